@@ -1,0 +1,39 @@
+# The whole set-up: `make run` and `make test` install what is missing, build and go.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build run test bench fuzz test-asan format clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVX_WERROR=ON $(CMAKE_FLAGS)
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/shell/kvxprog
+
+test: build
+	@XDG_RUNTIME_DIR=$${XDG_RUNTIME_DIR:-/tmp/kvx-runtime-$$(id -u)} bash scripts/start-audio.sh
+	XDG_RUNTIME_DIR=$${XDG_RUNTIME_DIR:-/tmp/kvx-runtime-$$(id -u)} \
+	    ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
+
+test-asan:
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DKVX_SANITIZE=ON -DKVX_BENCH=OFF"
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD)

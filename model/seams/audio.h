@@ -1,0 +1,25 @@
+#pragma once
+// Sound through the sound card, played synchronously: a call returns when the sound has
+// ended. Tests install an implementation that records what was played.
+
+#include <QByteArray>
+#include <QString>
+
+namespace kvx {
+
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+    // Plays a complete WAV image held in memory; false when it could not be played.
+    virtual bool playWav(const QByteArray& wavImage) = 0;
+    // Plays a sound file from disk; false when it could not be played.
+    virtual bool playFile(const QString& path) = 0;
+    // Stops whatever is playing.
+    virtual void stop() = 0;
+    virtual bool isPlaying() const = 0;
+};
+
+AudioOutput& audio();
+void setAudio(AudioOutput* implementation); // not owned; nullptr restores silence
+
+} // namespace kvx

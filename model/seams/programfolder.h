@@ -1,0 +1,13 @@
+#pragma once
+// The program folder holds kvx.ini, error.log, the dump files and downloaded databases:
+// $KVX_HOME when set, else the per-user application data folder. It is created on first use.
+
+#include <QString>
+
+namespace kvx {
+
+QString programFolder();
+// programFolder() + "/" + name
+QString programFile(const QString& name);
+
+} // namespace kvx

@@ -1,0 +1,34 @@
+#pragma once
+// The one serial port of the main window: the controller link on the chosen COM port, or
+// the push-to-talk line in DTMF mode. 9600 baud, 8 data bits, no parity, 1 stop bit, no
+// handshaking. Tests install a fake port or the real port on a pseudo-terminal.
+
+#include <QByteArray>
+#include <QString>
+
+namespace kvx {
+
+class SerialPort {
+public:
+    virtual ~SerialPort() = default;
+    // Opens the device with the line settings above; on failure returns false and leaves
+    // the reason in errorText.
+    virtual bool open(const QString& devicePath, QString* errorText = nullptr) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Writes and flushes; returns false when the bytes could not be written.
+    virtual bool write(const QByteArray& bytes) = 0;
+    virtual QByteArray readAll() = 0;
+    virtual qint64 bytesAvailable() = 0;
+    // Waits at most ms for bytes to arrive; true when some are waiting.
+    virtual bool waitForReadyRead(int ms) = 0;
+    virtual void setDtr(bool on) = 0;
+    virtual void setRts(bool on) = 0;
+    virtual bool dtr() const = 0;
+    virtual bool rts() const = 0;
+};
+
+SerialPort& serialPort();
+void setSerialPort(SerialPort* implementation); // not owned; nullptr restores "no port"
+
+} // namespace kvx

@@ -1,0 +1,132 @@
+#include "shell/widgets/gui_interaction.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace kvx {
+
+namespace {
+
+QWidget* parentWindow() { return QApplication::activeWindow(); }
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    Answer answer;
+};
+
+QList<ButtonSpec> buttonsFor(Buttons b) {
+    switch (b) {
+    case Buttons::OK: return {{QMessageBox::Ok, Answer::OK}};
+    case Buttons::OKCancel: return {{QMessageBox::Ok, Answer::OK}, {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::AbortRetryIgnore:
+        return {{QMessageBox::Abort, Answer::Abort},
+                {QMessageBox::Retry, Answer::Retry},
+                {QMessageBox::Ignore, Answer::Ignore}};
+    case Buttons::YesNoCancel:
+        return {{QMessageBox::Yes, Answer::Yes},
+                {QMessageBox::No, Answer::No},
+                {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::YesNo: return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+    case Buttons::RetryCancel:
+        return {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
+    }
+    return {{QMessageBox::Ok, Answer::OK}};
+}
+
+QMessageBox::Icon iconFor(Icon i) {
+    switch (i) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Information: return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QFileDialog::Options optionsFor(const FileChoice& c) {
+    QFileDialog::Options o;
+    if (!c.overwritePrompt) o |= QFileDialog::DontConfirmOverwrite;
+    return o;
+}
+
+} // namespace
+
+QString qtFilterFromPipes(const QString& pipeFilter) {
+    const QStringList parts = pipeFilter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i].trimmed();
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        if (desc.contains(QLatin1Char('(') + patterns + QLatin1Char(')')))
+            out.append(desc);
+        else
+            out.append(desc + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+Answer GuiInteraction::messageBox(const MessageBoxRequest& r) {
+    QMessageBox box(iconFor(r.icon), r.title, QString(r.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                    QMessageBox::NoButton, parentWindow());
+    const auto specs = buttonsFor(r.buttons);
+    for (int i = 0; i < specs.size(); ++i) {
+        QPushButton* b = box.addButton(specs[i].button);
+        if (i == r.defaultButton - 1) box.setDefaultButton(b);
+    }
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const auto& s : specs)
+        if (s.button == clicked) return s.answer;
+    // Closed without a button: the Cancel answer where there is one, else the first.
+    for (const auto& s : specs)
+        if (s.answer == Answer::Cancel) return s.answer;
+    return specs.first().answer;
+}
+
+std::optional<QString> GuiInteraction::inputBox(const QString& prompt, const QString& title,
+                                                const QString& defaultText) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parentWindow(), title,
+                                               QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                                               QLineEdit::Normal, defaultText, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+QString GuiInteraction::chooseOpenFile(const FileChoice& c) {
+    QString selected;
+    const QStringList filters = qtFilterFromPipes(c.filter).split(QStringLiteral(";;"));
+    if (c.filterIndex >= 1 && c.filterIndex <= filters.size()) selected = filters[c.filterIndex - 1];
+    QString start = c.initialDir;
+    if (!c.fileName.isEmpty()) start = QFileInfo(QDir(c.initialDir), c.fileName).filePath();
+    return QFileDialog::getOpenFileName(parentWindow(), c.title, start, qtFilterFromPipes(c.filter),
+                                        &selected, optionsFor(c));
+}
+
+QString GuiInteraction::chooseSaveFile(const FileChoice& c) {
+    QString selected;
+    const QStringList filters = qtFilterFromPipes(c.filter).split(QStringLiteral(";;"));
+    if (c.filterIndex >= 1 && c.filterIndex <= filters.size()) selected = filters[c.filterIndex - 1];
+    QString start = c.initialDir;
+    if (!c.fileName.isEmpty()) start = QFileInfo(QDir(c.initialDir), c.fileName).filePath();
+    return QFileDialog::getSaveFileName(parentWindow(), c.title, start, qtFilterFromPipes(c.filter),
+                                        &selected, optionsFor(c));
+}
+
+void GuiInteraction::beep() { QApplication::beep(); }
+
+void GuiInteraction::yield() { QApplication::processEvents(); }
+
+bool GuiInteraction::openInViewer(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+} // namespace kvx
