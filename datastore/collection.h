@@ -1,0 +1,45 @@
+#pragma once
+// The keyed collection behind AllData and ValueList: items in insertion order, each with an
+// optional unique key; Item takes a 1-based index or a key.
+
+#include "datastore/moxvale_export.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+namespace moxvale {
+
+class MOXVALE_EXPORT DataCollection : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Count READ Count)
+
+public:
+    struct Entry {
+        QString key; // empty when added without a key
+        QVariant item;
+    };
+
+    explicit DataCollection(QObject* parent = nullptr);
+
+    // Adds an item; returns false (and adds nothing) when the key is already used.
+    Q_INVOKABLE bool Add(const QVariant& item, const QString& key = QString());
+    // A 1-based index or a key; an invalid QVariant when there is no such item.
+    Q_INVOKABLE QVariant Item(const QVariant& indexOrKey) const;
+    Q_INVOKABLE int Count() const { return static_cast<int>(entries_.size()); }
+    Q_INVOKABLE bool Contains(const QString& key) const;
+    Q_INVOKABLE void Clear() { entries_.clear(); }
+
+    // Items in insertion order, for hosts that enumerate.
+    Q_INVOKABLE QVariantList Items() const;
+    Q_INVOKABLE QStringList Keys() const;
+
+    QList<Entry>::const_iterator begin() const { return entries_.cbegin(); }
+    QList<Entry>::const_iterator end() const { return entries_.cend(); }
+
+private:
+    QList<Entry> entries_;
+};
+
+} // namespace moxvale

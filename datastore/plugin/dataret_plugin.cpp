@@ -1,0 +1,47 @@
+#include "datastore/plugin/dataret_plugin.h"
+
+#include "datastore/dataret.h"
+
+#include <QIcon>
+
+DataRetPlugin::DataRetPlugin(QObject* parent) : QObject(parent) {}
+
+QString DataRetPlugin::name() const {
+    return QStringLiteral("DataRet");
+}
+QString DataRetPlugin::group() const {
+    return QStringLiteral("Moxvale");
+}
+QString DataRetPlugin::toolTip() const {
+    return QStringLiteral("Data Retrieval Control");
+}
+QString DataRetPlugin::whatsThis() const {
+    return QStringLiteral("Keeps named text values in a small data file for its host.");
+}
+QString DataRetPlugin::includeFile() const {
+    return QStringLiteral("datastore/dataret.h");
+}
+QIcon DataRetPlugin::icon() const {
+    return QIcon(moxvale::DataRet::picture());
+}
+bool DataRetPlugin::isContainer() const {
+    return false;
+}
+QWidget* DataRetPlugin::createWidget(QWidget* parent) {
+    return new moxvale::DataRet(parent);
+}
+bool DataRetPlugin::isInitialized() const {
+    return initialized_;
+}
+void DataRetPlugin::initialize(QDesignerFormEditorInterface*) {
+    initialized_ = true;
+}
+
+QString DataRetPlugin::domXml() const {
+    return QStringLiteral("<ui language=\"c++\">\n"
+                          " <widget class=\"DataRet\" name=\"dataRet\">\n"
+                          "  <property name=\"geometry\"><rect><x>0</x><y>0</y>"
+                          "<width>32</width><height>32</height></rect></property>\n"
+                          " </widget>\n"
+                          "</ui>\n");
+}
