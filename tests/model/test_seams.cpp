@@ -27,13 +27,15 @@ private Q_SLOTS:
         test::ScriptedUi ui;
         ui.answer(Answer::No);
         QCOMPARE(MsgBox(QStringLiteral("Save?"), Buttons::YesNo), Answer::No);
-        QCOMPARE(MsgBox(QStringLiteral("Done"), Buttons::OK, Icon::None, QStringLiteral("T")), Answer::OK);
+        QCOMPARE(MsgBox(QStringLiteral("Done"), Buttons::OK, Icon::None, QStringLiteral("T")),
+                 Answer::OK);
         QCOMPARE(ui.titles(), QStringList({QStringLiteral("KVX"), QStringLiteral("T")}));
     }
     void programFolderFollowsKvxHome() {
         test::TestHome home;
         QCOMPARE(programFolder(), QDir::cleanPath(home.path()));
-        QCOMPARE(programFile(QStringLiteral("kvx.ini")), QDir::cleanPath(home.path()) + QStringLiteral("/kvx.ini"));
+        QCOMPARE(programFile(QStringLiteral("kvx.ini")),
+                 QDir::cleanPath(home.path()) + QStringLiteral("/kvx.ini"));
     }
 };
 

@@ -1,0 +1,89 @@
+#pragma once
+// The one list of database keys, in the order the database writer writes them.
+//
+// Each DatabaseKey is one setting (all its elements): its section, key stem, dimension, the
+// count used without the RTC option, the writing pass it belongs to, and accessors to its
+// text and to the upload change flag (and send flag) that guard each element. The writer,
+// the loader, the command set and the tests read this list; nobody repeats it.
+//
+// Writer order: passes 1 to 34 in turn; within a pass over an index range, index by index,
+// and for each index the pass's settings in list order. KeysInWriteOrder() spells it out.
+
+#include "model/settings_model.h"
+
+#include <QAnyStringView>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace kvx {
+
+enum class KeyKind {
+    Setting,        // a controller setting of the model, blanked by ClearAllData
+    ProgramVersion, // KVXVersion: written from ProgramVersion, never read back
+    Converted,      // written as the current numbering marker; kept by ClearAllData
+    HasRTC,         // the Boolean HasRTC, "1" or "0" in the file; no text accessor
+};
+
+using TextAccessor = QString& (*)(SettingsModel&, int index);
+using FlagAccessor = bool& (*)(SettingsModel&, int index);
+
+struct DatabaseKey {
+    const char* section;
+    const char* stem;    // key stem: "HangTime1", "P1Delay1", "DTMF"
+    const char* name;    // model member: "HangTime1", "Delay1", "DTMFMemory"
+    bool array;          // keys carry "(index)"
+    int dimension;       // 1 for a single value
+    int countWithoutRTC; // elements used when HasRTC is False (= dimension unless RTC-dependent)
+    int pass;            // writing pass, 1 to 34
+    KeyKind kind;
+    TextAccessor text;          // element index (1 for a single value); nullptr for HasRTC
+    FlagAccessor changeFlag;    // the upload change flag guarding element index; nullptr if none
+    const char* changeFlagName; // "" when none
+    FlagAccessor sendFlag;      // NewPortUnlock, NewLock, NewTerminator only; else nullptr
+
+    bool rtcDependent() const { return countWithoutRTC != dimension; }
+    int usedCount(bool hasRTC) const { return hasRTC ? dimension : countWithoutRTC; }
+    // Elements used under the model's current HasRTC.
+    int usedCount() const { return usedCount(M.HasRTC); }
+    // "HangTime1(2)" for an array element, "FanTime" for a single value.
+    QString keyName(int index = 1) const;
+    // The text of element index of the given model (the process model by default).
+    QString& value(int index = 1, SettingsModel& model = M) const { return text(model, index); }
+    bool hasChangeFlag() const { return changeFlag != nullptr; }
+    bool& flag(int index = 1, SettingsModel& model = M) const { return changeFlag(model, index); }
+};
+
+// Every setting of the database, passes in order, settings of a pass in writing order.
+const std::vector<DatabaseKey>& DatabaseKeys();
+
+// The setting with this key stem (exact, case-sensitive), or nullptr.
+const DatabaseKey* FindKey(QAnyStringView stem);
+// The setting whose model member has this name, or nullptr.
+const DatabaseKey* FindSetting(QAnyStringView name);
+
+struct KeyElement {
+    const DatabaseKey* key;
+    int index; // 1 for a single value
+    QString keyName() const { return key->keyName(index); }
+    QString& value(SettingsModel& model = M) const { return key->value(index, model); }
+};
+
+// Every key of a database written with or without the RTC option, in writer order
+// (1,561 keys with the option, 1,381 without).
+std::vector<KeyElement> KeysInWriteOrder(bool hasRTC);
+
+// The 23 sections in the order a new database file receives them.
+const QStringList& DatabaseSections();
+
+// The upload change flags, one entry per flag (99), in the order of the settings they guard.
+struct ChangeFlagInfo {
+    const char* name; // "HangTimeChanged"
+    int dimension;    // 1 for a single flag
+    FlagAccessor element;
+    bool& flag(int index = 1, SettingsModel& model = M) const { return element(model, index); }
+};
+const std::vector<ChangeFlagInfo>& ChangeFlagList();
+const ChangeFlagInfo* FindChangeFlag(QAnyStringView name);
+
+} // namespace kvx
