@@ -1,6 +1,6 @@
 #include "model/tables/caret_insert.h"
 
-#include "model/tables/table_text.h"
+#include "model/text.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ CaretEdit InsertAtCaret(const QString& text, int selStart, int selLength, const 
 
 CaretEdit InsertFunctionAtCaret(const QString& text, int selStart, int selLength,
                                 const QString& code) {
-    const QString trimmed = tables_text::TrimBlanks(text);
+    const QString trimmed = TrimBlanks(text);
     if (trimmed == QLatin1String("NONE STORED") || trimmed == QLatin1String("NONE"))
         return InsertAtCaret(QString(), 0, 0, code);
     return InsertAtCaret(text, selStart, selLength, code);

@@ -1,6 +1,6 @@
 #include "model/tables/init_dtmf.h"
 
-#include "model/tables/table_text.h"
+#include "model/text.h"
 
 #include <QStringList>
 
@@ -67,7 +67,7 @@ QString SpaceOutKeys(const QString& text) {
         out += c;
         out += u' ';
     }
-    return tables_text::TrimBlanks(out);
+    return TrimBlanks(out);
 }
 
 } // namespace kvx

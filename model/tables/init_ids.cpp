@@ -1,6 +1,6 @@
 #include "model/tables/init_ids.h"
 
-#include "model/tables/table_text.h"
+#include "model/text.h"
 
 #include <QStringList>
 
@@ -304,9 +304,6 @@ constexpr RowData IDExtrasRows[] = {
     {"Random Rotation", "11"},
 };
 static_assert(std::size(IDExtrasRows) == 12);
-
-using tables_text::AsciiUpper;
-using tables_text::TrimBlanks;
 
 const QString NoneStored = QStringLiteral("NONE STORED");
 

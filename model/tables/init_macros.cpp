@@ -1,6 +1,8 @@
 #include "model/tables/init_macros.h"
 
+#include "model/tables/init_ids.h"
 #include "model/tables/table_text.h"
+#include "model/text.h"
 
 #include <QStringList>
 
@@ -40,9 +42,6 @@ constexpr RowData PortChoiceRows[] = {
 constexpr int PortChoicesOfEveryKind = 7;
 constexpr int NoneRowOfKind2 = 8;
 constexpr int NoneRowOfKind3 = 9;
-
-using tables_text::AsciiUpper;
-using tables_text::TrimBlanks;
 
 const QString NoneStored = QStringLiteral("NONE STORED");
 
@@ -96,10 +95,7 @@ QString NormalizeMacroText(const QString& text) {
     const QString upper = AsciiUpper(trimmed);
     if (trimmed.isEmpty() || upper == NoneStored || upper == QLatin1String("NONE"))
         return NoneStored;
-    QStringList kept;
-    for (const QString& e : trimmed.split(QLatin1Char(' ')))
-        if (!TrimBlanks(e).isEmpty()) kept.append(TrimBlanks(e));
-    return kept.join(QLatin1Char(' '));
+    return NormalizeWordList(trimmed);
 }
 
 int IsInvalidMacroText(const QString& text) {

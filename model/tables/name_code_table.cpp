@@ -1,7 +1,7 @@
 #include "model/tables/name_code_table.h"
 
 #include "model/seams/errors.h"
-#include "model/tables/table_text.h"
+#include "model/text.h"
 
 #include <limits>
 
@@ -34,11 +34,9 @@ void NameCodeTable::assign(const RowData* first, const RowData* last) {
 }
 
 int ItemNumberOf(const QString& code) {
-    const double v = tables_text::LeadingNumber(code);
     // Item numbers are 32-bit; codes never come near the limits, but text from outside might.
-    if (v >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (v <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
+    return static_cast<int>(
+        ValClamped(code, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 ListItems NumberedItems(int first, int last, int width) {
@@ -49,8 +47,11 @@ ListItems NumberedItems(int first, int last, int width) {
 }
 
 int FindItemByNumber(const QList<int>& itemNumbers, const QString& valueText) {
-    const int value = ItemNumberOf(valueText);
-    return static_cast<int>(itemNumbers.indexOf(value));
+    // The value is compared as read: "9.5" matches no item, "09" matches 9.
+    const double value = Val(valueText);
+    for (int i = 0; i < itemNumbers.size(); ++i)
+        if (itemNumbers[i] == value) return i;
+    return -1;
 }
 
 } // namespace kvx

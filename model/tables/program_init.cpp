@@ -1,5 +1,7 @@
 #include "model/tables/program_init.h"
 
+#include "model/settings_model.h"
+
 #include "model/tables/choice_tables.h"
 #include "model/tables/init_dtmf.h"
 #include "model/tables/init_ids.h"
@@ -7,20 +9,18 @@
 
 namespace kvx {
 
-namespace {
-QString programVersion;
-QString supportedFirmwarePrefix;
-} // namespace
+QString ProgramVersionText() {
+    return QString::number(ProgramVersionMajor) + QLatin1Char('.') +
+           QString::number(ProgramVersionMinor) + QString::number(ProgramVersionRevision);
+}
 
-const QString& ProgramVersion = programVersion;
-const QString& SupportedFirmwarePrefix = supportedFirmwarePrefix;
+QString SupportedFirmwarePrefixText() {
+    return QString::number(ProgramVersionMajor) + QString::number(ProgramVersionMinor);
+}
 
 void InitProgram() {
-    const QString major = QString::number(ProgramVersionMajor);
-    const QString minor = QString::number(ProgramVersionMinor);
-    const QString revision = QString::number(ProgramVersionRevision);
-    programVersion = major + QLatin1Char('.') + minor + revision;
-    supportedFirmwarePrefix = major + minor;
+    M.ProgramVersion = ProgramVersionText();
+    M.SupportedFirmwarePrefix = SupportedFirmwarePrefixText();
 
     InitTOTResetTable();
     InitRadioTypeTables();

@@ -10,13 +10,14 @@ inline constexpr int ProgramVersionMajor = 7;
 inline constexpr int ProgramVersionMinor = 0;
 inline constexpr int ProgramVersionRevision = 2;
 
-// Set by InitProgram: major "." minor revision ("7.02") and major minor ("70"). A database's
-// firmware version must begin with SupportedFirmwarePrefix.
-extern const QString& ProgramVersion;
-extern const QString& SupportedFirmwarePrefix;
+// Major "." minor revision ("7.02"), and major minor ("70"): the firmware versions a database
+// may be recorded for begin with it.
+QString ProgramVersionText();
+QString SupportedFirmwarePrefixText();
 
-// Sets the two version texts and builds the tables in their fixed order. The working copy of
-// the macro functions is not built here: every database load rebuilds it.
+// Sets M.ProgramVersion and M.SupportedFirmwarePrefix and builds the tables in their fixed
+// order. The working copy of the macro functions is not built here: every database load
+// rebuilds it.
 void InitProgram();
 
 } // namespace kvx

@@ -1,5 +1,6 @@
 // The name/code tables as start-up builds them: shapes, exact texts, look-ups and converters.
 #include "model/seams/errors.h"
+#include "model/settings_model.h"
 #include "model/tables/choice_tables.h"
 #include "model/tables/init_dtmf.h"
 #include "model/tables/init_ids.h"
@@ -56,8 +57,10 @@ private Q_SLOTS:
     }
 
     void versionTexts() {
-        QCOMPARE(ProgramVersion, QStringLiteral("7.02"));
-        QCOMPARE(SupportedFirmwarePrefix, QStringLiteral("70"));
+        QCOMPARE(M.ProgramVersion, QStringLiteral("7.02"));
+        QCOMPARE(M.SupportedFirmwarePrefix, QStringLiteral("70"));
+        ClearAllData();
+        QCOMPARE(M.ProgramVersion, QStringLiteral("7.02"));
     }
 
     void tableShapes_data() {

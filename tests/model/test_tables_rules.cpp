@@ -467,6 +467,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << 0;
         QTest::newRow("123") << "123" << 123;
         QTest::newRow("leading digits") << "12AB" << 12;
+        QTest::newRow("half rounds to even") << "2.5" << 2;
     }
     void itemNumbersReadCodesAsNumbers() {
         QFETCH(QString, code);
@@ -480,6 +481,7 @@ private Q_SLOTS:
         QCOMPARE(FindItemByNumber(numbers, ""), 2);
         QCOMPARE(FindItemByNumber(numbers, "7"), -1);
         QCOMPARE(FindItemByNumber({}, "1"), -1);
+        QCOMPARE(FindItemByNumber(numbers, "1.5"), -1);
     }
 };
 
