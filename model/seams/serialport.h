@@ -16,11 +16,17 @@ public:
     virtual bool open(const QString& devicePath, QString* errorText = nullptr) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
-    // Writes and flushes; returns false when the bytes could not be written.
+    // Writes and flushes (the bytes have left the program when it returns); returns false
+    // when the port is closed or the bytes could not be written.
     virtual bool write(const QByteArray& bytes) = 0;
+    // Every byte received so far and not yet taken, without waiting; "" when none or when
+    // the port is closed. Throws KvxError (err::DeviceIO) when the device has failed, for
+    // example a cable pulled while the port is open.
     virtual QByteArray readAll() = 0;
+    // Bytes received and not yet taken.
     virtual qint64 bytesAvailable() = 0;
-    // Waits at most ms for bytes to arrive; true when some are waiting.
+    // Waits at most ms for bytes to arrive and returns as soon as some are waiting; true when
+    // some are. Returns at once when bytes are already waiting.
     virtual bool waitForReadyRead(int ms) = 0;
     virtual void setDtr(bool on) = 0;
     virtual void setRts(bool on) = 0;

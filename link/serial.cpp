@@ -1,0 +1,193 @@
+#include "link/serial.h"
+
+#include "link/ports.h"
+#include "link/serial_timers.h"
+#include "model/seams/clock.h"
+#include "model/seams/errors.h"
+#include "model/seams/interaction.h"
+#include "model/seams/serialport.h"
+#include "model/settings_model.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace kvx {
+
+namespace {
+
+const QString CR = QStringLiteral("\r\n");
+
+QString portErrorText(int comPort) {
+    return QStringList{
+        QStringLiteral("COM") + QString::number(comPort) + QStringLiteral(" could not be opened"),
+        QString(),
+        QStringLiteral("This is most likely caused by one of the following reasons:"),
+        QStringLiteral("1. Your serial cable (or USB cable) is not connected to the computer"),
+        QStringLiteral("2. You have configured KVX with the wrong serial port (Configure KVX --> "
+                       "Use Serial Port --> Com#)"),
+        QStringLiteral("3. You are using a USB cable and have not loaded the drivers for the "
+                       "USB-to-serial adapter"),
+        QStringLiteral("4. You do not have power to the KD-900"),
+        QStringLiteral("5. Your USB-to-serial adapter is not working properly (often happens with "
+                       "less expensive adapters based on the 'Prolific' adapter chip)"),
+        QStringLiteral("6. The serial port is in use by another program"),
+        QString(),
+        QStringLiteral("Please check your connections and try again"),
+    }
+        .join(CR);
+}
+
+const QString NackMessage =
+    QStringLiteral("KVX receive a NACK from the KD900 after sending it a command string");
+const QString NoReplyMessage = QStringLiteral(
+    "KVX did not receive a valid response from the KD900 after sending it a command string");
+
+void showCommError(const QString& message, const QString& command, const QString& lastText,
+                   const QString& step) {
+    const QString text = QStringList{message,
+                                     QString(),
+                                     QStringLiteral("The command string send was: "),
+                                     MaskAccessCode(command),
+                                     QString(),
+                                     QStringLiteral("The last response from the KD900 was: "),
+                                     lastText,
+                                     QString(),
+                                     QStringLiteral("Location = Declarations: CheckInput: ") + step,
+                                     QString(),
+                                     QStringLiteral("Update will terminate")}
+                             .join(CR);
+    MsgBox(text, Buttons::OK, Icon::Exclamation, QStringLiteral("KD900 Communications Error"));
+}
+
+// Stand-in for the system error box until the common one is available.
+void showSystemError(const KvxError& e, const QString& object, const QString& procedure,
+                     const QString& location, const QString& extra) {
+    QString where = object + QStringLiteral(": ") + procedure;
+    if (!location.isEmpty()) where += QStringLiteral(": ") + location;
+    const QString text =
+        QStringList{QStringLiteral("Error Number = ") + QString::number(e.number()),
+                    QStringLiteral("Error = ") + e.description(),
+                    QStringLiteral("Location = ") + where,
+                    QString(),
+                    extra,
+                    QString(),
+                    QStringLiteral("Please save this information for support "
+                                   "assistance")}
+            .join(CR);
+    MsgBox(text, Buttons::OK, Icon::Critical, QStringLiteral("***** KVX SYSTEM ERROR *****"));
+}
+
+// The first character of a read once line ends are skipped: a stray CR or LF ahead of the
+// acknowledgement must not hide it.
+QChar firstAnswerCharacter(const QString& text) {
+    for (const QChar c : text)
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) return c;
+    return {};
+}
+
+} // namespace
+
+QString MaskAccessCode(const QString& command) {
+    // Unlock code "*9000", lock code "*9010", terminator "*9020", with or without the context
+    // digit in front; a trailing line end stays visible.
+    static const QRegularExpression re(QStringLiteral("^(\\d?\\*90[012]0)([^\\r\\n]*)(.*)$"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(command);
+    if (!m.hasMatch()) return command;
+    return m.captured(1) + QString(m.capturedLength(2), QLatin1Char('*')) + m.captured(3);
+}
+
+QString ReadInput(int waitMs) {
+    SerialPort& port = serialPort();
+    if (!port.isOpen()) return {};
+    if (waitMs > 0 && port.bytesAvailable() == 0) port.waitForReadyRead(waitMs);
+    return QString::fromLatin1(port.readAll());
+}
+
+void OpenSerialPort() {
+    DoEvents();
+    SerialPort& port = serialPort();
+    bool ok = true;
+    bool openedHere = false;
+    if (!port.isOpen() && M.ComPort != 0) {
+        ok = port.open(ComPortDevicePath(M.ComPort));
+        openedHere = ok;
+    }
+    // With no port open (DTMF mode) this write fails and the box below names COM0.
+    if (ok) ok = port.write(QByteArrayLiteral("\r"));
+    if (!ok) {
+        if (openedHere) port.close();
+        MsgBox(portErrorText(M.ComPort), Buttons::OK, Icon::Exclamation,
+               QStringLiteral("Serial Port Error"));
+        M.PortError = true;
+        return;
+    }
+    Sleep(M.SerialDelay);
+    M.PortError = false;
+}
+
+void SendStr(const QString& text) {
+    try {
+        SerialPort& port = serialPort();
+        if (port.isOpen() && !port.write(text.toLatin1()))
+            throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error"));
+    } catch (const KvxError& e) {
+        showSystemError(e, QStringLiteral("Declarations"), QStringLiteral("SendStr"), {}, {});
+        return;
+    }
+    Sleep(M.SerialDelay);
+}
+
+void CheckInput(const QString& command) {
+    QString step = QStringLiteral("Begin");
+    QString lastText;
+    int errorCounter = 0;
+    M.SerialTimerTicks = 0;
+    serialTimers().setSerialTimerEnabled(true);
+    M.CommError = false;
+    try {
+        for (;;) {
+            step = QStringLiteral("Get InputBuffer");
+            if (!serialPort().isOpen()) {
+                // A missing port is never the controller's acceptance. When the port could not
+                // be opened the user has just been told so.
+                M.CommError = true;
+                if (!M.PortError) showCommError(NoReplyMessage, command, lastText, step);
+                break;
+            }
+            lastText = ReadInput(PollSliceMs);
+            const QChar first = firstAnswerCharacter(lastText);
+
+            step = QStringLiteral("Check for ACK");
+            if (first == QLatin1Char('+')) break;
+
+            step = QStringLiteral("Check for NACK");
+            if (first == QLatin1Char('-')) {
+                showCommError(NackMessage, command, lastText, step);
+                M.CommError = true;
+                break;
+            }
+
+            step = QStringLiteral("Check UpdateCheckTimer");
+            if (M.SerialTimerTicks > 2) {
+                ++errorCounter;
+                M.SerialTimerTicks = 0;
+            }
+
+            step = QStringLiteral("Check ErrorCounter");
+            if (errorCounter > 2) {
+                showCommError(NoReplyMessage, command, lastText, step);
+                M.CommError = true;
+                break;
+            }
+            DoEvents();
+            step = QStringLiteral("End of loop");
+        }
+    } catch (const KvxError& e) {
+        showSystemError(e, QStringLiteral("Declarations"), QStringLiteral("CheckInput"), step, {});
+        M.CommError = true;
+    }
+    serialTimers().setSerialTimerEnabled(false);
+}
+
+} // namespace kvx

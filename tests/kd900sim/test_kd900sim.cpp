@@ -1,0 +1,168 @@
+// The simulator seen from the program's end of the line, through plain file descriptors.
+
+#include "tools/kd900sim/simulator.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+using kd900sim::Fault;
+using kd900sim::Simulator;
+
+namespace {
+
+// The program's end: the slave device opened as a serial program would open it.
+class End {
+public:
+    explicit End(const QString& path)
+        : fd_(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {}
+    ~End() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    End(const End&) = delete;
+    End& operator=(const End&) = delete;
+    bool isOpen() const { return fd_ >= 0; }
+    void send(const QByteArray& b) { QCOMPARE(::write(fd_, b.constData(), b.size()), b.size()); }
+    // Whatever arrives within ms (returns at the first bytes); "" when nothing.
+    QByteArray read(int ms) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0) return {};
+        char buf[4096];
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        hungUp = n == 0 || (n < 0 && errno == EIO);
+        return n > 0 ? QByteArray(buf, n) : QByteArray();
+    }
+    // Reads until `want` bytes have come or ms have passed.
+    QByteArray readAtLeast(int want, int ms) {
+        QByteArray all;
+        QElapsedTimer t;
+        t.start();
+        while (all.size() < want && t.elapsed() < ms) all += read(ms - int(t.elapsed()));
+        return all;
+    }
+    bool hungUp = false; // the far end has gone
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+class TestKd900Sim : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void acknowledgesLinesAndAnswersTheVersionQuery() {
+        Simulator sim;
+        QVERIFY2(sim.isRunning(), qPrintable(sim.errorString()));
+        End end(sim.devicePath());
+        QVERIFY(end.isOpen());
+        end.send("\r1*1001123\r");
+        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        sim.setVersionReply("701+");
+        end.send("1GetVersion\r");
+        QCOMPARE(end.readAtLeast(4, 2000), QByteArray("701+"));
+        // Dump acknowledgements are not commands: no answer.
+        end.send("OK\rr\ro\r");
+        QVERIFY(sim.waitForLines(5, 2000));
+        QCOMPARE(end.read(50), QByteArray());
+
+        QCOMPARE(sim.lines(), (QList<QByteArray>{"1*1001123", "1GetVersion", "OK", "r", "o"}));
+        QCOMPARE(sim.received(), QByteArray("\r1*1001123\r1GetVersion\rOK\rr\ro\r"));
+        const auto t = sim.transcript();
+        for (int i = 1; i < t.size(); ++i) QVERIFY(t[i].ms >= t[i - 1].ms);
+    }
+
+    void bothEndsRawSoLineEndsPassUnchanged() {
+        Simulator sim;
+        End end(sim.devicePath());
+        sim.addFault(Fault::normal().withCrLfBefore().withCrLfAfter());
+        end.send("1*2000\r\n"); // an LF after the CR is ignored
+        QCOMPARE(end.readAtLeast(5, 2000), QByteArray("\r\n+\r\n"));
+        QCOMPARE(sim.lines(), QList<QByteArray>{"1*2000"});
+    }
+
+    void faultsChooseTheirLines() {
+        Simulator sim;
+        End end(sim.devicePath());
+        sim.addFault(Fault::nack().onLine(2));
+        sim.addFault(Fault::silence().on("^1\\*9000").times(1));
+        sim.addFault(Fault::reply("Timeout").on("SendRTC"));
+        end.send("1*1001\r");
+        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        end.send("1*1002\r");
+        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("-"));
+        end.send("1*90001234\r");
+        QVERIFY(sim.waitForLines(3, 2000));
+        QCOMPARE(end.read(60), QByteArray()); // silence, once
+        end.send("1*90001234\r");
+        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        end.send("1SendRTCEram\r");
+        QCOMPARE(end.readAtLeast(7, 2000), QByteArray("Timeout"));
+    }
+
+    void delayedAndSplitAnswers() {
+        Simulator sim;
+        End end(sim.devicePath());
+        sim.addFault(Fault::reply("702+").splitAfter(2, 150).onLine(1));
+        sim.addFault(Fault::normal().delayed(120).onLine(2));
+        QElapsedTimer t;
+        t.start();
+        end.send("1GetVersion\r");
+        QCOMPARE(end.read(2000), QByteArray("70"));
+        QCOMPARE(end.read(50), QByteArray()); // the second half is not there yet
+        QCOMPARE(end.readAtLeast(2, 2000), QByteArray("2+"));
+        QVERIFY(t.elapsed() >= 150);
+        t.restart();
+        end.send("1*1001\r");
+        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        QVERIFY(t.elapsed() >= 120);
+    }
+
+    void disconnectDropsTheLine() {
+        Simulator sim;
+        const QString path = sim.devicePath();
+        End end(path);
+        sim.addFault(Fault::disconnect().onLine(1));
+        end.send("1*1001\r");
+        QVERIFY(sim.waitForLines(1, 2000));
+        QElapsedTimer t;
+        t.start();
+        while (sim.isRunning() && t.elapsed() < 2000) QTest::qWait(5);
+        QVERIFY(!sim.isRunning());
+        QVERIFY(end.read(200).isEmpty());
+        QVERIFY(end.hungUp); // what a serial program sees when the cable goes
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void programPrintsTheDeviceToUse() {
+        QProcess program;
+        program.start(QStringLiteral(KD900SIM_PROGRAM),
+                      {QStringLiteral("--version-reply"), QStringLiteral("703+")});
+        QVERIFY(program.waitForStarted(5000));
+        QVERIFY(program.waitForReadyRead(5000));
+        const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
+        QVERIFY2(path.startsWith(QStringLiteral("/dev/")), qPrintable(path));
+        {
+            End end(path);
+            QVERIFY(end.isOpen());
+            end.send("\r1GetVersion\r");
+            QCOMPARE(end.readAtLeast(4, 2000), QByteArray("703+"));
+        }
+        // Received lines are echoed with their time.
+        QTRY_VERIFY(program.bytesAvailable() > 0 || program.waitForReadyRead(100));
+        QVERIFY(program.readAll().contains("1GetVersion"));
+        program.terminate();
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKd900Sim)
+#include "test_kd900sim.moc"

@@ -1,0 +1,308 @@
+#include "link/ports.h"
+#include "link/serial.h"
+#include "tests/link/test_serial_fixture.h"
+
+#include <QTest>
+
+using namespace kvx;
+using namespace kvx::test;
+using kd900sim::Fault;
+
+namespace {
+
+const QString NackText =
+    QStringLiteral("KVX receive a NACK from the KD900 after sending it a command string\r\n"
+                   "\r\n"
+                   "The command string send was: \r\n"
+                   "1*1001123\r\n"
+                   "\r\n"
+                   "The last response from the KD900 was: \r\n"
+                   "-\r\n"
+                   "\r\n"
+                   "Location = Declarations: CheckInput: Check for NACK\r\n"
+                   "\r\n"
+                   "Update will terminate");
+
+const QString PortErrorTail = QStringLiteral(
+    " could not be opened\r\n"
+    "\r\n"
+    "This is most likely caused by one of the following reasons:\r\n"
+    "1. Your serial cable (or USB cable) is not connected to the computer\r\n"
+    "2. You have configured KVX with the wrong serial port (Configure KVX --> Use Serial Port "
+    "--> Com#)\r\n"
+    "3. You are using a USB cable and have not loaded the drivers for the USB-to-serial "
+    "adapter\r\n"
+    "4. You do not have power to the KD-900\r\n"
+    "5. Your USB-to-serial adapter is not working properly (often happens with less expensive "
+    "adapters based on the 'Prolific' adapter chip)\r\n"
+    "6. The serial port is in use by another program\r\n"
+    "\r\n"
+    "Please check your connections and try again");
+
+// Sends one command line the way every caller does and waits for its answer.
+void sendCommand(const QString& command) {
+    M.LastCommand = command;
+    SendStr(command + QLatin1Char('\r'));
+    CheckInput(M.LastCommand);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class TestSerial : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void acknowledgedOnFirstRead() {
+        SimulatedLink link;
+        TickPerYield ticking(link.ui);
+        OpenSerialPort();
+        QVERIFY(!M.PortError);
+        sendCommand(QStringLiteral("1*1001123"));
+        QVERIFY(!M.CommError);
+        QVERIFY(link.ui.boxes.isEmpty());
+        QCOMPARE(ticking.ticks, 0); // answered before the wait ever yielded
+        QVERIFY(!link.timers.serialTimerEnabled());
+        QCOMPARE(link.sim.lines(), QList<QByteArray>{"1*1001123"});
+        QCOMPARE(link.sim.received(), QByteArray("\r1*1001123\r"));
+    }
+
+    void answers_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("commError");
+        QTest::addColumn<QString>("firstBoxLine");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("ticks");
+
+        const QString nack =
+            QStringLiteral("KVX receive a NACK from the KD900 after sending it a command string");
+        const QString none = QStringLiteral(
+            "KVX did not receive a valid response from the KD900 after sending it a command "
+            "string");
+        const QString errStep = QStringLiteral("Check ErrorCounter");
+        QTest::newRow("plus") << Fault::normal() << false << QString() << QString() << -1;
+        QTest::newRow("minus") << Fault::nack() << true << nack << QStringLiteral("Check for NACK")
+                               << -1;
+        QTest::newRow("no reply") << Fault::silence() << true << none << errStep << 9;
+        QTest::newRow("plus after a wait")
+            << Fault::normal().delayed(60) << false << QString() << QString() << -1;
+        QTest::newRow("CR LF before plus")
+            << Fault::normal().withCrLfBefore() << false << QString() << QString() << -1;
+        QTest::newRow("CR LF, then plus in a later write")
+            << Fault::normal().withCrLfBefore().splitAfter(2, 40) << false << QString() << QString()
+            << -1;
+        QTest::newRow("CR, then LF plus in a later write")
+            << Fault::normal().withCrLfBefore().splitAfter(1, 40) << false << QString() << QString()
+            << -1;
+        QTest::newRow("CR LF before minus") << Fault::nack().withCrLfBefore() << true << nack
+                                            << QStringLiteral("Check for NACK") << -1;
+        QTest::newRow("other character first")
+            << Fault::reply("x+") << true << none << errStep << 9;
+        QTest::newRow("version text split over two writes")
+            << Fault::reply("702+").splitAfter(2, 40) << true << none << errStep << 9;
+    }
+    void answers() {
+        QFETCH(Fault, fault);
+        QFETCH(bool, commError);
+        QFETCH(QString, firstBoxLine);
+        QFETCH(QString, step);
+        QFETCH(int, ticks);
+
+        SimulatedLink link;
+        TickPerYield ticking(link.ui);
+        link.sim.addFault(fault.onLine(1));
+        OpenSerialPort();
+        sendCommand(QStringLiteral("1*1001123"));
+
+        QCOMPARE(M.CommError, commError);
+        QVERIFY(!link.timers.serialTimerEnabled());
+        if (!commError) {
+            QVERIFY(link.ui.boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(link.ui.boxes.size(), 1);
+        const auto& box = link.ui.boxes.first().request;
+        QCOMPARE(box.title, QStringLiteral("KD900 Communications Error"));
+        QCOMPARE(box.icon, Icon::Exclamation);
+        QCOMPARE(box.buttons, Buttons::OK);
+        const QStringList lines = box.text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.first(), firstBoxLine);
+        QVERIFY2(box.text.contains(QStringLiteral("Location = Declarations: CheckInput: ") + step +
+                                   QStringLiteral("\r\n\r\nUpdate will terminate")),
+                 qPrintable(box.text));
+        if (ticks >= 0) QCOMPARE(ticking.ticks, ticks);
+    }
+
+    void nackBoxWordForWord() {
+        SimulatedLink link;
+        link.sim.addFault(Fault::nack().on("^1\\*1001"));
+        OpenSerialPort();
+        sendCommand(QStringLiteral("1*1001123"));
+        QVERIFY(M.CommError);
+        QCOMPARE(link.ui.texts(), QStringList{NackText});
+    }
+
+    void slowAnswerWithinTheTimeOut() {
+        // Real ticks: the answer comes after about four of the nine ticks.
+        SimulatedLink link;
+        link.timers.setIntervalMs(20);
+        link.sim.setReplyDelay(80);
+        OpenSerialPort();
+        sendCommand(QStringLiteral("1*1001123"));
+        QVERIFY(!M.CommError);
+        QVERIFY(link.ui.boxes.isEmpty());
+    }
+
+    void accessCodesMaskedInTheBox_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("unlock") << "2*90001234"
+                                << "2*9000****";
+        QTest::newRow("lock") << "1*901098"
+                              << "1*9010**";
+        QTest::newRow("terminator") << "1*9020#"
+                                    << "1*9020*";
+        QTest::newRow("no context digit") << "*9000555"
+                                          << "*9000***";
+        QTest::newRow("line end kept") << "1*9010123\r"
+                                       << "1*9010***\r";
+        QTest::newRow("empty code") << "1*9020"
+                                    << "1*9020";
+        QTest::newRow("other command") << "1*9030123"
+                                       << "1*9030123";
+        QTest::newRow("code digits elsewhere") << "1*1001*9000"
+                                               << "1*1001*9000";
+    }
+    void accessCodesMaskedInTheBox() {
+        QFETCH(QString, command);
+        QFETCH(QString, shown);
+        QCOMPARE(MaskAccessCode(command), shown);
+    }
+    void nackOfANewLockCodeDoesNotShowTheCode() {
+        SimulatedLink link;
+        link.sim.addFault(Fault::nack());
+        OpenSerialPort();
+        sendCommand(QStringLiteral("1*90104321"));
+        QVERIFY(M.CommError);
+        QVERIFY(link.ui.texts().first().contains(QStringLiteral("\r\n1*9010****\r\n")));
+        QVERIFY(!link.ui.texts().first().contains(QStringLiteral("4321")));
+    }
+
+    void closedPortIsAFailure() {
+        SimulatedLink link;
+        M.SerialDelay = 7;
+        SendStr(QStringLiteral("1*1001123\r")); // nothing written, the delay still waited
+        QCOMPARE(link.clock.sleeps, QList<int>{7});
+        QVERIFY(link.port.written.isEmpty());
+        CheckInput(QStringLiteral("1*1001123"));
+        QVERIFY(M.CommError);
+        QVERIFY(!link.timers.serialTimerEnabled());
+        QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("KD900 Communications Error")});
+        QVERIFY(link.ui.texts().first().contains(
+            QStringLiteral("Location = Declarations: CheckInput: Get InputBuffer")));
+
+        // After a failed open the user has already been told; no second box.
+        M.PortError = true;
+        CheckInput(QStringLiteral("1*1001123"));
+        QVERIFY(M.CommError);
+        QCOMPARE(link.ui.boxes.size(), 1);
+        QVERIFY(link.sim.lines().isEmpty());
+    }
+
+    void openingAnOpenPortOnlySendsACarriageReturn() {
+        SimulatedLink link;
+        M.SerialDelay = 1;
+        OpenSerialPort();
+        QVERIFY(!M.PortError);
+        M.PortError = true;
+        // A changed port choice must not reopen or reconfigure the open port.
+        M.ComPort = 2;
+        OpenSerialPort();
+        QVERIFY(!M.PortError);
+        QCOMPARE(link.port.opens, 1);
+        QVERIFY(link.port.isOpen());
+        QCOMPARE(link.port.written, (QList<QByteArray>{"\r", "\r"}));
+        QCOMPARE(link.clock.sleeps, (QList<int>{1, 1}));
+        sendCommand(QStringLiteral("1*1001123"));
+        QVERIFY(!M.CommError);
+        QVERIFY(link.ui.boxes.isEmpty());
+        QCOMPARE(link.sim.received(), QByteArray("\r\r1*1001123\r"));
+    }
+
+    void portThatCannotBeOpened_data() {
+        QTest::addColumn<int>("comPort");
+        QTest::addColumn<QString>("device");
+        QTest::newRow("DTMF mode") << 0 << QString();
+        QTest::newRow("missing device") << 3 << QStringLiteral("/nonexistent/ttyKVX");
+        QTest::newRow("not a serial device") << 4 << QStringLiteral("/dev/null");
+    }
+    void portThatCannotBeOpened() {
+        QFETCH(int, comPort);
+        QFETCH(QString, device);
+        SimulatedLink link;
+        writeBytes(link.home.file(QStringLiteral("kvx.ini")),
+                   "[Ports]\r\nCOM" + QByteArray::number(comPort) + "=" + device.toUtf8() + "\r\n");
+        M.ComPort = comPort;
+        M.SerialDelay = 5;
+        OpenSerialPort();
+        QVERIFY(M.PortError);
+        QVERIFY(!link.port.isOpen());
+        QVERIFY(link.clock.sleeps.isEmpty());
+        QCOMPARE(link.ui.boxes.size(), 1);
+        const auto& box = link.ui.boxes.first().request;
+        QCOMPARE(box.title, QStringLiteral("Serial Port Error"));
+        QCOMPARE(box.icon, Icon::Exclamation);
+        QCOMPARE(box.text, QStringLiteral("COM") + QString::number(comPort) + PortErrorTail);
+    }
+
+    void portVanishingWhileWaiting() {
+        SimulatedLink link;
+        link.sim.addFault(Fault::disconnect().onLine(1));
+        OpenSerialPort();
+        sendCommand(QStringLiteral("1*1001123"));
+        QVERIFY(M.CommError);
+        QVERIFY(!link.timers.serialTimerEnabled());
+        QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("***** KVX SYSTEM ERROR *****")});
+        QVERIFY(link.ui.texts().first().contains(
+            QStringLiteral("Location = Declarations: CheckInput: Get InputBuffer")));
+
+        // The next line cannot be written: reported, not lost in silence.
+        SendStr(QStringLiteral("1*1002\r"));
+        QCOMPARE(link.ui.boxes.size(), 2);
+        QVERIFY(
+            link.ui.texts().last().contains(QStringLiteral("Location = Declarations: SendStr")));
+    }
+
+    void devicePathsFromTheSettingsFile_data() {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("no file") << QByteArray() << 1 << "/dev/ttyUSB0";
+        QTest::newRow("default 2") << QByteArray() << 2 << "/dev/ttyUSB1";
+        QTest::newRow("default 3") << QByteArray() << 3 << "/dev/ttyACM0";
+        QTest::newRow("default 4") << QByteArray() << 4 << "/dev/ttyACM1";
+        QTest::newRow("default 5") << QByteArray() << 5 << "/dev/ttyS0";
+        QTest::newRow("default 8") << QByteArray() << 8 << "/dev/ttyS3";
+        QTest::newRow("port 0") << QByteArray() << 0 << "";
+        QTest::newRow("port 9") << QByteArray("[Ports]\r\nCOM9=/dev/x\r\n") << 9 << "";
+        QTest::newRow("configured")
+            << QByteArray("[Ports]\r\nCOM2=/dev/pts/7\r\n") << 2 << "/dev/pts/7";
+        QTest::newRow("names in any case, blanks trimmed")
+            << QByteArray("[main]\r\nCOM2=/x\r\n[ports]\r\ncom2 =  /dev/rfcomm0  \r\n") << 2
+            << "/dev/rfcomm0";
+        QTest::newRow("other section only")
+            << QByteArray("[Main]\r\nCOM2=/x\r\n") << 2 << "/dev/ttyUSB1";
+        QTest::newRow("empty value") << QByteArray("[Ports]\nCOM6=\n") << 6 << "/dev/ttyS1";
+    }
+    void devicePathsFromTheSettingsFile() {
+        QFETCH(QByteArray, ini);
+        QFETCH(int, port);
+        QFETCH(QString, path);
+        TestHome home;
+        if (!ini.isEmpty()) writeBytes(home.file(QStringLiteral("kvx.ini")), ini);
+        QCOMPARE(ComPortDevicePath(port), path);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerial)
+#include "test_serial.moc"

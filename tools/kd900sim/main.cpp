@@ -1,0 +1,62 @@
+// kd900sim: a simulated controller on a pseudo-terminal. Prints the device to put in kvx.ini,
+// then every line the program sends, until interrupted.
+
+#include "tools/kd900sim/simulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    // Block the stop signals before the worker thread starts, so only sigwait below sees them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kd900sim"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated KD900 controller on a pseudo-terminal."));
+    parser.addHelpOption();
+    const QCommandLineOption versionReply(QStringLiteral("version-reply"),
+                                          QStringLiteral("Answer to 1GetVersion (default 702+)."),
+                                          QStringLiteral("text"), QStringLiteral("702+"));
+    const QCommandLineOption replyDelay(QStringLiteral("reply-delay"),
+                                        QStringLiteral("Milliseconds before every answer."),
+                                        QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"),
+                                   QStringLiteral("Do not print the lines received."));
+    parser.addOptions({versionReply, replyDelay, quiet});
+    parser.process(app);
+
+    kd900sim::Simulator sim;
+    if (!sim.isRunning()) {
+        std::fprintf(stderr, "kd900sim: no pseudo-terminal: %s\n", qPrintable(sim.errorString()));
+        return 1;
+    }
+    sim.setVersionReply(parser.value(versionReply).toLatin1());
+    sim.setReplyDelay(parser.value(replyDelay).toInt());
+    if (!parser.isSet(quiet)) {
+        sim.setLineObserver([](const kd900sim::TranscriptEntry& e) {
+            std::printf("%8.3f  %s\n", static_cast<double>(e.ms) / 1000.0, e.line.constData());
+            std::fflush(stdout);
+        });
+    }
+
+    std::printf("%s\n", qPrintable(sim.devicePath()));
+    std::fprintf(stderr,
+                 "Put this in kvx.ini and choose Com1 in KVX:\n[Ports]\nCOM1=%s\n"
+                 "Ctrl+C stops the simulator.\n",
+                 qPrintable(sim.devicePath()));
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    return 0;
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The controller's side of the serial link on a pseudo-terminal, for tests, demonstrations and
+// trying the program without hardware. The program opens devicePath() as its COM port.
+//
+// Every line the program sends (bytes up to a CR; LF is ignored) is recorded with its time.
+// An empty line (the lone CR the program sends when it opens the port) gets no answer; a
+// command line gets "+", the version query "1GetVersion" gets the version reply. Faults
+// change the answer to chosen lines. A worker thread serves the line, so the program under
+// test can block in its own waits while the simulator answers.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kd900sim {
+
+// What the simulator does with one received line instead of its normal answer. Build one
+// with a factory, choose the lines it applies to, and shape the answer:
+//     Fault::nack().onLine(3)            "-" to the third line
+//     Fault::silence().on("^1\\*9000")   no answer to unlock-code lines
+//     Fault::normal().delayed(200).withCrLfBefore().splitAfter(1, 30)
+struct Fault {
+    enum class Kind { Normal, Reply, Silence, Disconnect };
+
+    static Fault normal() { return Fault{}; }
+    static Fault nack() { return reply("-"); }
+    static Fault reply(const QByteArray& text) {
+        Fault f;
+        f.kind = Kind::Reply;
+        f.text = text;
+        return f;
+    }
+    static Fault silence() {
+        Fault f;
+        f.kind = Kind::Silence;
+        return f;
+    }
+    // The simulator drops the line: the program's port fails as if the cable were pulled.
+    static Fault disconnect() {
+        Fault f;
+        f.kind = Kind::Disconnect;
+        return f;
+    }
+
+    // The n-th line received (1-based; empty lines do not count).
+    Fault& onLine(int n) {
+        line = n;
+        return *this;
+    }
+    // Lines matching this regular expression.
+    Fault& on(const QByteArray& regex) {
+        pattern = regex;
+        return *this;
+    }
+    // At most this many times (-1 = every match).
+    Fault& times(int n) {
+        remaining = n;
+        return *this;
+    }
+    Fault& delayed(int ms) {
+        delayMs = ms;
+        return *this;
+    }
+    Fault& withCrLfBefore() {
+        crlfBefore = true;
+        return *this;
+    }
+    Fault& withCrLfAfter() {
+        crlfAfter = true;
+        return *this;
+    }
+    // The answer goes out as two writes: its first `at` bytes, then the rest gapMs later.
+    Fault& splitAfter(int at, int gapMs) {
+        splitAt = at;
+        splitGapMs = gapMs;
+        return *this;
+    }
+
+    Kind kind = Kind::Normal;
+    QByteArray text;
+    int line = 0;
+    QByteArray pattern;
+    int remaining = -1;
+    int delayMs = 0;
+    bool crlfBefore = false;
+    bool crlfAfter = false;
+    int splitAt = -1;
+    int splitGapMs = 0;
+};
+
+struct TranscriptEntry {
+    qint64 ms = 0;   // since the simulator started
+    QByteArray line; // without its CR
+};
+
+class Simulator {
+public:
+    Simulator();
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // False when no pseudo-terminal could be made; errorString() says why.
+    bool isRunning() const;
+    QString errorString() const;
+    // The device to open (the slave side of the pseudo-terminal).
+    QString devicePath() const;
+
+    // Answer to "1GetVersion"; "702+" unless set.
+    void setVersionReply(const QByteArray& reply);
+    // Wait before every answer.
+    void setReplyDelay(int ms);
+    void addFault(const Fault& fault);
+    void clearFaults();
+
+    // Every non-empty line received, in order.
+    QList<TranscriptEntry> transcript() const;
+    QList<QByteArray> lines() const;
+    // Every byte received, line ends included.
+    QByteArray received() const;
+    // Forgets the transcript and the received bytes; line numbers start again at 1.
+    void clearTranscript();
+    // Waits until at least n lines have been received; false after timeoutMs.
+    bool waitForLines(int n, int timeoutMs) const;
+    // Called on the simulator's thread for every line as it is recorded.
+    void setLineObserver(std::function<void(const TranscriptEntry&)> observer);
+
+    // Drops the line now, as a pulled cable would.
+    void disconnect();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+} // namespace kd900sim
