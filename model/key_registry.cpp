@@ -6,8 +6,10 @@ namespace kvx {
 
 namespace {
 
-// One accessor shape for single values and arrays: a single value ignores the index.
-QString& elem(QString& s, int) {
+// One accessor shape for single values and arrays. A single value has only element 1; a
+// single flag guards every element of the settings it covers, so it takes any index.
+QString& elem(QString& s, int i) {
+    if (i != 1) throw KvxError(err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
     return s;
 }
 template <int N> QString& elem(TextArray<N>& a, int i) {
@@ -364,6 +366,16 @@ QString DatabaseKey::keyName(int index) const {
     QString k = QLatin1StringView(stem);
     if (array) k += u'(' + QString::number(index) + u')';
     return k;
+}
+
+QString& DatabaseKey::value(int index, SettingsModel& model) const {
+    if (!text) throw KvxError(5, QStringLiteral("Invalid procedure call or argument"));
+    return text(model, index);
+}
+
+bool& DatabaseKey::flag(int index, SettingsModel& model) const {
+    if (!changeFlag) throw KvxError(5, QStringLiteral("Invalid procedure call or argument"));
+    return changeFlag(model, index);
 }
 
 const std::vector<DatabaseKey>& DatabaseKeys() {

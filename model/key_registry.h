@@ -48,10 +48,12 @@ struct DatabaseKey {
     int usedCount() const { return usedCount(M.HasRTC); }
     // "HangTime1(2)" for an array element, "FanTime" for a single value.
     QString keyName(int index = 1) const;
-    // The text of element index of the given model (the process model by default).
-    QString& value(int index = 1, SettingsModel& model = M) const { return text(model, index); }
+    // The text of element index of the given model (the process model by default). An
+    // index outside 1..dimension, or a key without text (HasRTC), throws KvxError.
+    QString& value(int index = 1, SettingsModel& model = M) const;
     bool hasChangeFlag() const { return changeFlag != nullptr; }
-    bool& flag(int index = 1, SettingsModel& model = M) const { return changeFlag(model, index); }
+    // The change flag of element index; throws KvxError for a key without one.
+    bool& flag(int index = 1, SettingsModel& model = M) const;
 };
 
 // Every setting of the database, passes in order, settings of a pass in writing order.

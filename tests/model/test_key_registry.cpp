@@ -178,6 +178,9 @@ private Q_SLOTS:
         QCOMPARE(FindKey(u"DTMFMemory"), nullptr);
         QCOMPARE(FindKey(u"hangtime1"), nullptr);
         QVERIFY_THROWS_EXCEPTION(KvxError, FindKey(u"HangTime1")->value(4));
+        QVERIFY_THROWS_EXCEPTION(KvxError, FindKey(u"FanTime")->value(2));
+        QVERIFY_THROWS_EXCEPTION(KvxError, FindKey(u"HasRTC")->value());
+        QVERIFY_THROWS_EXCEPTION(KvxError, FindKey(u"Lock")->flag());
         QCOMPARE(FindKey(u"HangTime1")->keyName(2), QString("HangTime1(2)"));
         QCOMPARE(FindKey(u"DTMF")->keyName(17), QString("DTMF(17)"));
         QCOMPARE(FindKey(u"Lock")->keyName(), QString("Lock"));
