@@ -1,0 +1,63 @@
+#include "download/image_lines.h"
+
+#include "download/decode_errors.h"
+
+#include <QIODevice>
+
+namespace kvx {
+
+namespace {
+constexpr qint64 ChunkSize = 64 * 1024;
+}
+
+bool ImageLines::fill() {
+    if (atEnd_) return false;
+    if (pos_ > 0) {
+        buffer_.remove(0, pos_);
+        pos_ = 0;
+    }
+    const QByteArray chunk = source_.read(ChunkSize);
+    if (chunk.isEmpty()) {
+        atEnd_ = true;
+        return false;
+    }
+    buffer_.append(chunk);
+    return true;
+}
+
+std::optional<QByteArray> ImageLines::next() {
+    qsizetype searchFrom = pos_;
+    for (;;) {
+        const qsizetype cr = buffer_.indexOf('\r', searchFrom);
+        if (cr >= 0) {
+            QByteArray line = buffer_.mid(pos_, cr - pos_);
+            pos_ = cr + 1;
+            // The LF of a CR LF pair may start the next chunk.
+            if (pos_ == buffer_.size()) fill();
+            if (pos_ < buffer_.size() && buffer_.at(pos_) == '\n') ++pos_;
+            ++count_;
+            return line;
+        }
+        const qsizetype scanned = buffer_.size() - pos_;
+        if (!fill()) break;
+        searchFrom = pos_ + scanned;
+    }
+    if (pos_ >= buffer_.size()) return std::nullopt;
+    QByteArray line = buffer_.mid(pos_);
+    pos_ = buffer_.size();
+    ++count_;
+    return line;
+}
+
+QByteArray ImageLines::take() {
+    std::optional<QByteArray> line = next();
+    if (!line) throw decodeError(DecodeError::InputPastEnd);
+    return *std::move(line);
+}
+
+QByteArray ImageValue(const QByteArray& line) {
+    const qsizetype comma = line.indexOf(',');
+    return comma < 0 ? line : line.mid(comma + 1);
+}
+
+} // namespace kvx

@@ -1,0 +1,37 @@
+#pragma once
+// Dump files are read line by line the way the controller program always read them: CR LF or
+// a lone CR ends a line, a lone LF is an ordinary character of the line, and the last line may
+// lack its end. The file is read in chunks, so a hostile file costs no more than its longest
+// line.
+
+#include <QByteArray>
+#include <optional>
+
+class QIODevice;
+
+namespace kvx {
+
+class ImageLines {
+public:
+    explicit ImageLines(QIODevice& source) : source_(source) {}
+
+    // The next line without its end, or nullopt when the file has no more lines.
+    std::optional<QByteArray> next();
+    // The next line; reading past the last line is the run-time error "Input past end of file".
+    QByteArray take();
+    // Number of lines handed out so far.
+    int count() const { return count_; }
+
+private:
+    bool fill(); // false at end of file
+    QIODevice& source_;
+    QByteArray buffer_;
+    qsizetype pos_ = 0;
+    bool atEnd_ = false;
+    int count_ = 0;
+};
+
+// The value text of a main-image line: what follows the first comma, or the whole line.
+QByteArray ImageValue(const QByteArray& line);
+
+} // namespace kvx

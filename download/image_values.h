@@ -1,0 +1,19 @@
+#pragma once
+// The ways a dump line's value text is read: as a character code, as a whole number that
+// must be one, and as the number the text begins with.
+
+#include <QByteArray>
+
+namespace kvx {
+
+// The text as a number from 0 to 255: blanks around it allowed, a fraction rounded half to
+// even. Anything else is a run-time error (type mismatch, or invalid argument out of range).
+int CharacterCode(const QByteArray& text);
+// The text as a 16-bit whole number, the same reading; type mismatch or overflow otherwise.
+int WholeNumber(const QByteArray& text);
+// The number the text begins with (the program's Val); 0 when it begins with none.
+double LeadingNumber(const QByteArray& text);
+// A number written as the program writes one: no sign for 0 and positives, no leading zeros.
+QByteArray NumberText(double value);
+
+} // namespace kvx

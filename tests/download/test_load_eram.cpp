@@ -1,0 +1,183 @@
+// The decoders as the download calls them: files, the progress window and the system error
+// box around the main image decoder and the option-board decoders.
+
+#include "download/load_eram.h"
+#include "model/settings_model.h"
+#include "model/tables/program_init.h"
+#include "tests/download/image_encoder.h"
+#include "tests/download/recording_progress.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/test_home.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace kvx;
+
+namespace {
+
+const QString ErrorTitle = QStringLiteral("***** KVX SYSTEM ERROR *****");
+
+QByteArray knownImage(int lines = 3763) {
+    SettingsModel config;
+    test::FillKnownConfiguration(config);
+    return test::EramFile(test::EncodeEramValues(config).first(lines));
+}
+
+// The location line of the one system error box shown.
+QString locationLine(const test::ScriptedUi& ui) {
+    if (ui.boxes.size() != 1) return QStringLiteral("%1 boxes").arg(ui.boxes.size());
+    return ui.boxes.first().request.text.split(QStringLiteral("\r\n")).value(2);
+}
+
+} // namespace
+
+class TestLoadEram : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { InitProgram(); }
+    void init() { ClearAllData(); }
+
+    void validImageDecodesIntoTheModel() {
+        test::TestHome home;
+        test::ScriptedUi ui;
+        test::RecordingProgress progress;
+        const QString path = home.file(QStringLiteral("download.mem"));
+        QVERIFY(test::writeBytes(path, knownImage()));
+        QVERIFY(test::writeBytes(home.file(QStringLiteral("download.era")), "old"));
+        progress.value = 17;
+
+        QCOMPARE(LoadEram(path), 0);
+
+        SettingsModel config;
+        test::FillKnownConfiguration(config);
+        QCOMPARE(M.PreAccessPrefix, config.PreAccessPrefix);
+        QCOMPARE(M.Macro[1], config.Macro[1]);
+        QCOMPARE(M.TOTResetTimer[3], config.TOTResetTimer[3]);
+        QVERIFY(ui.boxes.isEmpty());
+        const QFileInfo era(home.file(QStringLiteral("download.era")));
+        QVERIFY(era.exists());
+        QCOMPARE(era.size(), 0);
+        QCOMPARE(progress.caption, QStringLiteral("Decoding ERAM"));
+        QCOMPARE(progress.onlyLabel(), ProgressLabel::DecodeController);
+        QVERIFY(!progress.barVisible);
+        QCOMPARE(progress.value, 17); // the bar is hidden, not reset
+        QCOMPARE(progress.shows, 1);
+        QVERIFY(!progress.visible);
+        QCOMPARE(ui.yields, 1);
+    }
+
+    void missingImageFailsAtOpenFile() {
+        test::TestHome home;
+        test::ScriptedUi ui;
+        test::RecordingProgress progress;
+        M.SayHour = QStringLiteral("kept");
+        QCOMPARE(LoadEram(home.file(QStringLiteral("nowhere.mem"))), 8);
+        QCOMPARE(ui.titles(), QStringList{ErrorTitle});
+        QCOMPARE(ui.boxes.first().request.icon, Icon::Critical);
+        QCOMPARE(ui.boxes.first().request.text,
+                 QStringLiteral("Error Number = 53\r\nError = File not found\r\n"
+                                "Location = LoadEram: LoadEram: Open File\r\n\r\n"
+                                "Error in decoding download file\r\n\r\n"
+                                "Please save this information for support assistance"));
+        QCOMPARE(M.SayHour, QStringLiteral("kept"));
+        QVERIFY(!QFileInfo::exists(home.file(QStringLiteral("download.era"))));
+        QVERIFY(!progress.visible);
+    }
+
+    void eraThatCannotBeCreatedFailsAtOpenFile() {
+        test::TestHome home;
+        test::ScriptedUi ui;
+        const QString path = home.file(QStringLiteral("download.mem"));
+        QVERIFY(test::writeBytes(path, knownImage()));
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("download.era")));
+        QCOMPARE(LoadEram(path), 8);
+        QCOMPARE(locationLine(ui), QStringLiteral("Location = LoadEram: LoadEram: Open File"));
+        QVERIFY(M.PreAccessPrefix.isEmpty());
+    }
+
+    void truncatedImageKeepsWhatWasDecoded() {
+        test::TestHome home;
+        test::ScriptedUi ui;
+        test::RecordingProgress progress;
+        const QString path = home.file(QStringLiteral("short.mem"));
+        QVERIFY(test::writeBytes(path, knownImage(3762)));
+        QCOMPARE(LoadEram(path), 8);
+        QCOMPARE(locationLine(ui), QStringLiteral("Location = LoadEram: LoadEram: "
+                                                  "TOT Reset Timer (4083, 4084, 4085)"));
+        QVERIFY(ui.boxes.first().request.text.startsWith(
+            QStringLiteral("Error Number = 62\r\nError = Input past end of file\r\n")));
+        SettingsModel config;
+        test::FillKnownConfiguration(config);
+        QCOMPARE(M.TOTResetTimer[2], config.TOTResetTimer[2]);
+        QCOMPARE(M.TOTResetTimer[3], QString());
+        QVERIFY(!progress.visible);
+        QVERIFY(QFileInfo::exists(home.file(QStringLiteral("download.era"))));
+    }
+
+    void autopatchDump() {
+        test::TestHome home;
+        test::ScriptedUi ui;
+        test::RecordingProgress progress;
+        const QString path = home.file(QStringLiteral("apdownload.mem"));
+        QVERIFY(test::writeBytes(path, "RA0125551212\r\n\r\nRS123\r\nRR4\r\nComplete\r\n"));
+        QCOMPARE(LoadAPEram(path), 0);
+        QCOMPARE(M.AutoDial[12], QStringLiteral("5551212"));
+        QCOMPARE(M.AnswerCode, QStringLiteral("123"));
+        QCOMPARE(M.RingNumber, QStringLiteral("4"));
+        QVERIFY(ui.boxes.isEmpty());
+        QCOMPARE(progress.caption, QStringLiteral("Decode AP"));
+        QCOMPARE(progress.onlyLabel(), ProgressLabel::DecodeAP);
+        QVERIFY(!progress.barVisible);
+        QVERIFY(!progress.visible);
+        QCOMPARE(ui.yields, 0);
+    }
+
+    void rtcDump() {
+        test::TestHome home;
+        test::ScriptedUi ui;
+        test::RecordingProgress progress;
+        const QString path = home.file(QStringLiteral("rtcdownload.mem"));
+        QVERIFY(test::writeBytes(path, "T3101234x\r\n"));
+        QCOMPARE(LoadRTCEram(path), 0);
+        QCOMPARE(M.DTMFMemory[30], QStringLiteral("1 2 3 "));
+        QCOMPARE(progress.caption, QStringLiteral("Decode RTC"));
+        QCOMPARE(progress.onlyLabel(), ProgressLabel::DecodingRTC);
+        QVERIFY(!progress.visible);
+    }
+
+    void optionDumpFailures_data() {
+        QTest::addColumn<bool>("rtc");
+        QTest::addColumn<QByteArray>("file"); // "-" for a missing file
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ap missing") << false << QByteArray("-") << "Error in Autopatch download";
+        QTest::newRow("ap index 000")
+            << false << QByteArray("RA0001\r\n") << "Error in Autopatch download";
+        QTest::newRow("ap index 201")
+            << false << QByteArray("RA2011\r\n") << "Error in Autopatch download";
+        QTest::newRow("rtc missing") << true << QByteArray("-") << "Error in RTC download";
+        QTest::newRow("rtc memory 41")
+            << true << QByteArray("T1311462201") << "Error in RTC download";
+    }
+    void optionDumpFailures() {
+        QFETCH(bool, rtc);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, text);
+        test::TestHome home;
+        test::ScriptedUi ui;
+        test::RecordingProgress progress;
+        const QString path = home.file(QStringLiteral("dump.mem"));
+        if (file != "-") QVERIFY(test::writeBytes(path, file));
+        QCOMPARE(rtc ? LoadRTCEram(path) : LoadAPEram(path), 8);
+        QCOMPARE(ui.titles(), QStringList{ErrorTitle});
+        const QStringList lines = ui.boxes.first().request.text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(2), rtc ? QStringLiteral("Location = LoadEram: LoadRTCEram")
+                                     : QStringLiteral("Location = LoadEram: LoadAPEram"));
+        QCOMPARE(lines.value(4), text);
+        QVERIFY(!progress.visible);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoadEram)
+#include "test_load_eram.moc"
