@@ -10,6 +10,7 @@
 #include "model/settings_model.h"
 #include "model/tables/program_init.h"
 #include "tests/download/image_encoder.h"
+#include "tests/support/test_home.h"
 
 #include <QBuffer>
 #include <QTest>
@@ -251,6 +252,12 @@ private Q_SLOTS:
         }
         QFAIL("no section starts at this line");
     }
+    // The image fixture other tests read is the known configuration's image.
+    void fixtureIsTheKnownImage() {
+        QCOMPARE(test::readBytes(test::fixture(QStringLiteral("download/known.mem"))),
+                 test::EramFile(knownValues()));
+    }
+
     void layoutEndsAtLine3763() {
         int total = 0;
         for (const ImageSection& s : EramLayout()) total += SectionLines(s);
@@ -328,6 +335,7 @@ private Q_SLOTS:
         row("real low", 201, numbers({16, 39}), "RealLow(1)", "10000");
         row("meter high 8", 263, numbers({255, 127}), "MeterHigh(8)", "32512");
         row("calibration high 255 adds 0", 217, numbers({12, 255}), "MeterLow(1)", "12");
+        row("calibration low 255 adds 0", 233, numbers({255, 1}), "RealHigh(1)", "256");
         row("meter num 255", 265, {"255"}, "MeterNum(1)", "0");
         row("alarm type 21", 273, {"21"}, "MeterAlarmType(1)", "1");
         row("alarm type 255", 273, {"255"}, "MeterAlarmType(1)", "0");

@@ -43,12 +43,10 @@ private Q_SLOTS:
         test::TestHome home;
         test::ScriptedUi ui;
         test::RecordingProgress progress;
-        const QString path = home.file(QStringLiteral("download.mem"));
-        QVERIFY(test::writeBytes(path, knownImage()));
         QVERIFY(test::writeBytes(home.file(QStringLiteral("download.era")), "old"));
         progress.value = 17;
 
-        QCOMPARE(LoadEram(path), 0);
+        QCOMPARE(LoadEram(test::fixture(QStringLiteral("download/known.mem"))), 0);
 
         SettingsModel config;
         test::FillKnownConfiguration(config);
@@ -120,11 +118,13 @@ private Q_SLOTS:
         test::TestHome home;
         test::ScriptedUi ui;
         test::RecordingProgress progress;
-        const QString path = home.file(QStringLiteral("apdownload.mem"));
-        QVERIFY(test::writeBytes(path, "RA0125551212\r\n\r\nRS123\r\nRR4\r\nComplete\r\n"));
-        QCOMPARE(LoadAPEram(path), 0);
-        QCOMPARE(M.AutoDial[12], QStringLiteral("5551212"));
-        QCOMPARE(M.AnswerCode, QStringLiteral("123"));
+        QCOMPARE(LoadAPEram(test::fixture(QStringLiteral("download/known_ap.mem"))), 0);
+        QCOMPARE(M.AutoDial[1], QStringLiteral("5551212"));
+        QCOMPARE(M.AutoDial[2], QStringLiteral("9115"));
+        QCOMPARE(M.AutoDial[200], QStringLiteral("18005550199"));
+        QCOMPARE(M.TollRestrict[1], QStringLiteral("976"));
+        QCOMPARE(M.TollRestrict[100], QStringLiteral("900"));
+        QCOMPARE(M.AnswerCode, QStringLiteral("1234"));
         QCOMPARE(M.RingNumber, QStringLiteral("4"));
         QVERIFY(ui.boxes.isEmpty());
         QCOMPARE(progress.caption, QStringLiteral("Decode AP"));
@@ -138,10 +138,18 @@ private Q_SLOTS:
         test::TestHome home;
         test::ScriptedUi ui;
         test::RecordingProgress progress;
-        const QString path = home.file(QStringLiteral("rtcdownload.mem"));
-        QVERIFY(test::writeBytes(path, "T3101234x\r\n"));
-        QCOMPARE(LoadRTCEram(path), 0);
-        QCOMPARE(M.DTMFMemory[30], QStringLiteral("1 2 3 "));
+        QCOMPARE(LoadRTCEram(test::fixture(QStringLiteral("download/known_rtc.mem"))), 0);
+        QCOMPARE(M.FreqString[11], QStringLiteral("1465201"));
+        QCOMPARE(M.CTCSS[11], QStringLiteral("12"));
+        QCOMPARE(M.CTCSSMode[11], QStringLiteral("3"));
+        QCOMPARE(M.RadioMode[11], QStringLiteral("4"));
+        QCOMPARE(M.FreqString[40], QStringLiteral("4462500"));
+        QCOMPARE(M.RadioMode[40], QStringLiteral("1"));
+        QCOMPARE(M.MessageMacro[41], QStringLiteral("GOOD MORNING "));
+        QCOMPARE(M.MessageMacro[70], QStringLiteral("REPEATER  WEATHER "));
+        QCOMPARE(M.DTMFMemory[21], QStringLiteral("1 2 # "));
+        QCOMPARE(M.DTMFMemory[50], QStringLiteral("* 0 D "));
+        QVERIFY(ui.boxes.isEmpty());
         QCOMPARE(progress.caption, QStringLiteral("Decode RTC"));
         QCOMPARE(progress.onlyLabel(), ProgressLabel::DecodingRTC);
         QVERIFY(!progress.visible);
