@@ -1,0 +1,213 @@
+#include "storage/key_check.h"
+#include "storage/load_sections.h"
+
+#include "model/error_log.h"
+#include "model/key_registry.h"
+#include "model/text.h"
+#include "model/validators.h"
+
+#include <QHash>
+
+namespace kvx::load {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// Replaces "%1" in a pattern; the inserted text is never scanned again.
+QString Fill(const char* pattern, const QString& text) {
+    const QString p = QString::fromLatin1(pattern);
+    const qsizetype at = p.indexOf(QLatin1String("%1"));
+    if (at < 0) return p;
+    return p.left(at) + text + Fill(pattern + at + 2, text);
+}
+
+const DatabaseKey& Resolve(const char* stem) {
+    // Rows name keys by their stem; each is looked up once.
+    static QHash<const char*, const DatabaseKey*> cache;
+    auto it = cache.find(stem);
+    if (it == cache.end()) {
+        const DatabaseKey* key = FindKey(QLatin1StringView(stem));
+        if (!key)
+            throw KvxError(err::SubscriptOutOfRange,
+                           QStringLiteral("No database key %1").arg(QLatin1String(stem)));
+        it = cache.insert(stem, key);
+    }
+    return **it;
+}
+
+} // namespace
+
+QString IndexedText::operator()(int index) const {
+    if (make_) return make_(index);
+    return pattern_ ? Fill(pattern_, QString::number(index)) : QString();
+}
+
+std::function<int()> Times(int n) {
+    return [n] { return n; };
+}
+
+LoadContext::LoadContext(const QString& file) : file_(file) {
+    std::optional<IniDocument> doc =
+        file.isEmpty() ? std::nullopt : IniDocument::loadForUpdate(file, IniKind::Database);
+    writable_ = doc.has_value();
+    doc_ = doc.value_or(IniDocument(IniKind::Database));
+}
+
+QString LoadContext::read(const QString& section, const QString& key) const {
+    return doc_.read(section, key);
+}
+
+void LoadContext::writeBack(const QString& section, const QString& key,
+                            const std::optional<QString>& value) {
+    const bool stored = value ? doc_.write(section, key, *value) : doc_.remove(section, key);
+    // A file that could not be read is never replaced by what little the load knows of it.
+    if (!stored || !writable_ || !doc_.save(file_))
+        throw KvxError(err::PathFileAccess, QStringLiteral("Path/File access error"));
+}
+
+void LogFinding(const QString& line1, const QString& line2, const QString& line3) {
+    WriteErrorLog(line1 + CrLf + line2 + CrLf + line3, LogError);
+}
+
+bool LoadContext::check(const KeyCheck& row, int index) {
+    const DatabaseKey& key = Resolve(row.stem);
+    const int element = key.array ? index : 1;
+    const QString keyName = key.keyName(element);
+    QString& stored = key.value(element);
+    stored = read(QLatin1String(row.section ? row.section : key.section), keyName);
+    for (const ValueStep& step : row.pre) step(stored, index);
+
+    bool passed = true;
+    if (row.fails && row.fails(stored, index)) {
+        passed = false;
+        const QString line1 = row.item(index) + QLatin1String(row.connector) + keyName;
+        const QString line2 = Fill(row.wording.received, stored);
+        stored = row.fallback(index);
+        LogFinding(line1, line2, Fill(row.wording.defaulted, stored));
+        if (row.flag) row.flag(index) = true;
+        if (row.afterFailure) row.afterFailure(index);
+    }
+
+    switch (row.post) {
+    case Post::None:
+        break;
+    case Post::TwoDigitsWhenValid:
+        if (!passed) break;
+        [[fallthrough]];
+    case Post::TwoDigits:
+        stored = TwoDigits(stored);
+        break;
+    case Post::PlainWhenValid:
+        if (!passed) break;
+        [[fallthrough]];
+    case Post::Plain:
+        stored = PlainNumber(stored);
+        break;
+    }
+    return passed;
+}
+
+void LoadContext::run(const std::vector<KeyBlock>& blocks) {
+    for (const KeyBlock& block : blocks) {
+        const int count = block.count ? block.count() : 1;
+        for (int index = 1; index <= count; ++index)
+            for (const Step& step : block.steps) {
+                if (const auto* row = std::get_if<KeyCheck>(&step))
+                    check(*row, index);
+                else
+                    std::get<CustomStep>(step).run(*this, index);
+            }
+    }
+}
+
+std::vector<KeyBlock> StoredAsRead(std::initializer_list<const char*> sections) {
+    std::vector<KeyBlock> blocks;
+    for (const DatabaseKey& key : DatabaseKeys()) {
+        const bool inSections = std::any_of(sections.begin(), sections.end(), [&](const char* s) {
+            return qstrcmp(s, key.section) == 0;
+        });
+        const bool handledByFrame = key.kind == KeyKind::ProgramVersion ||
+                                    key.kind == KeyKind::HasRTC ||
+                                    qstrcmp(key.stem, "FirmwareVersion") == 0;
+        if (!inSections || handledByFrame) continue;
+        KeyBlock block{{}, {KeyCheck{.stem = key.stem}}};
+        if (key.array) block.count = [k = &key] { return k->usedCount(); };
+        blocks.push_back(std::move(block));
+    }
+    return blocks;
+}
+
+Check Number(int min, int max) {
+    return [min, max](const QString& v, int) { return IsInvalidNumber(v, min, max) != 0; };
+}
+
+Check Long(qint32 min, qint32 max) {
+    return [min, max](const QString& v, int) { return IsInvalidNumberLong(v, min, max) != 0; };
+}
+
+Check IsFlag() {
+    return [](const QString& v, int) { return IsInvalidFlag(v) != 0; };
+}
+
+Check Dtmf(int minLength, int maxLength) {
+    return [minLength, maxLength](const QString& v, int) {
+        return IsInvalidDTMFString(v, minLength, maxLength) != 0;
+    };
+}
+
+Check Lookup(int (*find)(const QString&)) {
+    return [find](const QString& v, int) { return find(v) == -1; };
+}
+
+Check Validator(int (*isInvalid)(const QString&)) {
+    return [isInvalid](const QString& v, int) { return isInvalid(v) != 0; };
+}
+
+Check IndexedValidator(int (*isInvalid)(const QString&, int)) {
+    return [isInvalid](const QString& v, int index) { return isInvalid(v, index) != 0; };
+}
+
+ValueStep EmptyBecomes(const char* value) {
+    return [value](QString& v, int) {
+        if (v.isEmpty()) v = QLatin1String(value);
+    };
+}
+
+ValueStep Becomes(const char* from, const char* to) {
+    return [from, to](QString& v, int) {
+        if (v == QLatin1String(from)) v = QLatin1String(to);
+    };
+}
+
+ValueStep UpperCase() {
+    return [](QString& v, int) { v = AsciiUpper(v); };
+}
+
+ValueStep ReplaceAll(const char* from, const char* to) {
+    return [from, to](QString& v, int) { v.replace(QLatin1String(from), QLatin1String(to)); };
+}
+
+ValueStep RemoveBlanks() {
+    return [](QString& v, int) { v.remove(u' '); };
+}
+
+ValueStep Apply(QString (*change)(const QString&)) {
+    return [change](QString& v, int) { v = change(v); };
+}
+
+FlagRef FlagOf(bool SettingsModel::*flag) {
+    return [flag](int) -> bool& { return M.*flag; };
+}
+
+QString TwoDigits(const QString& value) {
+    const std::optional<qint64> n = AsciiDigitsValue(value);
+    return n ? QStringLiteral("%1").arg(*n, 2, 10, QLatin1Char('0')) : value;
+}
+
+QString PlainNumber(const QString& value) {
+    const std::optional<qint64> n = AsciiDigitsValue(value);
+    return n ? QString::number(*n) : value;
+}
+
+} // namespace kvx::load

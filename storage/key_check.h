@@ -1,0 +1,161 @@
+#pragma once
+// The per-key check of the database load, as one mechanism driven by rows of data.
+//
+// Each key is read, stored, changed by its silent pre-steps, checked, defaulted and logged
+// when it fails, flagged, and finished by its post-step. A section's keys are KeyCheck rows
+// grouped in KeyBlocks (one block per loop over an index: ports, setpoints, memories); what a
+// row cannot say is a CustomStep, a named function run at its place in the block.
+//
+// Log entry of a failed check, three lines joined by CR LF:
+//   item text + connector + key            "Timers: Port 2: Hang Timer 1 not valid -- DAT item:
+//   HangTime1(2)" wording.received with %1 = the value   "Value received was '300'"
+//   wording.defaulted with %1 = default    "Defaulted to 50"
+
+#include "model/settings_model.h"
+#include "storage/ini.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace kvx {
+
+struct DatabaseKey;
+
+namespace load {
+
+// Lines 2 and 3 of a log entry; "%1" stands for the value as stored after the pre-steps
+// (line 2) and for the stored default (line 3). A line without "%1" is written as it stands.
+struct Wording {
+    const char* received;
+    const char* defaulted;
+};
+inline constexpr Wording WasForm{"Value received was '%1'", "Defaulted to %1"};
+inline constexpr Wording IsForm{"Value received is '%1'", "Value has been defaulted to %1"};
+
+// A text built from the element index: a pattern where "%1" stands for the index, or a
+// function of the index.
+class IndexedText {
+public:
+    IndexedText() = default;
+    IndexedText(const char* pattern) : pattern_(pattern) {}
+    IndexedText(std::function<QString(int index)> make) : make_(std::move(make)) {}
+    QString operator()(int index) const;
+
+private:
+    const char* pattern_ = nullptr;
+    std::function<QString(int)> make_;
+};
+
+// A silent change of the stored value before the check.
+using ValueStep = std::function<void(QString& value, int index)>;
+// True when the stored value fails the check.
+using Check = std::function<bool(const QString& value, int index)>;
+// The flag a failed check sets True.
+using FlagRef = std::function<bool&(int index)>;
+
+enum class Post {
+    None,
+    TwoDigits,          // the number with at least two digits ("7" -> "07"), passed or not
+    TwoDigitsWhenValid, // the same, only when the check passed
+    Plain,              // the number without leading zeros ("007" -> "7"), passed or not
+    PlainWhenValid,
+};
+
+inline constexpr const char* NotValid = " not valid -- DAT item: ";
+
+struct KeyCheck {
+    const char* stem = nullptr;      // key stem in the registry: "HangTime1", "P1Delay1", "DTMF"
+    std::vector<ValueStep> pre = {}; // silent, in order
+    Check fails = {};                // empty: stored as read, never logged
+    IndexedText fallback = {};       // the default
+    IndexedText item = {};           // line 1 up to the connector
+    Wording wording = IsForm;
+    FlagRef flag = {}; // set True when the check fails
+    Post post = Post::None;
+    const char* connector = NotValid;
+    std::function<void(int index)> afterFailure = {}; // after the entry and the flag (a box)
+    const char* section = nullptr;                    // read elsewhere than the registry's section
+};
+
+class LoadContext;
+
+// A named step of its own, for what a row cannot say (a field that depends on another, a
+// warning, a migration of an old key).
+struct CustomStep {
+    const char* name;
+    std::function<void(LoadContext& load, int index)> run;
+};
+
+using Step = std::variant<KeyCheck, CustomStep>;
+
+struct KeyBlock {
+    // How many times the steps run (index 1..count, in order); none: once, for single keys.
+    std::function<int()> count = {};
+    std::vector<Step> steps = {};
+};
+
+// Block counts.
+std::function<int()> Times(int n);
+
+// The state of one load: the database read once into memory, and the load's own flags.
+class LoadContext {
+public:
+    // The database read for the load; a missing file reads as empty. Write-backs go to `file`.
+    explicit LoadContext(const QString& file);
+
+    const QString& file() const { return file_; }
+    // A key as ReadSetting reads it.
+    QString read(const QString& section, const QString& key) const;
+    // Writes one key into the database at once (nullopt deletes it); throws KvxError when the
+    // file cannot be written.
+    void writeBack(const QString& section, const QString& key, const std::optional<QString>& value);
+
+    // Runs the per-key check of one row for one element; true when the check passed (or the
+    // row has none).
+    bool check(const KeyCheck& row, int index);
+    void run(const std::vector<KeyBlock>& blocks);
+
+    // Set once the macro renumbering notice has been shown in this load.
+    bool renumberingShown = false;
+
+private:
+    QString file_;
+    IniDocument doc_;
+    bool writable_ = true;
+};
+
+// The three lines of a log entry joined by CR LF, written as an error.
+void LogFinding(const QString& line1, const QString& line2, const QString& line3);
+
+// Checks.
+Check Number(int min, int max);     // IsInvalidNumber
+Check Long(qint32 min, qint32 max); // IsInvalidNumberLong
+Check IsFlag();                     // "0" or "1"
+Check Dtmf(int minLength, int maxLength);
+Check Lookup(int (*find)(const QString& code));          // fails on -1
+Check Validator(int (*isInvalid)(const QString& value)); // fails on non-zero
+Check IndexedValidator(int (*isInvalid)(const QString& value, int index));
+
+// Pre-steps.
+ValueStep EmptyBecomes(const char* value);
+ValueStep Becomes(const char* from, const char* to);
+ValueStep UpperCase();
+ValueStep ReplaceAll(const char* from, const char* to);
+ValueStep RemoveBlanks();
+ValueStep Apply(QString (*change)(const QString& value));
+
+// Flags.
+FlagRef FlagOf(bool SettingsModel::*flag);
+template <typename Base, int N> FlagRef FlagOf(FlagArray<N> Base::*flags) {
+    return [flags](int index) -> bool& { return (M.*flags)[index]; };
+}
+
+// Number forms of the post-steps; a text that is not all digits is left as it is.
+QString TwoDigits(const QString& value);
+QString PlainNumber(const QString& value);
+
+} // namespace load
+} // namespace kvx
