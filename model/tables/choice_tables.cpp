@@ -1,6 +1,7 @@
 #include "model/tables/choice_tables.h"
 
 #include "model/tables/table_text.h"
+#include "model/validators.h"
 
 namespace kvx {
 
@@ -71,7 +72,7 @@ int remoteBaseVerdict(const QString& value, int memoryNumber) {
 
 int isInvalidRBNumber(const QString& value, int memoryNumber, int min, int max) {
     const int verdict = remoteBaseVerdict(value, memoryNumber);
-    return verdict >= 0 ? verdict : tables_text::IsInvalidNumberLong(value, min, max);
+    return verdict >= 0 ? verdict : IsInvalidNumber(value, min, max);
 }
 
 } // namespace
@@ -221,11 +222,11 @@ int IsInvalidRBMode(const QString& value, int memoryNumber) {
 int IsInvalidTripValue(const QString& value) {
     if (value.isEmpty()) return 8;
     const QString rest = (value[0] == u'A' || value[0] == u'a') ? value.mid(1) : value;
-    return tables_text::IsInvalidNumberLong(rest, 0, 35000);
+    return IsInvalidNumberLong(rest, 0, 35000);
 }
 
 int IsInvalidIDSpeakTime(const QString& seconds, const QString& minutes) {
-    if (tables_text::IsInvalidNumberLong(seconds, 0, 15300) != 0) return 8;
+    if (IsInvalidNumber(seconds, 0, 15300) != 0) return 8;
     double limit = 0;
     if (!tables_text::ReadsAsNumber(minutes, &limit)) return 8;
     if (limit == 0) return 0;

@@ -3,6 +3,7 @@
 #include "model/tables/init_ids.h"
 #include "model/tables/table_text.h"
 #include "model/text.h"
+#include "model/validators.h"
 
 #include <QStringList>
 
@@ -146,9 +147,7 @@ QString DescribeMacroText(const QString& text) {
 int IsInvalidMacroRange(const QString& text) {
     if (text.size() != 4) return 8;
     const QString first = text.left(2), last = text.mid(2);
-    if (tables_text::IsInvalidNumberLong(first, 1, 90) != 0 ||
-        tables_text::IsInvalidNumberLong(last, 1, 90) != 0)
-        return 8;
+    if (IsInvalidNumber(first, 1, 90) != 0 || IsInvalidNumber(last, 1, 90) != 0) return 8;
     return first.toInt() > last.toInt() ? 8 : 0;
 }
 

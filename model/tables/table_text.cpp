@@ -35,9 +35,4 @@ bool ReadsAsNumber(const QString& s, double* value) {
     return ok;
 }
 
-int IsInvalidNumberLong(const QString& text, qint64 min, qint64 max) {
-    const std::optional<qint64> v = AsciiDigitsValue(text);
-    return v && *v >= min && *v <= max ? 0 : 8;
-}
-
 } // namespace kvx::tables_text

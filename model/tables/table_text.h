@@ -9,7 +9,4 @@ namespace kvx::tables_text {
 // most one decimal point, optional exponent. `value` receives it.
 bool ReadsAsNumber(const QString& s, double* value = nullptr);
 
-// 0 when the text is all digits (at least one) and its value lies in min..max; else 8.
-int IsInvalidNumberLong(const QString& text, qint64 min, qint64 max);
-
 } // namespace kvx::tables_text
