@@ -17,6 +17,12 @@ public:
     // Stops whatever is playing.
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
+    // A session keeps one output stream running from beginSession to endSession (a keyed
+    // transmission): sounds played in between start on a stream that is already running, so
+    // their first milliseconds are never lost, and the time between them is silence.
+    // endSession returns when everything played has been heard. Sessions do not nest.
+    virtual void beginSession() {}
+    virtual void endSession() {}
 };
 
 AudioOutput& audio();

@@ -1,0 +1,549 @@
+#include "link/command_set.h"
+
+#include "link/converters.h"
+#include "model/key_registry.h"
+#include "model/seams/errors.h"
+#include "model/seams/interaction.h"
+#include "model/settings_model.h"
+#include "model/text.h"
+
+#include <QHash>
+#include <functional>
+
+namespace kvx {
+namespace {
+
+// Builds a row: the label, context and body first, then whatever the row adds.
+struct Row {
+    CommandRow r;
+    constexpr Row(const char* label, CommandContext context, const char* serial, const char* flags)
+        : r{label, context, serial, nullptr, flags, false, nullptr, nullptr, nullptr, false} {}
+    constexpr Row& keys(const char* dtmf) {
+        r.dtmf = dtmf;
+        return *this;
+    }
+    constexpr Row& completeOnly(const char* arg = nullptr) {
+        r.completeOnly = true;
+        r.arg = arg;
+        return *this;
+    }
+    constexpr Row& erasedAs(const char* body) {
+        r.noneStored = body;
+        return *this;
+    }
+    constexpr Row& notSentWhen(const char* marker) {
+        r.notSentWhen = marker;
+        return *this;
+    }
+    constexpr Row& arg(const char* spec) {
+        r.arg = spec;
+        return *this;
+    }
+    constexpr Row& blanksNoneStored() {
+        r.blanksNoneStored = true;
+        return *this;
+    }
+    operator CommandRow() const { return r; }
+};
+
+constexpr auto One = CommandContext::One;
+constexpr auto Port = CommandContext::Port;
+constexpr auto Line = CommandContext::Line;
+
+// Upload order. Where the keys differ from the body, .keys() says how.
+const std::vector<CommandRow> catalogue = {
+    Row("DTMFSendTerminator", One, "*9020{arg}", "").completeOnly("NewTerminator|Terminator"),
+    Row("DTMFSendHangTime1", Port, "*10001{HangTime1}", "HangTimeChanged"),
+    Row("DTMFSendHangTime2", Port, "*10002{HangTime2}", "HangTimeChanged"),
+    Row("DTMFSendHangTime3", Port, "*10003{HangTime3}", "HangTimeChanged"),
+    Row("DTMFSendTimeOut", Port, "*1001{TimeOut}", "TimeOutChanged"),
+    Row("DTMFSendTOTReset", Port, "*2122{TOTReset}", "TOTResetChanged"),
+    Row("DTMFSendTOTResetTimer", Port, "*1009{TOTResetTimer}", "TOTResetTimerChanged"),
+    Row("DTMFSendIIDTime", Port, "*1002{IIDTime}", "IIDTimeChanged"),
+    Row("DTMFSendPIDTime", Port, "*1003{PIDTime}", "PIDTimeChanged"),
+    Row("DTMFSendInActiveTime", Port, "*1005{InActiveTime}", "InActiveTimeChanged"),
+    Row("DTMFSendInActivityMacro", Port, "*2114{InActivityMacro}", "InActivityMacroChanged"),
+    Row("DTMFSendDTMFTime", Port, "*1006{DTMFTime}", "DTMFTimeChanged"),
+    Row("DTMFSendCTCSSTime", Port, "*1007{CTCSSTime}", "CTCSSTimeChanged"),
+    Row("DTMFSendIDSpeakTime", Port, "*1019{IDSpeakTime}", "IDSpeakTimeChanged"),
+    Row("DTMFSendAnnounceTime", Port, "*1020{AnnounceTime}", "AnnounceTimeChanged"),
+    Row("DTMFSendAuxTime", One, "*101{n+2}{AuxTime}", "AuxTimeChanged"),
+    Row("DTMFSendGeneralTimer", One, "*1017{n}{GeneralTimer}", "GeneralTimerChanged"),
+    Row("DTMFSendGeneralTimerMacro", One, "*2092{n}{GeneralTimerMacro}", "GeneralTimerChanged"),
+    Row("DTMFSendFanTime", One, "*1004{FanTime}", "FanTimeChanged"),
+    Row("DTMFSendFanSelect", One, "*2119{FanSelect}", "FanSelectChanged"),
+    Row("DTMFSendXmtDelay", One, "*1022{XmtDelay}", "XmtDelayChanged"),
+    Row("DTMFSendTimeoutLink", One, "*2051{TimeoutLink}", "TimeoutLinkChanged"),
+    Row("DTMFSendCTSegment1", One, "*31{n:2}{Delay1}*{Dur1}*{Tone1}*{Tone2}*", "CTSegment1Changed"),
+    Row("DTMFSendCTSegment2", One, "*32{n:2}{Delay2}*{Dur2}*{Tone3}*{Tone4}*", "CTSegment2Changed"),
+    Row("DTMFSendCTSegment3", One, "*33{n:2}{Delay3}*{Dur3}*{Tone5}*{Tone6}*", "CTSegment3Changed"),
+    Row("DTMFSendCTSegment4", One, "*34{n:2}{Delay4}*{Dur4}*{Tone7}*{Tone8}*", "CTSegment4Changed"),
+    Row("DTMFSendShortMacro", One, "*4002{n+40:2}{nospace:ShortMacro}", "ShortMacroChanged")
+        .erasedAs("*4003{n+40:2}"),
+    Row("DTMFSendVoiceID1", Port, "*8004{words:VoiceID1}", "VoiceID1Changed"),
+    Row("DTMFSendVoiceID2", Port, "*8005{words:VoiceID2}", "VoiceID2Changed"),
+    Row("DTMFSendVoiceID3", Port, "*8006{words:VoiceID3}", "VoiceID3Changed"),
+    Row("DTMFSendCWSpeed", Port, "*8000{CWSpeed}", "CWSpeedChanged"),
+    Row("DTMFSendCWTones", Port, "*8001{cwtones}", "CWTone1Changed|CWTone2Changed"),
+    Row("DTMFSendSetpoint", One, "*4001{n:2}{day}{hour}{Minutes}{MacroToRun}", "SetpointChanged"),
+    Row("DTMFSendSayYear", One, "*5102{SayYear}", "SayYearChanged"),
+    Row("DTMFSendTwentyFour", One, "*5103{TwentyFour}", "TwentyFourChanged"),
+    Row("DTMFSendSayHour", One, "*5104{SayHour}", "SayHourChanged"),
+    Row("DTMFSendClockCorrection", One, "*5105{ClockCorrection}", "ClockCorrectionChanged"),
+    Row("DTMFSendMeter", One, "*2064{n}*{Meter}*{RealLow}*{MeterLow}*{RealHigh}*{MeterHigh}*",
+        "MeterChanged"),
+    Row("DTMFSendVref", One, "*2065{Vref}", "MeterChanged[9]"),
+    Row("DTMFSendMeterAlarm", One,
+        "*2066{n}*{MeterNum}*{MeterAlarmType}*{MeterSetPoint}*{MeterMacro}*", "MeterAlarmChanged"),
+    Row("DTMFSendMeterAlarmEnable", One, "1600{n}{enable}", "MeterAlarmChanged"),
+    Row("DTMFSendRadioType", One, "*2083{RadioType}", "RadioTypeChanged"),
+    Row("DTMFSendYaesuType", One, "*2084{YaesuType}", "RadioTypeChanged")
+        .keys("*2084{yaesu:YaesuType}"),
+    Row("DTMFSendRemoteBasePrefix", One, "*2060{RemoteBasePrefix}", "RemoteBasePrefixChanged")
+        .keys("*2060{trim:RemoteBasePrefix}"),
+    Row("DTMFSendRemoteMemory", One,
+        "**{RemoteBasePrefix}1{FreqString}|**{RemoteBasePrefix}2{CTCSS}{CTCSSMode}"
+        "|**{RemoteBasePrefix}3{RadioMode}|*2086{n}",
+        "RemoteMemoryChanged")
+        .keys("{RemoteBasePrefix}1{FreqString}|{RemoteBasePrefix}2{CTCSS}{CTCSSMode}"
+              "|{RemoteBasePrefix}3{RadioMode}|*2086{n}")
+        .notSentWhen("NONE"),
+    Row("DTMFSendMacro", One, "*4002{n:2}{nospace:Macro}", "MacroChanged").erasedAs("*4003{n:2}"),
+    Row("DTMFSendMacroCode", One, "*2050{n:2}{MacroCode}", "MacroCodeChanged"),
+    Row("DTMFSendPortToAllow", One, "*4005{n:2}{PortToAllow}", "PortToAllowChanged"),
+    Row("DTMFSendRcvMacros", Port, "*21131{RcvMacroActive}|*21130{RcvMacroInactive}",
+        "RcvMacroActiveChanged|RcvMacroInactiveChanged"),
+    Row("DTMFSendAlarmLowMacroNum", One, "*2101{n}{AlarmLowMacroNum}", "AlarmLowMacroNumChanged")
+        .notSentWhen("0"),
+    Row("DTMFSendAlarmHighMacroNum", One, "*2102{n}{AlarmHighMacroNum}",
+        "AlarmHighMacroNumChanged")
+        .notSentWhen("0"),
+    Row("DTMFSendID1Extras", Port, "*80071{ID1Extras}", "ID1ExtrasChanged")
+        .keys("*8007{n}{ID1Extras}"),
+    Row("DTMFSendID2Extras", Port, "*80072{ID2Extras}", "ID2ExtrasChanged")
+        .keys("*8007{n+3}{ID2Extras}"),
+    Row("DTMFSendID3Extras", Port, "*80073{ID3Extras}", "ID3ExtrasChanged")
+        .keys("*8007{n+6}{ID3Extras}"),
+    Row("DTMFSendSpeechEnable", Port, "*8008{SpeechEnable}", "SpeechEnableChanged"),
+    Row("DTMFSendConstantID", Port, "*8009{ConstantID}", "ConstantIDChanged"),
+    Row("DTMFSendMessageMacro", One, "*2103{n:2}{words:MessageMacro}", "MessageMacroChanged")
+        .blanksNoneStored(),
+    Row("DTMFSendShortMacroCode", One, "*2050{n+40:2}{ShortMacroCode}", "ShortMacroCodeChanged"),
+    Row("DTMFSendDTMFMemory", One, "*2105{n:2}{nospace:DTMFMemory}", "DTMFChanged")
+        .notSentWhen("NONE STORED"),
+    Row("DTMFSendDTMFDuration", One, "*2106{DTMFDur}", "DTMFDurChanged"),
+    Row("DTMFSendDTMFDelaySetting", One, "*2107{DTMFDelay}", "DTMFDelayChanged"),
+    Row("DTMFSendPortUnlock", Port, "*9000{arg}", "")
+        .completeOnly("NewPortUnlock|CurrentPortUnlock"),
+    Row("DTMFSendLock", One, "*9010{arg}", "").completeOnly("NewLock|Lock"),
+    Row("DTMFSendDTMFRegenPrefix", One, "*2104{DTMFRegenPrefix}", "DTMFRegenChanged"),
+    Row("DTMFSendDTMFPort", One, "*2117{DTMFPort}", "DTMFRegenChanged"),
+    Row("DTMFSendDTMFSpeech", One, "*2118{DTMFSpeech}", "DTMFRegenChanged"),
+    Row("DTMFSendAPPrefix", One, "*2061{APPrefix}", "APPrefixChanged"),
+    Row("DTMFSendAnswerCode", One, "*2063{AnswerCode}", "AnswerCodeChanged"),
+    Row("DTMFSendAutoDial", One, "*2115{n:3}{zero:AutoDial}", "AutoDialChanged")
+        .keys("*2115{n:3}{zerotrim:AutoDial}"),
+    Row("DTMFSendTollRestrict", One, "*2062{n:3}{zero:TollRestrict}", "TollRestrictChanged")
+        .keys("*2062{n:3}{zerotrim:TollRestrict}"),
+    Row("DTMFSendRingNumber", One, "*1025{RingNumber}", "RingNumberChanged"),
+    Row("DTMFSendAPTimeOut", One, "*1024{APTimeOut}", "APTimeOutChanged"),
+    Row("DTMFSendEnablePatch", One, "*2116{EnablePatch}", "EnablePatchChanged"),
+    Row("DTMFSendPatchMute", One, "270{PatchMute}", "PatchMuteChanged"),
+    Row("DTMFSendDTMFTestPrefix", One, "*2093{DTMFTestPrefix}", "DTMFTestPrefixChanged"),
+    Row("DTMFSendPreAccessPrefix", One, "*2108{PreAccessPrefix}", "PreAccessPrefixChanged"),
+    Row("DTMFSendPreProgramPrefix", One, "*2109{PreProgramPrefix}", "PreProgramPrefixChanged"),
+    Row("DTMFSendMacroSubset", One, "*4009{MacroSubset}", "MacroSubsetChanged"),
+    Row("DTMFSendMacroSubsetEnable", One, "280{MacroSubsetEnable}", "MacroSubsetEnableChanged"),
+    Row("DTMFSendDTMFMuteDigitSelect", One, "*2090{DTMFMuteDigitSelect}",
+        "DTMFMuteDigitSelectChanged"),
+    // The controller takes these two codes the other way round by radio.
+    Row("DTMFSendWindDirectionSelect", One, "*2123{WindDirectionSelect}",
+        "WindDirectionSelectChanged")
+        .keys("*2124{WindDirectionSelect}"),
+    Row("DTMFSendDR1Select", One, "*2124{DR1Select}", "DR1SelectChanged")
+        .keys("*2123{DR1Select}"),
+    Row("DTMFSendKerchunkTime", Port, "*1018{KerchunkTime}", "KerchunkTimeChanged"),
+    Row("DTMFSendKerchunkTimeout", Port, "*1008{KerchunkTimeout}", "KerchunkTimeoutChanged"),
+    // Port switches: the port digit and the switch's function code, no star.
+    Row("DTMFSendTxEnable", Port, "{n}11{TxEnable}", "TxEnableChanged"),
+    Row("DTMFSendRxEnable", Port, "{n}10{RxEnable}", "RxEnableChanged"),
+    Row("DTMFSendFDup", Port, "{n}14{FDup}", "FDupChanged"),
+    Row("DTMFSendPLAccess", Port, "{n}12{PLAccess}", "PLAccessChanged"),
+    Row("DTMFSendDTMFEnable", Port, "{n}16{DTMFEnable}", "DTMFEnableChanged"),
+    Row("DTMFSendDTMFNeedPL", Port, "{n}17{DTMFNeedPL}", "DTMFNeedPLChanged"),
+    Row("DTMFSendDTMFCovertone", Port, "{n}13{DTMFCovertone}", "DTMFCovertoneChanged"),
+    Row("DTMFSendMonMix", Port, "{n}19{MonMix}", "MonMixChanged"),
+    Row("DTMFSendKerchunk", Port, "{n}15{Kerchunk}", "KerchunkChanged"),
+    Row("DTMFSendSpeechOverride", Port, "{n}20{SpeechOverride}", "SpeechOverrideChanged"),
+    Row("DTMFSendSpeechIDOverride", Port, "{n}18{SpeechIDOverride}", "SpeechIDOverrideChanged"),
+    Row("DTMFSendCTCSSCT", Port, "*2088{CTCSSCT}", "CTCSSCTChanged"),
+    Row("DTMFSendCTCSSID", Port, "*2089{CTCSSID}", "CTCSSIDChanged"),
+    Row("DTMFSendDTMFMute", Port, "{n}21{DTMFMute}", "DTMFMuteChanged"),
+    Row("DTMFSendTailMessageNum", Port, "*2111{TailMessageNum}", "TailMessageNumChanged"),
+    Row("DTMFSendMessageNums", Port, "*21101{tail1}|*21102{tail2}|*21103{tail3}",
+        "MessageNumChanged"),
+    Row("DTMFSendTailCounter", Port, "*2112{TailCounter}", "TailCounterChanged"),
+    Row("DTMFSendPLEncodePolarity", Port, "*1021{PLEncodePolarity}", "PLEncodePolarityChanged"),
+    Row("DTMFSendCOSClose", Port, "{n}22{COSClose}", "COSCloseChanged"),
+    Row("DTMFSendIDStartSelect", Port, "*2121{IDStartSelect}", "IDStartSelectChanged"),
+    Row("DTMFSendAlarmEnable", One, "{n}91{Alarm}", "AlarmChanged").keys("19{n}{Alarm}"),
+    Row("DTMFSendAllowTerminatorSpeech", One, "*2091{AllowTerminatorSpeech}",
+        "AllowTerminatorSpeechChanged"),
+    // DVR track information: serial only.
+    Row("DVRSeconds", One, "*9091{n:2}{DVRSeconds}", "").keys("").completeOnly(),
+    Row("DVRTracks", One, "*9092{n:2}{DVRTracks}", "").keys("").completeOnly(),
+    Row("DVRRowsUsed", One, "*9093{n:2}{DVRRowsUsed}", "").keys("").completeOnly(),
+    Row("DTMFSendCWID1", Port, "*8002{cw:CWID1}", "CWID1Changed"),
+    Row("DTMFSendCWID2", Port, "*8003{cw:CWID2}", "CWID2Changed"),
+
+    // Sent outside the upload.
+    Row("DTMFSendReset", Line, "8*95420", "").keys("*21999"),
+    Row("GetVersion", One, "GetVersion", "").keys(""),
+    Row("ClockDate", One, "*5101{arg}", ""),
+    Row("ClockTime", One, "*5100{arg}", ""),
+    Row("DTMFSendEraseAllMacros", One, "*400499", ""),
+    Row("DTMFSendEraseAll4006", One, "*400699", ""),
+};
+
+// ---- templates, compiled once ----
+
+enum class Conv { None, Words, CW, NoSpace, Zero, ZeroTrim, Trim, Yaesu };
+enum class Derived { None, CWTones, Day, Hour, Enable, Tail1, Tail2, Tail3 };
+
+struct Part {
+    enum Kind { Literal, Index, Setting, Computed, Arg } kind = Literal;
+    QString text; // literal
+    int offset = 0;
+    int width = 0;
+    const DatabaseKey* key = nullptr;
+    const DatabaseKey* fallback = nullptr; // "A|B"
+    Conv conv = Conv::None;
+    Derived derived = Derived::None;
+};
+using Template = QList<Part>;
+
+struct Compiled {
+    QList<Template> serial;
+    QList<Template> keys; // empty: no DTMF form
+    QList<Template> noneStored;
+    Template arg;               // default of {arg}
+    QList<const DatabaseKey*> indexed; // array settings of the row (for the markers)
+};
+
+[[noreturn]] void badTemplate(const char* t) {
+    throw KvxError(err::SubscriptOutOfRange,
+                   QStringLiteral("Command template not understood: ") + QLatin1String(t));
+}
+
+const DatabaseKey* settingNamed(const QString& name, const char* t) {
+    const DatabaseKey* k = FindSetting(name);
+    if (!k || !k->text) badTemplate(t);
+    return k;
+}
+
+Part field(const QString& f, const char* t) {
+    Part p;
+    static const QHash<QString, Derived> derived = {
+        {QStringLiteral("cwtones"), Derived::CWTones}, {QStringLiteral("day"), Derived::Day},
+        {QStringLiteral("hour"), Derived::Hour},       {QStringLiteral("enable"), Derived::Enable},
+        {QStringLiteral("tail1"), Derived::Tail1},     {QStringLiteral("tail2"), Derived::Tail2},
+        {QStringLiteral("tail3"), Derived::Tail3}};
+    static const QHash<QString, Conv> convs = {
+        {QStringLiteral("words"), Conv::Words},       {QStringLiteral("cw"), Conv::CW},
+        {QStringLiteral("nospace"), Conv::NoSpace},   {QStringLiteral("zero"), Conv::Zero},
+        {QStringLiteral("zerotrim"), Conv::ZeroTrim}, {QStringLiteral("trim"), Conv::Trim},
+        {QStringLiteral("yaesu"), Conv::Yaesu}};
+    if (f == QLatin1String("arg")) {
+        p.kind = Part::Arg;
+    } else if (f == QLatin1String("n") || f.startsWith(QLatin1String("n:")) ||
+               f.startsWith(QLatin1String("n+"))) {
+        p.kind = Part::Index;
+        QString rest = f.mid(1);
+        const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+        if (colon >= 0) {
+            p.width = rest.mid(colon + 1).toInt();
+            rest = rest.left(colon);
+        }
+        if (rest.startsWith(QLatin1Char('+'))) p.offset = rest.mid(1).toInt();
+    } else if (derived.contains(f)) {
+        p.kind = Part::Computed;
+        p.derived = derived.value(f);
+    } else {
+        p.kind = Part::Setting;
+        QString name = f;
+        const qsizetype colon = f.indexOf(QLatin1Char(':'));
+        if (colon >= 0) {
+            if (!convs.contains(f.left(colon))) badTemplate(t);
+            p.conv = convs.value(f.left(colon));
+            name = f.mid(colon + 1);
+        }
+        const qsizetype bar = name.indexOf(QLatin1Char('|'));
+        if (bar >= 0) {
+            p.fallback = settingNamed(name.mid(bar + 1), t);
+            name = name.left(bar);
+        }
+        p.key = settingNamed(name, t);
+    }
+    return p;
+}
+
+Template compileOne(const QString& s, const char* t) {
+    Template out;
+    qsizetype at = 0;
+    while (at < s.size()) {
+        const qsizetype open = s.indexOf(QLatin1Char('{'), at);
+        if (open < 0) {
+            out.append(Part{Part::Literal, s.mid(at)});
+            break;
+        }
+        if (open > at) out.append(Part{Part::Literal, s.mid(at, open - at)});
+        const qsizetype close = s.indexOf(QLatin1Char('}'), open);
+        if (close < 0) badTemplate(t);
+        out.append(field(s.mid(open + 1, close - open - 1), t));
+        at = close + 1;
+    }
+    return out;
+}
+
+// Splits at "|" outside braces.
+QList<Template> compile(const char* t) {
+    QList<Template> out;
+    if (!t || !*t) return out;
+    const QString s = QLatin1String(t);
+    int depth = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= s.size(); ++i) {
+        const QChar c = i < s.size() ? s[i] : QLatin1Char('|');
+        if (c == QLatin1Char('{')) ++depth;
+        if (c == QLatin1Char('}')) --depth;
+        if (c == QLatin1Char('|') && depth == 0) {
+            out.append(compileOne(s.mid(start, i - start), t));
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+Compiled compileRow(const CommandRow& row) {
+    Compiled c;
+    c.serial = compile(row.serial);
+    c.keys = row.dtmf ? compile(row.dtmf) : c.serial;
+    c.noneStored = compile(row.noneStored);
+    if (row.arg) c.arg = compileOne(QStringLiteral("{%1}").arg(QLatin1String(row.arg)), row.arg);
+    if (!c.keys.isEmpty() && c.keys.size() != c.serial.size()) badTemplate(row.label);
+    for (const Template& t : c.serial)
+        for (const Part& p : t)
+            if (p.kind == Part::Setting && p.key->array && !c.indexed.contains(p.key))
+                c.indexed.append(p.key);
+    return c;
+}
+
+const Compiled& compiled(const CommandRow& row) {
+    static const std::vector<Compiled> all = [] {
+        std::vector<Compiled> v;
+        for (const CommandRow& r : catalogue) v.push_back(compileRow(r));
+        return v;
+    }();
+    return all[size_t(&row - catalogue.data())];
+}
+
+// ---- rendering ----
+
+QString& settingAt(const DatabaseKey* key, int n) { return key->value(key->array ? n : 1); }
+
+QString converted(Conv conv, const QString& v) {
+    switch (conv) {
+    case Conv::None: return v;
+    case Conv::Words: return WordsToVocabularyCodes(v);
+    case Conv::CW: return TextToCWCodes(v);
+    case Conv::NoSpace: return QString(v).remove(QLatin1Char(' '));
+    case Conv::Zero: return v.isEmpty() ? QStringLiteral("0") : v;
+    case Conv::ZeroTrim: return TrimBlanks(v).isEmpty() ? QStringLiteral("0") : v;
+    case Conv::Trim: return TrimBlanks(v);
+    case Conv::Yaesu: return v > QLatin1String("2") ? QStringLiteral("2") : v;
+    }
+    return v;
+}
+
+QString fourDigits(const QString& v) {
+    return QString::number(qint64(RoundHalfEven(Val(v)))).rightJustified(4, QLatin1Char('0'));
+}
+
+Command::Value computed(Derived d, int n) {
+    const QString at = QStringLiteral("(%1)").arg(n);
+    switch (d) {
+    case Derived::CWTones: {
+        QString v = fourDigits(M.CWTone1[n]);
+        if (RoundHalfEven(Val(M.CWTone2[n])) != 0) v += fourDigits(M.CWTone2[n]);
+        return {QStringLiteral("CWTone1") + at, v};
+    }
+    case Derived::Day:
+        return {QStringLiteral("DOW") + at,
+                M.Monthly[n] == QLatin1String("1") ? M.Week[n] + M.DOW[n] : M.DOW[n]};
+    case Derived::Hour: {
+        const QString& h = M.Hours[n];
+        const bool every = h == QLatin1String("99") || h == QLatin1String("0A") ||
+                           h == QLatin1String("254");
+        return {QStringLiteral("Hours") + at, every ? QStringLiteral("0A") : h};
+    }
+    case Derived::Enable:
+        return {QStringLiteral("MeterAlarmType") + at,
+                M.MeterAlarmType[n] == QLatin1String("0") ? QStringLiteral("0")
+                                                           : QStringLiteral("1")};
+    case Derived::Tail1:
+    case Derived::Tail2:
+    case Derived::Tail3: {
+        const int k = d == Derived::Tail1 ? 1 : d == Derived::Tail2 ? 2 : 3;
+        static const char* lists[] = {"P1MessageNum", "P2MessageNum", "P3MessageNum"};
+        if (n < 1 || n > 3)
+            throw KvxError(err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        const DatabaseKey* key = FindSetting(QLatin1String(lists[n - 1]));
+        return {key->keyName(k), key->value(k)};
+    }
+    case Derived::None: break;
+    }
+    return {};
+}
+
+QString settingValue(const Part& p, int n, QString* name) {
+    const DatabaseKey* key = p.key;
+    if (p.fallback && settingAt(key, n).isEmpty()) key = p.fallback;
+    *name = key->keyName(key->array ? n : 1);
+    return converted(p.conv, settingAt(key, n));
+}
+
+// Renders one template; values are appended to `values` when given.
+QString render(const Template& t, int n, const std::optional<QString>& arg, const Compiled& c,
+               QList<Command::Value>* values) {
+    QString out;
+    for (const Part& p : t) {
+        switch (p.kind) {
+        case Part::Literal: out += p.text; break;
+        case Part::Index: {
+            const QString v = QString::number(n + p.offset);
+            out += p.width ? v.rightJustified(p.width, QLatin1Char('0')) : v;
+            break;
+        }
+        case Part::Setting: {
+            Command::Value v;
+            v.text = settingValue(p, n, &v.name);
+            out += v.text;
+            if (values) values->append(v);
+            break;
+        }
+        case Part::Computed: {
+            const Command::Value v = computed(p.derived, n);
+            out += v.text;
+            if (values) values->append(v);
+            break;
+        }
+        case Part::Arg: {
+            Command::Value v;
+            if (arg) {
+                v = {QStringLiteral("code"), *arg};
+            } else if (!c.arg.isEmpty()) {
+                v.text = settingValue(c.arg.first(), n, &v.name);
+            }
+            out += v.text;
+            if (values) values->append(v);
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+bool anyIndexedHolds(const Compiled& c, int n, QLatin1String marker) {
+    for (const DatabaseKey* k : c.indexed)
+        if (k->value(n) == marker) return true;
+    return false;
+}
+
+} // namespace
+
+const std::vector<CommandRow>& CommandCatalogue() { return catalogue; }
+
+const CommandRow* FindCommand(QAnyStringView label) {
+    for (const CommandRow& r : catalogue)
+        if (QAnyStringView(r.label) == label) return &r;
+    return nullptr;
+}
+
+const CommandRow& CommandNamed(QAnyStringView label) {
+    if (const CommandRow* r = FindCommand(label)) return *r;
+    throw KvxError(err::SubscriptOutOfRange,
+                   QStringLiteral("No such command: ") + label.toString());
+}
+
+int CommandElementCount(const CommandRow& row) {
+    if (row.context == CommandContext::Port) return 3;
+    const Compiled& c = compiled(row);
+    return c.indexed.isEmpty() ? 1 : c.indexed.first()->usedCount();
+}
+
+bool CommandNotSent(const CommandRow& row, int n) {
+    return row.notSentWhen && anyIndexedHolds(compiled(row), n, QLatin1String(row.notSentWhen));
+}
+
+QList<Command> RenderCommand(const CommandRow& row, int n, const std::optional<QString>& arg) {
+    const Compiled& c = compiled(row);
+    if (CommandNotSent(row, n)) return {};
+    const bool erase =
+        !c.noneStored.isEmpty() && anyIndexedHolds(c, n, QLatin1String("NONE STORED"));
+    const QList<Template>& bodies = erase ? c.noneStored : c.serial;
+    const QList<Template>& keys = erase ? c.noneStored : c.keys;
+    QString context;
+    if (row.context == CommandContext::One) context = QStringLiteral("1");
+    if (row.context == CommandContext::Port) {
+        if (n < 1 || n > 3)
+            throw KvxError(err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+        context = QString::number(n);
+    }
+    QList<Command> out;
+    for (qsizetype i = 0; i < bodies.size(); ++i) {
+        Command cmd;
+        cmd.context = context;
+        cmd.body = render(bodies[i], n, arg, c, &cmd.values);
+        if (i < keys.size()) {
+            cmd.hasKeys = true;
+            QList<Command::Value> keyValues;
+            cmd.keys = AsciiUpper(render(keys[i], n, arg, c, &keyValues));
+            for (const Command::Value& v : keyValues)
+                cmd.values.append({v.name, AsciiUpper(v.text)});
+        }
+        out.append(cmd);
+    }
+    return out;
+}
+
+QList<Command> RenderCommand(QAnyStringView label, int n, const std::optional<QString>& arg) {
+    return RenderCommand(CommandNamed(label), n, arg);
+}
+
+QString UnsendableValue(const CommandRow& row, const QList<Command>& commands,
+                        const QString& terminator) {
+    const bool carriesTerminator = QLatin1String(row.label) == QLatin1String("DTMFSendTerminator");
+    for (const Command& cmd : commands) {
+        for (const Command::Value& v : cmd.values) {
+            if (v.text.contains(QLatin1Char('\r')) || v.text.contains(QLatin1Char('\n')))
+                return QStringLiteral("%1 holds a line break.").arg(v.name);
+            if (!carriesTerminator && !terminator.isEmpty() &&
+                AsciiUpper(v.text).contains(AsciiUpper(terminator)))
+                return QStringLiteral("%1 holds the terminator key %2, which would end the "
+                                      "command early.")
+                    .arg(v.name, terminator);
+        }
+    }
+    return {};
+}
+
+void ShowUnsendableValue(const QString& reason) {
+    MsgBox(QStringList{QStringLiteral("A value cannot be sent to the controller:"), reason,
+                       QString(),
+                       QStringLiteral("Nothing has been sent. Please correct the value and try "
+                                      "again.")}
+               .join(QStringLiteral("\r\n")),
+           Buttons::OK, Icon::Exclamation, QLatin1String(UnsendableValueTitle));
+}
+
+} // namespace kvx

@@ -1,0 +1,94 @@
+#pragma once
+// Every command the program sends to the controller, as data. One row per command: where its
+// context digit comes from, its body as a template over the settings model, the DTMF keys
+// where they differ from the body, the upload change flags that guard it, and when it is not
+// sent. One renderer makes both the serial line and the DTMF keys from a row.
+//
+// Templates are literal text with fields in braces:
+//   {n}  {n:2}  {n:3}  {n+40:2}   the row's element (port or index), plain or zero-padded
+//   {Name}                        setting Name of the model (element n of an array)
+//   {conv:Name}                   the setting converted: words (vocabulary codes), cw (CW
+//                                 codes), nospace (blanks removed), zero ("0" when empty),
+//                                 zerotrim ("0" when blank), trim (blanks trimmed), yaesu
+//                                 (codes above "2" as "2")
+//   {cwtones} {day} {hour} {enable} {tail1} {tail2} {tail3}   values derived from several
+//                                 settings (CW tone pair, scheduler day and hour, meter alarm
+//                                 enable, the port's tail messages 1 to 3)
+//   {arg}                         the caller's argument, else the row's default: "A|B" reads
+//                                 setting A, or B when A is empty
+// "|" separates the commands of a row that sends several.
+
+#include <QAnyStringView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace kvx {
+
+enum class CommandContext {
+    One,  // "1" in front of the body
+    Port, // the port (the row's element) in front of the body
+    Line, // the body is the whole line
+};
+
+struct CommandRow {
+    const char* label; // the DTMF sender that plays it ("DTMFSendTimeOut"), else the command's name
+    CommandContext context;
+    const char* serial;      // body template(s)
+    const char* dtmf;        // key template(s) where they differ; nullptr: as the body; "": none
+    const char* flags;       // upload change flags, "|" between; a fixed element as "Name[9]"
+    bool completeOnly;       // only a complete upload sends it (no flag)
+    const char* noneStored;  // body sent instead while a setting of the row is "NONE STORED"
+    const char* notSentWhen; // the command is not sent while a setting of the row holds this
+    const char* arg;         // default of {arg}
+    bool blanksNoneStored;   // "NONE STORED" becomes "" in the model before it is sent
+};
+
+// One command ready for either transport.
+struct Command {
+    QString context; // "1" to "3"; "" when the body is the whole line
+    QString body;
+    bool hasKeys = false;
+    QString keys; // DTMF keys without the terminator, one character per key
+    struct Value {
+        QString name; // database key of the setting ("AutoDial(7)") or what the value is
+        QString text;
+    };
+    QList<Value> values; // the values it carries, as on the serial line and as keys
+    QString line() const { return context + body; }
+};
+
+// Every row: the complete upload's commands in upload order, then those sent elsewhere.
+const std::vector<CommandRow>& CommandCatalogue();
+// The row with this label; nullptr when there is none.
+const CommandRow* FindCommand(QAnyStringView label);
+// As FindCommand, for labels the program names itself: an unknown label is a KvxError.
+const CommandRow& CommandNamed(QAnyStringView label);
+
+// Elements the row has: 3 for a per-port row, the used size of its indexed setting (HasRTC
+// decides where it matters), else 1.
+int CommandElementCount(const CommandRow& row);
+
+// True when the row's notSentWhen marker stands in one of its settings for element n.
+bool CommandNotSent(const CommandRow& row, int n = 1);
+
+// The row's commands for element n; empty when the row is not sent for it. Throws KvxError
+// for an element outside its setting's range.
+QList<Command> RenderCommand(const CommandRow& row, int n = 1,
+                             const std::optional<QString>& arg = std::nullopt);
+QList<Command> RenderCommand(QAnyStringView label, int n = 1,
+                             const std::optional<QString>& arg = std::nullopt);
+
+// Why a value cannot go to the controller inside a command: a CR or LF, or the terminator key
+// (which would end a DTMF command early). "" when every value can be sent. The terminator
+// command's own value is its terminator key and is exempt from that test.
+QString UnsendableValue(const CommandRow& row, const QList<Command>& commands,
+                        const QString& terminator);
+
+// The box shown when a value is refused before sending: title "Value Not Sent".
+void ShowUnsendableValue(const QString& reason);
+inline constexpr const char* UnsendableValueTitle = "Value Not Sent";
+
+} // namespace kvx

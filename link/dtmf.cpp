@@ -1,0 +1,138 @@
+#include "link/dtmf.h"
+
+#include "link/ports.h"
+#include "link/tone.h"
+#include "model/seams/audio.h"
+#include "model/seams/clock.h"
+#include "model/seams/errors.h"
+#include "model/seams/interaction.h"
+#include "model/seams/serialport.h"
+#include "model/settings_model.h"
+#include "model/text.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace kvx {
+namespace {
+
+// One audio stream per keyed transmission, so no tone start is lost to a starting stream.
+bool soundSession = false;
+
+void showPttPortError() {
+    const QStringList lines = {
+        QStringLiteral("COM") + QString::number(M.DTMFComPort) +
+            QStringLiteral(" could not be opened to key the transmitter"),
+        QString(),
+        QStringLiteral("This is most likely caused by one of the following reasons:"),
+        QStringLiteral("1. Your serial cable (or USB cable) is not connected to the computer"),
+        QStringLiteral("2. You have configured KVX with the wrong DTMF port (Configure KVX --> Use "
+                       "DTMF --> Com # For PTT)"),
+        QStringLiteral("3. You are using a USB cable and have not loaded the drivers for the "
+                       "USB-to-serial adapter"),
+        QStringLiteral("4. You do not have power to the KD-900"),
+        QStringLiteral("5. Your USB-to-serial adapter is not working properly (often happens with "
+                       "less expensive adapters based on the 'Prolific' adapter chip)"),
+        QStringLiteral("6. The serial port is in use by another program"),
+        QString(),
+        QStringLiteral("Please check your connections and try again"),
+    };
+    MsgBox(lines.join(QStringLiteral("\r\n")), Buttons::OK, Icon::Exclamation,
+           QStringLiteral("Com Port for PTT Port Error"));
+}
+
+struct KeyTones {
+    const char* key;
+    const char* code; // the key code that also names it, or nullptr
+    int low;
+    int high;
+};
+constexpr KeyTones keyTable[] = {
+    {"1", nullptr, 697, 1209}, {"2", nullptr, 697, 1336}, {"3", nullptr, 697, 1477},
+    {"A", "13", 697, 1633},    {"4", nullptr, 770, 1209}, {"5", nullptr, 770, 1336},
+    {"6", nullptr, 770, 1477}, {"B", "14", 770, 1633},    {"7", nullptr, 852, 1209},
+    {"8", nullptr, 852, 1336}, {"9", nullptr, 852, 1477}, {"C", "15", 852, 1633},
+    {"*", "11", 941, 1209},    {"0", nullptr, 941, 1336}, {"#", "12", 941, 1477},
+    {"D", "16", 941, 1633},
+};
+
+void playKeys(const QString& keys) {
+    for (QChar c : keys) PlayDTMFDigit(QString(c));
+}
+
+} // namespace
+
+void KeyTransmitter(bool on) {
+    SerialPort& port = serialPort();
+    try {
+        if (on) {
+            if (!port.isOpen() && !port.open(ComPortDevicePath(M.DTMFComPort)))
+                throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error"));
+            port.setDtr(M.WhichSend == 1);
+            port.setRts(M.WhichSend != 1);
+            if (!soundSession) {
+                audio().beginSession();
+                soundSession = true;
+            }
+        } else {
+            // The last tone must be on the air before the transmitter drops.
+            if (soundSession) {
+                soundSession = false;
+                audio().endSession();
+            }
+            if (port.isOpen()) {
+                port.setDtr(false);
+                port.setRts(false);
+                port.close();
+            }
+        }
+    } catch (const KvxError&) {
+        showPttPortError();
+        M.PortError = true;
+        return;
+    }
+    M.PortError = false;
+}
+
+bool DTMFTonePair(const QString& key, int* low, int* high) {
+    for (const KeyTones& k : keyTable) {
+        if (key == QLatin1String(k.key) || (k.code && key == QLatin1String(k.code))) {
+            *low = k.low;
+            *high = k.high;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlayDTMFDigit(const QString& key) {
+    Sleep(std::max(M.DTMFDigitDelay, MinimumKeyGapMs));
+    int low = 0, high = 0;
+    if (DTMFTonePair(key, &low, &high)) PlayDualTone(low, high, 0.1);
+    DoEvents();
+}
+
+void SendDigitsDTMF(const QString& keys) { playKeys(AsciiUpper(keys)); }
+
+void SendUnlockCode(const QString& port) {
+    const auto p = AsciiDigitsValue(TrimBlanks(port));
+    if (!p || *p < 1 || *p > 3)
+        throw KvxError(err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    SendUnlockCode(int(*p));
+}
+
+void SendUnlockCode(int port) {
+    const QString code = TrimBlanks(M.CurrentPortUnlock[port]);
+    if (M.ComPort == 0) {
+        playKeys(code);
+        PlayDTMFDigit(M.Terminator);
+    }
+    DoEvents();
+}
+
+void SendLockCode() {
+    playKeys(M.Lock);
+    PlayDTMFDigit(M.Terminator);
+}
+
+} // namespace kvx

@@ -1,0 +1,105 @@
+// The real sound path: keys played through QAudioSink into a private null sink of the sound
+// server, recorded from its monitor and decoded. Skipped when no sound server is reachable.
+
+#include "link/adapters/audio_sink.h"
+#include "link/tone.h"
+#include "tests/link/dtmf_decoder.h"
+
+#include <QAudioDevice>
+#include <QCoreApplication>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+
+using namespace kvx;
+
+namespace {
+
+QString run(const QString& program, const QStringList& args, bool* ok) {
+    QProcess p;
+    p.start(program, args);
+    *ok = p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class TestAudioPath : public QObject {
+    Q_OBJECT
+    QString sink_;
+    QString module_;
+    QProcess recorder_;
+
+private Q_SLOTS:
+    void initTestCase() {
+        bool ok = false;
+        run(QStringLiteral("pactl"), {QStringLiteral("info")}, &ok);
+        if (!ok) QSKIP("no sound server reachable");
+        // A sink of our own, so that nothing else played on this machine reaches the recording.
+        sink_ = QStringLiteral("kvx_dtmf_%1").arg(QCoreApplication::applicationPid());
+        module_ = run(QStringLiteral("pactl"),
+                      {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                       QStringLiteral("sink_name=") + sink_},
+                      &ok);
+        if (!ok) QSKIP("the sound server refused a null sink");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QAudioDevice& d : QMediaDevices::audioOutputs())
+                    if (d.id() == sink_.toUtf8()) return true;
+                return false;
+            }(),
+            5000);
+    }
+
+    void cleanupTestCase() {
+        if (recorder_.state() != QProcess::NotRunning) {
+            recorder_.kill();
+            recorder_.waitForFinished(2000);
+        }
+        bool ok = false;
+        if (!module_.isEmpty())
+            run(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module_}, &ok);
+    }
+
+    void keysThroughTheSoundCard() {
+        recorder_.start(QStringLiteral("parec"),
+                        {QStringLiteral("-d"), sink_ + QStringLiteral(".monitor"),
+                         QStringLiteral("--format=s16le"), QStringLiteral("--rate=8000"),
+                         QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
+        QVERIFY(recorder_.waitForStarted(3000));
+        QByteArray recorded;
+        QTRY_VERIFY_WITH_TIMEOUT((recorded += recorder_.readAllStandardOutput()).size() > 800,
+                                 5000);
+
+        const QString command = QStringLiteral("*10013180#1144*D");
+        {
+            QtAudioOutput out(sink_.toUtf8());
+            out.beginSession();
+            for (QChar k : command) {
+                const QString keys = QStringLiteral("123A456B789C*0#D");
+                const int at = int(keys.indexOf(k));
+                const int rows[] = {697, 770, 852, 941};
+                const int cols[] = {1209, 1336, 1477, 1633};
+                setAudio(&out);
+                PlayDualTone(rows[at / 4], cols[at % 4], 0.1);
+                setAudio(nullptr);
+                QThread::msleep(50);
+            }
+            out.endSession();
+        }
+        QTest::qWait(300);
+        recorded += recorder_.readAllStandardOutput();
+        recorder_.kill();
+        recorder_.waitForFinished(2000);
+        recorded += recorder_.readAllStandardOutput();
+
+        const auto heard = test::decodeDtmf(test::samplesFromS16(recorded), 8000);
+        QCOMPARE(test::keysOf(heard), command);
+        for (int i = 1; i < heard.size(); ++i)
+            QVERIFY2(heard[i].startS - heard[i - 1].endS > 0.03, "keys run together");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudioPath)
+#include "test_audio_path.moc"
