@@ -115,8 +115,7 @@ const std::vector<CommandRow> catalogue = {
         "RcvMacroActiveChanged|RcvMacroInactiveChanged"),
     Row("DTMFSendAlarmLowMacroNum", One, "*2101{n}{AlarmLowMacroNum}", "AlarmLowMacroNumChanged")
         .notSentWhen("0"),
-    Row("DTMFSendAlarmHighMacroNum", One, "*2102{n}{AlarmHighMacroNum}",
-        "AlarmHighMacroNumChanged")
+    Row("DTMFSendAlarmHighMacroNum", One, "*2102{n}{AlarmHighMacroNum}", "AlarmHighMacroNumChanged")
         .notSentWhen("0"),
     Row("DTMFSendID1Extras", Port, "*80071{ID1Extras}", "ID1ExtrasChanged")
         .keys("*8007{n}{ID1Extras}"),
@@ -160,8 +159,7 @@ const std::vector<CommandRow> catalogue = {
     Row("DTMFSendWindDirectionSelect", One, "*2123{WindDirectionSelect}",
         "WindDirectionSelectChanged")
         .keys("*2124{WindDirectionSelect}"),
-    Row("DTMFSendDR1Select", One, "*2124{DR1Select}", "DR1SelectChanged")
-        .keys("*2123{DR1Select}"),
+    Row("DTMFSendDR1Select", One, "*2124{DR1Select}", "DR1SelectChanged").keys("*2123{DR1Select}"),
     Row("DTMFSendKerchunkTime", Port, "*1018{KerchunkTime}", "KerchunkTimeChanged"),
     Row("DTMFSendKerchunkTimeout", Port, "*1008{KerchunkTimeout}", "KerchunkTimeoutChanged"),
     // Port switches: the port digit and the switch's function code, no star.
@@ -226,7 +224,7 @@ struct Compiled {
     QList<Template> serial;
     QList<Template> keys; // empty: no DTMF form
     QList<Template> noneStored;
-    Template arg;               // default of {arg}
+    Template arg;                      // default of {arg}
     QList<const DatabaseKey*> indexed; // array settings of the row (for the markers)
 };
 
@@ -349,18 +347,28 @@ const Compiled& compiled(const CommandRow& row) {
 
 // ---- rendering ----
 
-QString& settingAt(const DatabaseKey* key, int n) { return key->value(key->array ? n : 1); }
+QString& settingAt(const DatabaseKey* key, int n) {
+    return key->value(key->array ? n : 1);
+}
 
 QString converted(Conv conv, const QString& v) {
     switch (conv) {
-    case Conv::None: return v;
-    case Conv::Words: return WordsToVocabularyCodes(v);
-    case Conv::CW: return TextToCWCodes(v);
-    case Conv::NoSpace: return QString(v).remove(QLatin1Char(' '));
-    case Conv::Zero: return v.isEmpty() ? QStringLiteral("0") : v;
-    case Conv::ZeroTrim: return TrimBlanks(v).isEmpty() ? QStringLiteral("0") : v;
-    case Conv::Trim: return TrimBlanks(v);
-    case Conv::Yaesu: return v > QLatin1String("2") ? QStringLiteral("2") : v;
+    case Conv::None:
+        return v;
+    case Conv::Words:
+        return WordsToVocabularyCodes(v);
+    case Conv::CW:
+        return TextToCWCodes(v);
+    case Conv::NoSpace:
+        return QString(v).remove(QLatin1Char(' '));
+    case Conv::Zero:
+        return v.isEmpty() ? QStringLiteral("0") : v;
+    case Conv::ZeroTrim:
+        return TrimBlanks(v).isEmpty() ? QStringLiteral("0") : v;
+    case Conv::Trim:
+        return TrimBlanks(v);
+    case Conv::Yaesu:
+        return v > QLatin1String("2") ? QStringLiteral("2") : v;
     }
     return v;
 }
@@ -382,13 +390,13 @@ Command::Value computed(Derived d, int n) {
                 M.Monthly[n] == QLatin1String("1") ? M.Week[n] + M.DOW[n] : M.DOW[n]};
     case Derived::Hour: {
         const QString& h = M.Hours[n];
-        const bool every = h == QLatin1String("99") || h == QLatin1String("0A") ||
-                           h == QLatin1String("254");
+        const bool every =
+            h == QLatin1String("99") || h == QLatin1String("0A") || h == QLatin1String("254");
         return {QStringLiteral("Hours") + at, every ? QStringLiteral("0A") : h};
     }
     case Derived::Enable:
-        return {QStringLiteral("MeterAlarmType") + at,
-                M.MeterAlarmType[n] == QLatin1String("0") ? QStringLiteral("0")
+        return {QStringLiteral("MeterAlarmType") + at, M.MeterAlarmType[n] == QLatin1String("0")
+                                                           ? QStringLiteral("0")
                                                            : QStringLiteral("1")};
     case Derived::Tail1:
     case Derived::Tail2:
@@ -400,7 +408,8 @@ Command::Value computed(Derived d, int n) {
         const DatabaseKey* key = FindSetting(QLatin1String(lists[n - 1]));
         return {key->keyName(k), key->value(k)};
     }
-    case Derived::None: break;
+    case Derived::None:
+        break;
     }
     return {};
 }
@@ -418,7 +427,9 @@ QString render(const Template& t, int n, const std::optional<QString>& arg, cons
     QString out;
     for (const Part& p : t) {
         switch (p.kind) {
-        case Part::Literal: out += p.text; break;
+        case Part::Literal:
+            out += p.text;
+            break;
         case Part::Index: {
             const QString v = QString::number(n + p.offset);
             out += p.width ? v.rightJustified(p.width, QLatin1Char('0')) : v;
@@ -461,7 +472,9 @@ bool anyIndexedHolds(const Compiled& c, int n, QLatin1String marker) {
 
 } // namespace
 
-const std::vector<CommandRow>& CommandCatalogue() { return catalogue; }
+const std::vector<CommandRow>& CommandCatalogue() {
+    return catalogue;
+}
 
 const CommandRow* FindCommand(QAnyStringView label) {
     for (const CommandRow& r : catalogue)

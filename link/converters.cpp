@@ -17,8 +17,12 @@ QString convert(const QString& text, QString (*code)(const QString&)) {
 
 } // namespace
 
-QString WordsToVocabularyCodes(const QString& text) { return convert(text, VocabularyWordToCode); }
+QString WordsToVocabularyCodes(const QString& text) {
+    return convert(text, VocabularyWordToCode);
+}
 
-QString TextToCWCodes(const QString& text) { return convert(text, CWCharToCode); }
+QString TextToCWCodes(const QString& text) {
+    return convert(text, CWCharToCode);
+}
 
 } // namespace kvx

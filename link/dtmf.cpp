@@ -112,7 +112,9 @@ void PlayDTMFDigit(const QString& key) {
     DoEvents();
 }
 
-void SendDigitsDTMF(const QString& keys) { playKeys(AsciiUpper(keys)); }
+void SendDigitsDTMF(const QString& keys) {
+    playKeys(AsciiUpper(keys));
+}
 
 void SendUnlockCode(const QString& port) {
     const auto p = AsciiDigitsValue(TrimBlanks(port));

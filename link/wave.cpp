@@ -36,18 +36,25 @@ void putShort(QByteArray& b, int at, qint32 value) {
 }
 
 // Halves go to the even neighbour (the default floating-point rounding mode).
-qint64 roundHalfEven(double v) { return qint64(std::nearbyint(v)); }
+qint64 roundHalfEven(double v) {
+    return qint64(std::nearbyint(v));
+}
 
 } // namespace
 
 unsigned char LongByte(qint32 value, int index) {
     const quint32 u = quint32(value);
     switch (index) {
-    case 0: return u & 0xFF;
-    case 1: return (u >> 8) & 0xFF;
-    case 2: return (u >> 16) & 0xFF;
-    case 3: return (u >> 24) & 0x7F;
-    default: return 0;
+    case 0:
+        return u & 0xFF;
+    case 1:
+        return (u >> 8) & 0xFF;
+    case 2:
+        return (u >> 16) & 0xFF;
+    case 3:
+        return (u >> 24) & 0x7F;
+    default:
+        return 0;
     }
 }
 
@@ -90,7 +97,8 @@ void AppendToneSamples(QByteArray& buffer, std::span<ToneSpec> tones, double sec
     for (ToneSpec& t : tones) t.PhaseStep = twoPi / (double(format.sampleRate) / t.Frequency);
 
     const qint64 frames = roundHalfEven(seconds * format.sampleRate);
-    const qint64 dataSize = roundHalfEven(double(format.channels) * double(frames) * format.bits / 8);
+    const qint64 dataSize =
+        roundHalfEven(double(format.channels) * double(frames) * format.bits / 8);
     buffer.resize(HeaderSize + dataSize);
     putLong(buffer, 40, qint32(dataSize));
     putLong(buffer, 4, qint32(dataSize + 36));
@@ -114,7 +122,9 @@ void AppendToneSamples(QByteArray& buffer, std::span<ToneSpec> tones, double sec
         const qint32 l = qint32(std::floor(format.leftLevel * sumL * scale)) + centre;
         const qint32 r = qint32(std::floor(format.rightLevel * sumR * scale)) + centre;
         switch (format.channelMode) {
-        case WaveMono: store(l); break;
+        case WaveMono:
+            store(l);
+            break;
         case WaveStereo:
             store(l);
             store(r);
@@ -127,13 +137,18 @@ void AppendToneSamples(QByteArray& buffer, std::span<ToneSpec> tones, double sec
             store(0);
             store(r);
             break;
-        default: return;
+        default:
+            return;
         }
     }
 }
 
-bool PlayWaveBuffer(const QByteArray& buffer) { return audio().playWav(buffer); }
+bool PlayWaveBuffer(const QByteArray& buffer) {
+    return audio().playWav(buffer);
+}
 
-void StopSound() { audio().stop(); }
+void StopSound() {
+    audio().stop();
+}
 
 } // namespace kvx

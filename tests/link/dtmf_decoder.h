@@ -32,8 +32,10 @@ inline QList<float> samplesFromWav(const QByteArray& wav, int* rate) {
     const int dataSize = int(u32(40));
     if (frame <= 0) return out;
     for (int at = 44; at + frame <= 44 + dataSize && at + frame <= wav.size(); at += frame) {
-        if (bits == 16) out.append(qFromLittleEndian<qint16>(wav.constData() + at) / 32768.0f);
-        else out.append((quint8(wav[at]) - 127.5f) / 128.0f);
+        if (bits == 16)
+            out.append(qFromLittleEndian<qint16>(wav.constData() + at) / 32768.0f);
+        else
+            out.append((quint8(wav[at]) - 127.5f) / 128.0f);
     }
     return out;
 }
@@ -50,7 +52,7 @@ inline QList<HeardKey> decodeDtmf(const QList<float>& x, int rate) {
     static constexpr double rows[] = {697, 770, 852, 941};
     static constexpr double cols[] = {1209, 1336, 1477, 1633};
     static constexpr char keys[4][5] = {"123A", "456B", "789C", "*0#D"};
-    const int n = rate / 40;   // 25 ms: fine enough to separate the rows
+    const int n = rate / 40; // 25 ms: fine enough to separate the rows
     const int hop = n / 2;
     float peak = 0;
     for (float v : x) peak = std::max(peak, std::fabs(v));
@@ -67,7 +69,7 @@ inline QList<HeardKey> decodeDtmf(const QList<float>& x, int rate) {
         return s1 * s1 + s2 * s2 - c * s1 * s2;
     };
     // Index of the strongest of four tones when it clearly stands out, else -1.
-    auto strongest = [&](const double (&p)[4]) {
+    auto strongest = [&](const double(&p)[4]) {
         int best = 0;
         for (int i = 1; i < 4; ++i)
             if (p[i] > p[best]) best = i;

@@ -1,15 +1,17 @@
-// The real sound path: keys played through QAudioSink into a private null sink of the sound
+// The real sound path: a command played through QAudioSink into a private null sink of the sound
 // server, recorded from its monitor and decoded. Skipped when no sound server is reachable.
 
 #include "link/adapters/audio_sink.h"
-#include "link/tone.h"
+#include "link/dtmf.h"
+#include "link/dtmf_senders.h"
+#include "model/settings_model.h"
 #include "tests/link/dtmf_decoder.h"
+#include "tests/link/dtmf_fixture.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
 #include <QMediaDevices>
 #include <QProcess>
-#include <QThread>
 #include <QtTest>
 
 using namespace kvx;
@@ -72,22 +74,29 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((recorded += recorder_.readAllStandardOutput()).size() > 800,
                                  5000);
 
-        const QString command = QStringLiteral("*10013180#1144*D");
+        // A keyed transmission: unlock, one command, lock; then a key on its own.
+        test::FakePttPort ptt;
+        M = SettingsModel{};
+        ClearAllData();
+        M.ComPort = 0;
+        M.DTMFDigitDelay = 0; // the keys still get their silence between them
+        M.CurrentPortUnlock[1] = QStringLiteral("12");
+        M.Lock = QStringLiteral("9");
+        M.Terminator = QStringLiteral("#");
+        M.TimeOut[2] = QStringLiteral("180");
         {
             QtAudioOutput out(sink_.toUtf8());
-            out.beginSession();
-            for (QChar k : command) {
-                const QString keys = QStringLiteral("123A456B789C*0#D");
-                const int at = int(keys.indexOf(k));
-                const int rows[] = {697, 770, 852, 941};
-                const int cols[] = {1209, 1336, 1477, 1633};
-                setAudio(&out);
-                PlayDualTone(rows[at / 4], cols[at % 4], 0.1);
-                setAudio(nullptr);
-                QThread::msleep(50);
-            }
-            out.endSession();
+            setAudio(&out);
+            KeyTransmitter(true);
+            SendUnlockCode(1);
+            QVERIFY(DTMFSend("DTMFSendTimeOut", 2));
+            SendLockCode();
+            KeyTransmitter(false);
+            QVERIFY(!M.PortError);
+            PlayDTMFDigit(QStringLiteral("5"));
+            setAudio(nullptr);
         }
+        const QString command = QStringLiteral("12#*1001180#9#5");
         QTest::qWait(300);
         recorded += recorder_.readAllStandardOutput();
         recorder_.kill();

@@ -50,8 +50,8 @@ private Q_SLOTS:
         const QByteArray img = rec.wavs.value(0);
         QCOMPARE(img.size(), 3244);
         // Frame j: floor(0.5 * (0.25 sin(j 2pi/(8000/697)) + 0.25 sin(j 2pi/(8000/1209))) * 32767)
-        const QList<QPair<int, int>> expected = {{0, 0},       {1, 5462},    {2, 7517},
-                                                 {3, 5268},    {100, -1323}, {799, -6764}};
+        const QList<QPair<int, int>> expected = {{0, 0},    {1, 5462},    {2, 7517},
+                                                 {3, 5268}, {100, -1323}, {799, -6764}};
         for (const auto& [frame, value] : expected) {
             QCOMPARE(sampleAt(img, 44 + 4 * frame), qint16(value));
             QCOMPARE(sampleAt(img, 44 + 4 * frame + 2), qint16(value));

@@ -1,0 +1,48 @@
+#include "link/clock_setting.h"
+
+#include "link/command_set.h"
+#include "link/dtmf.h"
+#include "link/dtmf_senders.h"
+#include "link/serial.h"
+#include "model/seams/clock.h"
+#include "model/seams/serialport.h"
+#include "model/settings_model.h"
+
+namespace kvx {
+namespace {
+
+QString twoDigits(int v) {
+    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
+
+} // namespace
+
+void SetControllerClock() {
+    if (M.CommError) return;
+    const QDateTime now = clock().now(); // read once: date and time belong together
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const QString date = twoDigits(d.month()) + twoDigits(d.day()) + twoDigits(d.year() % 100);
+    const QString time = twoDigits(t.hour()) + twoDigits(t.minute()) + twoDigits(t.second());
+    const Command dateLine = RenderCommand("ClockDate", 1, date).first();
+    const Command timeLine = RenderCommand("ClockTime", 1, time).first();
+
+    if (M.ComPort != 0) {
+        Sleep(50);
+        SendStr(dateLine.line() + QLatin1Char('\r'));
+        CheckInput(dateLine.line());
+        if (!M.CommError) {
+            Sleep(500);
+            SendStr(timeLine.line() + QLatin1Char('\r'));
+            CheckInput(timeLine.line());
+        }
+        if (serialPort().isOpen()) serialPort().close();
+    } else {
+        KeyTransmitter(true);
+        PlayCommandKeys({dateLine, timeLine});
+        SendLockCode();
+        KeyTransmitter(false);
+    }
+}
+
+} // namespace kvx

@@ -1,0 +1,254 @@
+// The DTMF transport: keys and their pacing, unlock and lock codes, keying the transmitter on
+// DTR or RTS, and setting the controller's clock over either transport.
+
+#include "link/clock_setting.h"
+#include "link/dtmf.h"
+#include "link/ports.h"
+#include "link/serial.h"
+#include "model/settings_model.h"
+#include "tests/link/dtmf_fixture.h"
+#include "tests/link/test_serial_fixture.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/test_home.h"
+
+#include <QtTest>
+
+using namespace kvx;
+
+namespace {
+
+struct Air {
+    test::TestHome home;
+    test::ManualClock clock;
+    test::ScriptedUi ui;
+    test::FakePttPort port;
+    test::AirRecorder air{&port};
+    Air() {
+        M = SettingsModel{};
+        ClearAllData();
+        M.ComPort = 0;
+        M.DTMFComPort = 2;
+        M.WhichSend = 1;
+        M.Terminator = QStringLiteral("#");
+        air.log = &port.log;
+    }
+};
+
+} // namespace
+
+class TestDtmf : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void singleKeys_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("heard");
+        QTest::newRow("1") << "1"
+                           << "1";
+        QTest::newRow("11 is the star") << "11"
+                                        << "*";
+        QTest::newRow("12 is the hash") << "12"
+                                        << "#";
+        QTest::newRow("13 is A") << "13"
+                                 << "A";
+        QTest::newRow("16 is D") << "16"
+                                 << "D";
+        QTest::newRow("D") << "D"
+                           << "D";
+        QTest::newRow("10 is no key") << "10"
+                                      << "";
+        QTest::newRow("lower case is no key") << "a"
+                                              << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blank") << " "
+                               << "";
+    }
+    void singleKeys() {
+        QFETCH(QString, key);
+        QFETCH(QString, heard);
+        Air a;
+        M.DTMFDigitDelay = 120;
+        PlayDTMFDigit(key);
+        QCOMPARE(a.air.keys(), heard);
+        QCOMPARE(a.clock.sleeps, QList<int>{120}); // the delay comes whether or not it sounds
+        QCOMPARE(a.ui.yields, 1);
+    }
+
+    void tonePairs() {
+        int low = 0, high = 0;
+        QVERIFY(DTMFTonePair(QStringLiteral("1"), &low, &high));
+        QCOMPARE(QPair(low, high), QPair(697, 1209));
+        QVERIFY(DTMFTonePair(QStringLiteral("#"), &low, &high));
+        QCOMPARE(QPair(low, high), QPair(941, 1477));
+        QVERIFY(DTMFTonePair(QStringLiteral("15"), &low, &high));
+        QCOMPARE(QPair(low, high), QPair(852, 1633));
+        QVERIFY(!DTMFTonePair(QStringLiteral("b"), &low, &high));
+    }
+
+    void keyStrings() {
+        Air a;
+        M.DTMFDigitDelay = 0;
+        SendDigitsDTMF(QStringLiteral("12 3"));
+        QCOMPARE(a.air.keys(), QStringLiteral("123"));
+        QCOMPARE(a.clock.sleeps.size(), 4); // the blank costs one silent delay
+        a.air.clear();
+        SendDigitsDTMF(QStringLiteral("ab*"));
+        QCOMPARE(a.air.keys(), QStringLiteral("AB*"));
+        a.clock.sleeps.clear();
+        SendDigitsDTMF(QString());
+        QVERIFY(a.clock.sleeps.isEmpty());
+    }
+
+    // Equal keys back to back need silence between them to count twice.
+    void silenceBetweenKeys_data() {
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<int>("slept");
+        QTest::newRow("no delay") << 0 << MinimumKeyGapMs;
+        QTest::newRow("short delay") << 20 << MinimumKeyGapMs;
+        QTest::newRow("negative") << -5 << MinimumKeyGapMs;
+        QTest::newRow("longer delay") << 300 << 300;
+    }
+    void silenceBetweenKeys() {
+        QFETCH(int, delay);
+        QFETCH(int, slept);
+        Air a;
+        M.DTMFDigitDelay = delay;
+        SendDigitsDTMF(QStringLiteral("55"));
+        QCOMPARE(a.clock.sleeps, (QList<int>{slept, slept}));
+        QCOMPARE(a.air.keys(), QStringLiteral("55"));
+    }
+
+    void unlockAndLockCodes() {
+        Air a;
+        M.CurrentPortUnlock[2] = QStringLiteral(" 12*# ");
+        M.Lock = QStringLiteral("9A");
+        M.Terminator = QStringLiteral("D");
+        SendUnlockCode(QStringLiteral("2"));
+        QCOMPARE(a.air.keys(), QStringLiteral("12*#D"));
+        a.air.clear();
+        SendLockCode();
+        QCOMPARE(a.air.keys(), QStringLiteral("9AD"));
+        QVERIFY_THROWS_EXCEPTION(KvxError, SendUnlockCode(QStringLiteral("4")));
+        QVERIFY_THROWS_EXCEPTION(KvxError, SendUnlockCode(QStringLiteral("x")));
+        // With a serial link configured there is nothing to play.
+        a.air.clear();
+        M.ComPort = 1;
+        SendUnlockCode(1);
+        QCOMPARE(a.air.keys(), QString());
+    }
+
+    void keyingLines_data() {
+        QTest::addColumn<int>("whichSend");
+        QTest::addColumn<bool>("dtr");
+        QTest::addColumn<bool>("rts");
+        QTest::newRow("DTR") << 1 << true << false;
+        QTest::newRow("RTS") << 2 << false << true;
+        QTest::newRow("anything else is RTS") << 0 << false << true;
+    }
+    void keyingLines() {
+        QFETCH(int, whichSend);
+        QFETCH(bool, dtr);
+        QFETCH(bool, rts);
+        Air a;
+        M.WhichSend = whichSend;
+        M.PortError = true;
+        KeyTransmitter(true);
+        QVERIFY(!M.PortError);
+        QVERIFY(a.port.isOpen());
+        QCOMPARE(a.port.log.first(), QStringLiteral("open ") + ComPortDevicePath(2));
+        QCOMPARE(a.port.dtr(), dtr);
+        QCOMPARE(a.port.rts(), rts);
+        KeyTransmitter(true); // keying again only applies the lines again
+        QCOMPARE(a.port.opens, 1);
+        KeyTransmitter(false);
+        QVERIFY(!a.port.isOpen());
+        QVERIFY(!a.port.dtr() && !a.port.rts());
+        KeyTransmitter(false); // unkeying a closed port only clears PortError
+        QVERIFY(!M.PortError);
+        QVERIFY(a.ui.boxes.isEmpty());
+    }
+
+    void pttPortThatCannotOpen() {
+        Air a;
+        a.port.refuseOpen = true;
+        M.DTMFComPort = 7;
+        KeyTransmitter(true);
+        QVERIFY(M.PortError);
+        QCOMPARE(a.ui.titles(), QStringList{QStringLiteral("Com Port for PTT Port Error")});
+        QCOMPARE(a.ui.boxes[0].request.icon, Icon::Exclamation);
+        const QStringList lines = a.ui.texts().first().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.first(), QStringLiteral("COM7 could not be opened to key the transmitter"));
+        QCOMPARE(lines.size(), 11);
+        QCOMPARE(lines[4], QStringLiteral("2. You have configured KVX with the wrong DTMF port "
+                                          "(Configure KVX --> Use DTMF --> Com # For PTT)"));
+        QCOMPARE(lines.last(), QStringLiteral("Please check your connections and try again"));
+        QCOMPARE(a.air.sessions, 0);
+        // A later unkeying clears the failure.
+        KeyTransmitter(false);
+        QVERIFY(!M.PortError);
+    }
+
+    // One sound stream per transmission, and the last tone is heard before the carrier drops.
+    void oneSoundSessionPerTransmission() {
+        Air a;
+        M.CurrentPortUnlock[1] = QStringLiteral("1");
+        KeyTransmitter(true);
+        SendUnlockCode(1);
+        KeyTransmitter(true);
+        SendLockCode();
+        KeyTransmitter(false);
+        QCOMPARE(a.air.sessions, 1);
+        QVERIFY(a.air.allKeyed());
+        const QStringList& log = a.port.log;
+        QVERIFY(log.indexOf(QStringLiteral("begin session")) >
+                log.indexOf(QStringLiteral("dtr on")));
+        QCOMPARE(log.mid(log.size() - 4),
+                 (QStringList{"end session", "dtr off", "rts off", "close"}));
+    }
+
+    void clockOverDtmf() {
+        Air a;
+        a.clock.set(QDateTime(QDate(2025, 2, 3), QTime(14, 5, 9)));
+        M.Lock = QStringLiteral("99");
+        KeyTransmitter(true); // the caller keys and unlocks
+        SetControllerClock();
+        QCOMPARE(a.air.keys(), QStringLiteral("*5101020325#*5100140509#99#"));
+        QVERIFY(a.air.allKeyed());
+        QVERIFY(!a.port.isOpen());
+    }
+
+    void clockOverSerial() {
+        test::SimulatedLink link;
+        link.clock.set(QDateTime(QDate(2025, 2, 3), QTime(14, 5, 9)));
+        OpenSerialPort();
+        SetControllerClock();
+        QCOMPARE(link.sim.lines(), (QList<QByteArray>{"1*5101020325", "1*5100140509"}));
+        QVERIFY(!link.port.isOpen());
+        QVERIFY(!M.CommError);
+    }
+
+    void clockStopsAfterARefusedDate() {
+        test::SimulatedLink link;
+        link.sim.addFault(kd900sim::Fault::nack().on("^1\\*5101"));
+        OpenSerialPort();
+        SetControllerClock();
+        QVERIFY(link.sim.waitForLines(1, 2000));
+        QCOMPARE(link.sim.lines().size(), 1);
+        QVERIFY(M.CommError);
+        QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("KD900 Communications Error")});
+        QVERIFY(!link.port.isOpen());
+    }
+
+    void clockDoesNothingAfterACommError() {
+        test::SimulatedLink link;
+        OpenSerialPort();
+        M.CommError = true;
+        SetControllerClock();
+        QVERIFY(link.sim.lines().isEmpty());
+        QVERIFY(link.port.isOpen()); // left as it was
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDtmf)
+#include "test_dtmf.moc"
