@@ -1,0 +1,291 @@
+#include "editors/common/editor_logic.h"
+
+#include "model/seams/interaction.h"
+#include "model/text.h"
+#include "model/validators.h"
+
+#include <QSet>
+
+namespace kvx {
+
+EditorLogic::EditorLogic(EditorId id, QList<Field> fields, QObject* parent)
+    : QObject(parent), id_(id), fields_(std::move(fields)) {
+    controls_.resize(static_cast<std::size_t>(fields_.size()));
+    for (int f = 0; f < fields_.size(); ++f) {
+        const Field& row = fields_.at(f);
+        Q_ASSERT_X(row.setting.at, "EditorLogic", "every row names its setting");
+        Q_ASSERT_X(row.kind != FieldKind::Text || row.code > 0, "EditorLogic",
+                   "a text field needs a positive pending-edit code");
+        const int n = row.index == IndexMode::PerControl ? row.setting.size : 1;
+        controls_[static_cast<std::size_t>(f)].resize(static_cast<std::size_t>(n));
+    }
+}
+
+EditorLogic::~EditorLogic() = default;
+
+int EditorLogic::findField(const QString& name, int control) const {
+    for (int f = 0; f < fields_.size(); ++f) {
+        if (fields_.at(f).name != name) continue;
+        if (control >= firstControl(f) && control <= lastControl(f)) return f;
+    }
+    return -1;
+}
+
+int EditorLogic::firstControl(int f) const {
+    const Field& row = fields_.at(f);
+    return row.index == IndexMode::PerControl ? row.controlOffset + 1 : 0;
+}
+
+int EditorLogic::lastControl(int f) const {
+    const Field& row = fields_.at(f);
+    return row.index == IndexMode::PerControl ? row.controlOffset + row.setting.size : 0;
+}
+
+int EditorLogic::element(int f, int control) const {
+    const Field& row = fields_.at(f);
+    switch (row.index) {
+    case IndexMode::Single:
+        return 1;
+    case IndexMode::PerControl:
+        return control - row.controlOffset;
+    case IndexMode::OnShow:
+        return elementOnShow(row);
+    }
+    return 1;
+}
+
+int EditorLogic::controlFor(int f, int element) const {
+    const Field& row = fields_.at(f);
+    switch (row.index) {
+    case IndexMode::Single:
+        return 0;
+    case IndexMode::PerControl:
+        return element + row.controlOffset;
+    case IndexMode::OnShow:
+        return elementOnShow(row) == element ? 0 : -1;
+    }
+    return -1;
+}
+
+int& EditorLogic::pendingEdit() const {
+    return PendingEditWord(id_);
+}
+
+QString EditorLogic::working(int f, int element) const {
+    return fields_.at(f).setting(work_, element);
+}
+
+QString& EditorLogic::work(int f, int element) {
+    return fields_.at(f).setting(work_, element);
+}
+
+QString EditorLogic::modelValue(int f, int element) const {
+    return fields_.at(f).setting(static_cast<const ControllerSettings&>(M), element);
+}
+
+EditorLogic::ControlState& EditorLogic::slot(int f, int control) {
+    return const_cast<ControlState&>(std::as_const(*this).slot(f, control));
+}
+
+const EditorLogic::ControlState& EditorLogic::slot(int f, int control) const {
+    const auto& list = controls_.at(static_cast<std::size_t>(f));
+    const int i =
+        fields_.at(f).index == IndexMode::PerControl ? control - firstControl(f) : control;
+    if (i < 0 || i >= static_cast<int>(list.size()))
+        throw KvxError(err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    return list[static_cast<std::size_t>(i)];
+}
+
+QString EditorLogic::controlText(int f, int control) const {
+    return slot(f, control).text;
+}
+
+bool EditorLogic::isRed(int f, int control) const {
+    return slot(f, control).red;
+}
+
+std::optional<bool> EditorLogic::enabledState(const QString&, int) const {
+    return std::nullopt;
+}
+
+void EditorLogic::setControlText(int f, int control, const QString& text) {
+    slot(f, control).text = text;
+    Q_EMIT controlChanged(f, control);
+}
+
+void EditorLogic::setRed(int f, int control, bool red) {
+    slot(f, control).red = red;
+    Q_EMIT controlChanged(f, control);
+}
+
+void EditorLogic::clearHighlights() {
+    for (auto& list : controls_)
+        for (ControlState& c : list) c.red = false;
+}
+
+void EditorLogic::loadWorkingCopy() {
+    QSet<QString> done;
+    for (const Field& row : fields_) {
+        if (done.contains(row.setting.key)) continue;
+        done.insert(row.setting.key);
+        for (int i = 1; i <= row.setting.size; ++i)
+            row.setting(work_, i) = row.setting(static_cast<const ControllerSettings&>(M), i);
+    }
+}
+
+void EditorLogic::display() {
+    for (int f = 0; f < fields_.size(); ++f) {
+        if (fields_.at(f).kind != FieldKind::Text) continue;
+        for (int c = firstControl(f); c <= lastControl(f); ++c)
+            slot(f, c).text = working(f, element(f, c));
+    }
+}
+
+int EditorLogic::elementOnShow(const Field&) const {
+    return 1;
+}
+
+bool EditorLogic::storesChange(const Field&, int) const {
+    return true;
+}
+
+void EditorLogic::changed(const Field&, int) {}
+
+bool EditorLogic::checkBeforeApply() {
+    return true;
+}
+
+void EditorLogic::afterCopyBack() {}
+
+void EditorLogic::reloadAndShow() {
+    loadWorkingCopy();
+    display();
+    clearHighlights();
+    pendingEdit() = -1;
+    Q_EMIT redisplayed();
+    Q_EMIT statesChanged();
+}
+
+void EditorLogic::load() {
+    reloadAndShow();
+}
+
+void EditorLogic::change(int f, int control, const QString& text) {
+    const Field& row = fields_.at(f);
+    ControlState& c = slot(f, control);
+    c.text = text;
+    const int el = element(f, control);
+    if (storesChange(row, el)) {
+        work(f, el) = row.transform ? row.transform(text) : TrimBlanks(text);
+        c.red = working(f, el) != modelValue(f, el);
+    }
+    pendingEdit() = row.code;
+    editedField_ = f;
+    editedElement_ = el;
+    changed(row, el);
+    Q_EMIT controlChanged(f, control);
+    Q_EMIT statesChanged();
+}
+
+void EditorLogic::click(int f, int control, int value) {
+    const Field& row = fields_.at(f);
+    const int el = element(f, control);
+    work(f, el) = row.format == ChoiceFormat::TwoDigits
+                      ? QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'))
+                      : QString::number(value);
+    slot(f, control).red = working(f, el) != modelValue(f, el);
+    pendingEdit() = 0;
+    changed(row, el);
+    Q_EMIT controlChanged(f, control);
+    Q_EMIT statesChanged();
+}
+
+int EditorLogic::check(int f, int element) const {
+    const Field& row = fields_.at(f);
+    const QString value = working(f, element);
+    if (row.validator) return row.validator(*this, value, element);
+    if (row.range) return IsInvalidNumber(value, row.range->min, row.range->max);
+    return Success;
+}
+
+QString EditorLogic::messageFor(int f, int element) const {
+    const Field& row = fields_.at(f);
+    if (row.messageFor) return row.messageFor(element);
+    if (row.range && !row.validator)
+        return row.message + QString::number(row.range->min) + QStringLiteral(" and ") +
+               QString::number(row.range->max);
+    return row.message;
+}
+
+QString EditorLogic::titleFor(int f, int element) const {
+    const Field& row = fields_.at(f);
+    return row.title ? row.title(element) : QString::fromLatin1(info().caption);
+}
+
+bool EditorLogic::validate(int f, int control) {
+    return validateElement(f, element(f, control));
+}
+
+bool EditorLogic::validateElement(int f, int element) {
+    const Field& row = fields_.at(f);
+    const int control = controlFor(f, element);
+    if (control >= 0 && !row.emptyDefault.isNull() && TrimBlanks(controlText(f, control)).isEmpty())
+        change(f, control, row.emptyDefault);
+    if (check(f, element) == Success) return true;
+    MsgBox(messageFor(f, element), Buttons::OK, Icon::Exclamation, titleFor(f, element));
+    Q_EMIT focusRequested(f, control >= 0 ? control : firstControl(f));
+    return false;
+}
+
+bool EditorLogic::revalidatePending() {
+    const int code = pendingEdit();
+    for (int f = 0; f < fields_.size(); ++f) {
+        const Field& row = fields_.at(f);
+        if (row.kind != FieldKind::Text || row.code != code) continue;
+        const int el = editedField_ == f ? editedElement_ : element(f, firstControl(f));
+        return validateElement(f, el);
+    }
+    return true;
+}
+
+bool EditorLogic::applyFails() {
+    MsgBox(QStringLiteral("Changes were NOT applied due to errors"), Buttons::OK, Icon::Exclamation,
+           QStringLiteral("APPLY FAIL"));
+    return false;
+}
+
+void EditorLogic::copyBack() {
+    QSet<QString> done;
+    for (const Field& row : fields_) {
+        if (done.contains(row.setting.key)) continue;
+        done.insert(row.setting.key);
+        for (int i = 1; i <= row.setting.usedCount(); ++i) {
+            QString& model = row.setting(M, i);
+            const QString& value = row.setting(work_, i);
+            if (value == model) continue;
+            if (row.flag) row.flag.at(M, i) = true;
+            M.DataSaved = false;
+            model = value;
+        }
+    }
+}
+
+bool EditorLogic::Apply_Click() {
+    if (pendingEdit() > 0 && !revalidatePending()) return applyFails();
+    if (!checkBeforeApply()) return applyFails();
+    copyBack();
+    afterCopyBack();
+    reloadAndShow();
+    return true;
+}
+
+bool EditorLogic::CancelChanges_Click() {
+    const EditorInfo& i = info();
+    if (MsgBox(QString::fromLatin1(i.cancelText), Buttons::YesNo, Icon::Question,
+               QString::fromLatin1(i.cancelTitle)) != Answer::Yes)
+        return false;
+    reloadAndShow();
+    return true;
+}
+
+} // namespace kvx

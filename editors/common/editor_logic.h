@@ -1,0 +1,139 @@
+#pragma once
+// The editor convention, headless: working copy, comparison with the model, pending-edit
+// word, Validate, Apply and Cancel Changes. An editor is an EditorLogic built from its field
+// table (field_table.h) plus the few hooks where it departs; its window (EditorWindow) only
+// forwards the controls' events here and shows what this object says.
+//
+// Controls are addressed as (field row, control index): the control index is the element for
+// a control array (IndexMode::PerControl, offset by Field::controlOffset) and 0 for a single
+// control. Elements are 1-based, as in the model.
+//
+// Window event          -> call
+//   text box Change      -> change(field, control, text)
+//   text box Validate    -> validate(field, control)     false: keep the focus there
+//   combo/check Click    -> click(field, control, value) item number, 0/1 or option code
+//   Apply                -> Apply_Click()                false: nothing was applied
+//   Cancel Changes       -> CancelChanges_Click()        false: the user said No
+// The window redraws on the signals below.
+
+#include "editors/common/editor_registry.h"
+#include "editors/common/field_table.h"
+
+#include <QList>
+#include <QObject>
+#include <optional>
+#include <vector>
+
+namespace kvx {
+
+class EditorLogic : public QObject {
+    Q_OBJECT
+public:
+    EditorLogic(EditorId id, QList<Field> fields, QObject* parent = nullptr);
+    ~EditorLogic() override;
+
+    EditorId id() const { return id_; }
+    const EditorInfo& info() const { return editorInfo(id_); }
+    const QList<Field>& fields() const { return fields_; }
+    const Field& field(int f) const { return fields_.at(f); }
+    // Row of the control `name`(control); -1 when the table has none.
+    int findField(const QString& name, int control = 0) const;
+    // Control indices of a row: first..last (0..0 for a single control).
+    int firstControl(int f) const;
+    int lastControl(int f) const;
+    // The element a control shows now.
+    int element(int f, int control) const;
+
+    // The editor's process-wide pending-edit word.
+    int& pendingEdit() const;
+    // The text field and element whose Change set the word last (-1 / 0 before any).
+    int editedField() const { return editedField_; }
+    int editedElement() const { return editedElement_; }
+
+    const ControllerSettings& workingCopy() const { return work_; }
+    QString working(int f, int element) const;
+    QString modelValue(int f, int element) const;
+    // The text a text box holds, as the window last reported or this object set it.
+    QString controlText(int f, int control) const;
+    // The control's colour: red while its working value differed from the model when it
+    // was last coloured.
+    bool isRed(int f, int control) const;
+    // Whether a control (a field's or any other the window names) is enabled; nullopt when
+    // the editor does not govern it.
+    virtual std::optional<bool> enabledState(const QString& control, int index) const;
+
+    // Window events.
+    void load();
+    void change(int f, int control, const QString& text);
+    bool validate(int f, int control);
+    void click(int f, int control, int value);
+    bool Apply_Click();
+    void DoApply() { Apply_Click(); }
+    bool CancelChanges_Click();
+
+Q_SIGNALS:
+    // A control's text or colour changed (not by the user's own typing alone).
+    void controlChanged(int field, int control);
+    // Every control must show its value again (load, Apply, Cancel Changes).
+    void redisplayed();
+    // Enabled states may have changed.
+    void statesChanged();
+    // The control must get the focus (a failed Validate), its tab brought forward.
+    void focusRequested(int field, int control);
+
+protected:
+    // Hooks, each with the convention's behaviour by default.
+    // Copies every setting of the table from the model into the working copy.
+    virtual void loadWorkingCopy();
+    // Puts the working values into the controls (text boxes; choices are read by the window).
+    virtual void display();
+    // The element an OnShow field has on show.
+    virtual int elementOnShow(const Field& field) const;
+    // Whether a Change of this field stores its text (and colours the box) now.
+    virtual bool storesChange(const Field& field, int element) const;
+    // After a Change or Click has stored its value.
+    virtual void changed(const Field& field, int element);
+    // Apply step 1: check the field named by the pending-edit word again, at the element
+    // recorded when it was edited.
+    virtual bool revalidatePending();
+    // Further checks of an editor before anything is copied; false stops Apply.
+    virtual bool checkBeforeApply();
+    // After the copy-back and before the reload.
+    virtual void afterCopyBack();
+
+    // Helpers for hooks.
+    QString& work(int f, int element);
+    // Checks one element of a text field as Validate does: empty box default, validator,
+    // warning box and focus request. Returns false when invalid.
+    bool validateElement(int f, int element);
+    // The validator's verdict alone (0 valid, 8 invalid).
+    int check(int f, int element) const;
+    QString messageFor(int f, int element) const;
+    QString titleFor(int f, int element) const;
+    // The control that shows `element` now, or -1.
+    int controlFor(int f, int element) const;
+    void setControlText(int f, int control, const QString& text);
+    void setRed(int f, int control, bool red);
+    void clearHighlights();
+    // Working copy, display, black controls, word -1: the end of load, Apply and Cancel.
+    void reloadAndShow();
+
+private:
+    struct ControlState {
+        QString text;
+        bool red = false;
+    };
+    ControlState& slot(int f, int control);
+    const ControlState& slot(int f, int control) const;
+    void copyBack();
+    bool applyFails();
+
+    EditorId id_;
+    QList<Field> fields_;
+    ControllerSettings work_;
+    std::vector<std::vector<ControlState>> controls_;
+    int editedField_ = -1;
+    int editedElement_ = 0;
+};
+
+} // namespace kvx

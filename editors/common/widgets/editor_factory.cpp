@@ -1,0 +1,22 @@
+#include "editors/common/widgets/editor_factory.h"
+
+#include "editors/common/widgets/placeholder_editor.h"
+#include "editors/timers/widgets/timers_window.h"
+
+namespace kvx {
+
+EditorWindow* createEditorWindow(EditorId id, QWidget* parent) {
+    EditorWindow* w = nullptr;
+    switch (id) {
+    case EditorId::Timers:
+        w = new TimersWindow(parent);
+        break;
+    default:
+        w = new PlaceholderEditor(id, parent);
+        break;
+    }
+    w->Form_Load();
+    return w;
+}
+
+} // namespace kvx

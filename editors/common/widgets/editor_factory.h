@@ -1,0 +1,20 @@
+#pragma once
+// Creates the eleven editor windows for the main window. Each is created, loaded from the
+// model (Form_Load: lists filled, working copy taken, all black, pending-edit word -1) and
+// returned unshown; the caller puts it into a subwindow and owns it. Closing an editor is
+// destroying it (delete, or a subwindow with WA_DeleteOnClose): its working state goes with it.
+//
+//     for (const EditorInfo& e : Editors())            // tab order
+//         mdi->addSubWindow(createEditorWindow(e.id));
+//     int& word = PendingEditWord(EditorId::Timers);   // -1: nothing unapplied
+//
+// Editors not built yet are plain windows on the same base, titled, with their pending-edit
+// word, Apply and Cancel Changes.
+
+#include "editors/common/widgets/editor_window.h"
+
+namespace kvx {
+
+EditorWindow* createEditorWindow(EditorId id, QWidget* parent = nullptr);
+
+} // namespace kvx

@@ -1,0 +1,203 @@
+#include "editors/timers/timers_logic.h"
+
+#include "model/tables/choice_tables.h"
+
+namespace kvx {
+
+namespace {
+
+// A numeric text box: digits only, empty becomes "0", checked against 0..max.
+Field timer(const char* name, SettingRef setting, int code, int max, const char* message,
+            ElementText title, FlagRef flag) {
+    return {.name = QString::fromLatin1(name),
+            .setting = std::move(setting),
+            .code = code,
+            .emptyDefault = QStringLiteral("0"),
+            .digitsOnly = true,
+            .range = Range{0, max},
+            .message = QString::fromLatin1(message),
+            .title = std::move(title),
+            .flag = std::move(flag)};
+}
+
+// The same on each port's tab; the warning names the port.
+Field portTimer(const char* name, SettingRef setting, int code, int max, const char* message,
+                const char* title, FlagRef flag) {
+    return timer(name, std::move(setting), code, max, message,
+                 portTitle(QString::fromLatin1(title)), std::move(flag));
+}
+
+Field single(Field f) {
+    f.index = IndexMode::Single;
+    return f;
+}
+
+// Takes any characters while typing; its Validate refuses all but digits.
+Field anyText(Field f) {
+    f.digitsOnly = false;
+    return f;
+}
+
+// Stores the text as typed, blanks included (Validate then refuses them).
+Field keepsBlanks(Field f) {
+    f.transform = storeAsTyped;
+    return f;
+}
+
+Field combo(const char* name, SettingRef setting, FlagRef flag, ChoiceFormat format,
+            ComboDisplay display, int offset = 0) {
+    return {.name = QString::fromLatin1(name),
+            .kind = FieldKind::Combo,
+            .setting = std::move(setting),
+            .controlOffset = offset,
+            .flag = std::move(flag),
+            .format = format,
+            .display = display};
+}
+
+Field macroCombo(const char* name, SettingRef setting, FlagRef flag, int offset = 0) {
+    return combo(name, std::move(setting), std::move(flag), ChoiceFormat::TwoDigits,
+                 ComboDisplay::ByIndex, offset);
+}
+
+Field check(const char* name, SettingRef setting, FlagRef flag) {
+    return {.name = QString::fromLatin1(name),
+            .kind = FieldKind::Check,
+            .setting = std::move(setting),
+            .index = IndexMode::Single,
+            .flag = std::move(flag)};
+}
+
+QList<Field> timersFields() {
+    using C = ChangeFlags;
+    return {
+        portTimer("HangTimer1", KVX_SETTING(HangTime1), 100, 255,
+                  "Invalid Hang Timer, must be whole number between ", ": Hang Timer",
+                  flagOf(&C::HangTimeChanged)),
+        portTimer("HangTimer2", KVX_SETTING(HangTime2), 200, 255,
+                  "Invalid Hang Timer 2, must be whole number between ", ": Hang Timer",
+                  flagOf(&C::HangTimeChanged)),
+        portTimer("HangTimer3", KVX_SETTING(HangTime3), 300, 255,
+                  "Invalid Hang Timer 3, must be whole number between ", ": Hang Timer",
+                  flagOf(&C::HangTimeChanged)),
+        portTimer("TimeOutTimer", KVX_SETTING(TimeOut), 2, 32767,
+                  "Invalid Timeout Timer, must be between ", ": Timeout Timer",
+                  flagOf(&C::TimeOutChanged)),
+        combo("TOTResetSet", KVX_SETTING(TOTReset), flagOf(&C::TOTResetChanged),
+              ChoiceFormat::Decimal, ComboDisplay::ByItemNumber),
+        anyText(portTimer("TOTResetTimerSet", KVX_SETTING(TOTResetTimer),
+                          TimersLogic::TOTResetTimerCode, 255,
+                          "Invalid Timeout Reset Timer, must be between ", ": Timeout Reset Timer",
+                          flagOf(&C::TOTResetTimerChanged))),
+        portTimer("IIDTimer", KVX_SETTING(IIDTime), 3, 255, "Invalid IID Timer, must be between ",
+                  ": Initial ID Timer", flagOf(&C::IIDTimeChanged)),
+        portTimer("PIDTimer", KVX_SETTING(PIDTime), 4, 255, "Invalid PID Timer, must be between ",
+                  ": Pending ID Timer", flagOf(&C::PIDTimeChanged)),
+        portTimer("InactiveTimer", KVX_SETTING(InActiveTime), 5, 255,
+                  "Invalid Inactivity Timer, must be between ", ": Inactivity Timer",
+                  flagOf(&C::InActiveTimeChanged)),
+        macroCombo("InActivityMacroSet", KVX_SETTING(InActivityMacro),
+                   flagOf(&C::InActivityMacroChanged)),
+        portTimer("DTMFTimer", KVX_SETTING(DTMFTime), 6, 99, "Invalid DTMF Timer, must be between ",
+                  ": DTMF Mute Timer", flagOf(&C::DTMFTimeChanged)),
+        portTimer("CTCSSTimer", KVX_SETTING(CTCSSTime), 7, 255,
+                  "Invalid CTCSS Timer, must be between ", ": Encode Timer",
+                  flagOf(&C::CTCSSTimeChanged)),
+        portTimer("KerchunkTimer", KVX_SETTING(KerchunkTime), 8, 32000,
+                  "Invalid Kerchunk Timer, must be between ", ": Kerchunk Timer",
+                  flagOf(&C::KerchunkTimeChanged)),
+        portTimer("KerchunkTimeoutSet", KVX_SETTING(KerchunkTimeout), 9, 255,
+                  "Invalid Kerchunk Timeout Timer, must be between ", ": Kerchunk Timeout",
+                  flagOf(&C::KerchunkTimeoutChanged)),
+        {.name = QStringLiteral("IDSpeakTimer"),
+         .setting = KVX_SETTING(IDSpeakTime),
+         .code = 10,
+         .emptyDefault = QStringLiteral("0"),
+         .digitsOnly = true,
+         .validator =
+             [](const EditorLogic& e, const QString& seconds, int port) {
+                 return IsInvalidIDSpeakTime(seconds, e.workingCopy().PIDTime[port]);
+             },
+         .message = QStringLiteral("Invalid Pending ID Speech Timer, cannot be more than value of "
+                                   "Pending ID Timer"),
+         .title = portTitle(QStringLiteral(": Pending ID Speech Timer")),
+         .flag = flagOf(&C::IDSpeakTimeChanged)},
+        portTimer("AnnounceTimer", KVX_SETTING(AnnounceTime), 11, 3600,
+                  "TailMessage Timer invalid, must be between ", ": TailMessage Timer",
+                  flagOf(&C::AnnounceTimeChanged)),
+        {.name = QStringLiteral("TailCounterSet"),
+         .setting = KVX_SETTING(TailCounter),
+         .code = 16,
+         .emptyDefault = QStringLiteral("0"),
+         .digitsOnly = true,
+         .range = Range{0, 254},
+         .messageFor =
+             [](int port) {
+                 return QStringLiteral("Tail Counter Port ") + QString::number(port) +
+                        QStringLiteral(" invalid.  Must be between 0 and 254");
+             },
+         .title = fixedTitle(QStringLiteral("Tail Counter")),
+         .flag = flagOf(&C::TailCounterChanged)},
+        combo("TailMessageNumSet", KVX_SETTING(TailMessageNum), flagOf(&C::TailMessageNumChanged),
+              ChoiceFormat::Decimal, ComboDisplay::ByItemNumber),
+        // MessageNumSet(k): k = 1..3 port 1, 4..6 port 2, 7..9 port 3; any slot of a port
+        // sets that port's flag.
+        macroCombo("MessageNumSet", KVX_SETTING(P1MessageNum), flagAt(&C::MessageNumChanged, 1), 0),
+        macroCombo("MessageNumSet", KVX_SETTING(P2MessageNum), flagAt(&C::MessageNumChanged, 2), 3),
+        macroCombo("MessageNumSet", KVX_SETTING(P3MessageNum), flagAt(&C::MessageNumChanged, 3), 6),
+        timer("AuxTimer", KVX_SETTING(AuxTime), 12, 32767, "Aux Timer invalid, must be between ",
+              numberedTitle(QStringLiteral("Aux Audio Timer ")), flagOf(&C::AuxTimeChanged)),
+        keepsBlanks(timer("GeneralTimerSet", KVX_SETTING(GeneralTimer), 15, 32767,
+                          "General Timer invalid, must be between ",
+                          numberedTitle(QStringLiteral("General Timer ")),
+                          flagOf(&C::GeneralTimerChanged))),
+        macroCombo("GeneralTimerMacroSet", KVX_SETTING(GeneralTimerMacro),
+                   flagOf(&C::GeneralTimerChanged)),
+        single(timer("FanTimer", KVX_SETTING(FanTime), 13, 255,
+                     "Fan Timer invalid, must be between ", fixedTitle(QStringLiteral("Fan Timer")),
+                     flagOf(&C::FanTimeChanged))),
+        check("FanSelect", KVX_SETTING(FanSelect), flagOf(&C::FanSelectChanged)),
+        single(timer("XmtDelaySet", KVX_SETTING(XmtDelay), 14, 32767,
+                     "Speech/CW Delay Before Transmit invalid, must be between ",
+                     fixedTitle(QStringLiteral("Speech/CW Delay Before Transmit")),
+                     flagOf(&C::XmtDelayChanged))),
+        check("TimeoutLinkSet", KVX_SETTING(TimeoutLink), flagOf(&C::TimeoutLinkChanged)),
+    };
+}
+
+} // namespace
+
+TimersLogic::TimersLogic(QObject* parent)
+    : EditorLogic(EditorId::Timers, timersFields(), parent),
+      speechTimer_(findField(QStringLiteral("IDSpeakTimer"), 1)),
+      tailCounter_(findField(QStringLiteral("TailCounterSet"), 1)),
+      tailMessage_(findField(QStringLiteral("TailMessageNumSet"), 1)),
+      inactiveTimer_(findField(QStringLiteral("InactiveTimer"), 1)) {}
+
+void TimersLogic::SSTab1_Click(int tab) {
+    if (tab >= 0 && tab <= 2) CurrentPort = tab + 1;
+}
+
+std::optional<bool> TimersLogic::enabledState(const QString& control, int index) const {
+    if (index < 1 || index > 3) return std::nullopt;
+    if (control == QLatin1String("InActivityMacroSet"))
+        return working(inactiveTimer_, index) != QLatin1String("0");
+    if (control == QLatin1String("TailCounterSet") || control == QLatin1String("AnnounceTimer") ||
+        control == QLatin1String("TailCounterLabel") || control == QLatin1String("TailTimerLabel"))
+        return working(tailMessage_, index) != QLatin1String("0");
+    return std::nullopt;
+}
+
+bool TimersLogic::storesChange(const Field& field, int element) const {
+    if (&field == &this->field(tailCounter_))
+        return working(tailMessage_, element) != QLatin1String("0");
+    return true;
+}
+
+bool TimersLogic::checkBeforeApply() {
+    for (int port = 1; port <= 3; ++port)
+        if (!validateElement(speechTimer_, port)) return false;
+    return true;
+}
+
+} // namespace kvx
