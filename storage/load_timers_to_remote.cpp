@@ -389,9 +389,10 @@ const KeyBlock RemoteSetup{
                  .item = "Logic Alarms/R Base: Remote Base Setup: Remote Base Prefix"},
     }};
 
-// A frequency shorter than its seven digits is padded in front, with a warning.
+// A frequency shorter than its seven digits is padded in front, with a warning. An empty one
+// is not: it fails the check and gets the default frequency rather than "0000002".
 void PadFrequency(QString& v, int m) {
-    if (Unset(v) || v.size() >= 7) return;
+    if (Unset(v) || v.isEmpty() || v.size() >= 7) return;
     const QString padded = PadLeftZeros(v, 7);
     WriteErrorLog(QStringLiteral("Logic Alarms/R Base: Remote Base Memories: Memory Number %1: "
                                  "Frequency less than required number of digits -- DAT item: "

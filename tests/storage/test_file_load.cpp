@@ -445,16 +445,19 @@ private Q_SLOTS:
 
     void missingFileLoadsEveryDefault() {
         ScriptedUi ui;
-        ui.answers({Answer::No, Answer::OK, Answer::Yes, Answer::No});
+        ui.answers({Answer::No, Answer::OK, Answer::Yes, Answer::OK, Answer::OK, Answer::OK,
+                    Answer::OK, Answer::OK, Answer::No});
         const QString file = place(QStringLiteral("nothing.dat"), QByteArray());
         FileLoad();
         QVERIFY(M.DatFileLoaded);
-        QCOMPARE(ui.titles(), QStringList({"VERSION DIFFERENCE", "VERSION DIFFERENCE",
-                                           "RTC Installed?", "DAT File Errors"}));
+        QCOMPARE(ui.titles(),
+                 QStringList({"VERSION DIFFERENCE", "VERSION DIFFERENCE", "RTC Installed?",
+                              "INVALID UNLOCK CODE", "INVALID UNLOCK CODE", "INVALID UNLOCK CODE",
+                              "INVALID LOCK CODE", "INVALID TERMINATOR CODE", "DAT File Errors"}));
         QVERIFY(M.HasRTC);
         QCOMPARE(M.HangTime1[3], QStringLiteral("50"));
         QCOMPARE(M.IDSpeakTime[1], QStringLiteral("600"));
-        QCOMPARE(M.FreqString[1], QStringLiteral("0000002"));
+        QCOMPARE(M.FreqString[1], QStringLiteral("1465202"));
         QCOMPARE(M.FreqString[40], QStringLiteral("NONE"));
         QCOMPARE(M.DVRSeconds[64], QStringLiteral("0"));
         QCOMPARE(IniDocument::parse(readBytes(file))
