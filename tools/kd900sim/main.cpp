@@ -1,6 +1,7 @@
 // kd900sim: a simulated controller on a pseudo-terminal. Prints the device to put in kvx.ini,
 // then every line the program sends, until interrupted.
 
+#include "tools/kd900sim/memory_image.h"
 #include "tools/kd900sim/simulator.h"
 
 #include <QCommandLineParser>
@@ -8,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     // Block the stop signals before the worker thread starts, so only sigwait below sees them.
@@ -32,7 +34,15 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption quiet(QStringLiteral("quiet"),
                                    QStringLiteral("Do not print the lines received."));
-    parser.addOptions({versionReply, replyDelay, quiet});
+    const QCommandLineOption config(
+        QStringLiteral("config"),
+        QStringLiteral("Database (.dat) whose configuration the memory dumps serve."),
+        QStringLiteral("file"));
+    const QCommandLineOption pacing(
+        QStringLiteral("pacing"),
+        QStringLiteral("Main memory dump pacing: lockstep (default), burst or split."),
+        QStringLiteral("mode"), QStringLiteral("lockstep"));
+    parser.addOptions({versionReply, replyDelay, quiet, config, pacing});
     parser.process(app);
 
     kd900sim::Simulator sim;
@@ -42,6 +52,27 @@ int main(int argc, char* argv[]) {
     }
     sim.setVersionReply(parser.value(versionReply).toLatin1());
     sim.setReplyDelay(parser.value(replyDelay).toInt());
+    const QString mode = parser.value(pacing);
+    if (mode == QStringLiteral("burst"))
+        sim.setPacing(kd900sim::Pacing::Burst);
+    else if (mode == QStringLiteral("split"))
+        sim.setPacing(kd900sim::Pacing::SplitLine);
+    else if (mode != QStringLiteral("lockstep")) {
+        std::fprintf(stderr, "kd900sim: unknown pacing %s\n", qPrintable(mode));
+        return 2;
+    }
+    if (parser.isSet(config)) {
+        auto model = std::make_unique<kvx::SettingsModel>();
+        if (!kd900sim::ReadConfiguration(parser.value(config), *model)) {
+            std::fprintf(stderr, "kd900sim: cannot read %s\n", qPrintable(parser.value(config)));
+            return 1;
+        }
+        sim.setMainImage(kd900sim::EncodeMainImage(*model));
+        if (model->HasRTC) sim.setRecords(kd900sim::Dump::RTC, kd900sim::EncodeRtcRecords(*model));
+        sim.setRecords(kd900sim::Dump::AP, kd900sim::EncodeApRecords(*model));
+        if (!parser.isSet(versionReply) && !model->FirmwareVersion.isEmpty())
+            sim.setVersionReply(model->FirmwareVersion.toLatin1() + '+');
+    }
     if (!parser.isSet(quiet)) {
         sim.setLineObserver([](const kd900sim::TranscriptEntry& e) {
             std::printf("%8.3f  %s\n", static_cast<double>(e.ms) / 1000.0, e.line.constData());

@@ -34,11 +34,91 @@ bool makeRaw(int fd) {
     return ::tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
-// One thing to do at a given time: bytes to send, or dropping the line.
+// One thing to do at a given time: bytes to send, dropping the line, or sending the next
+// write of a dump without waiting for an acknowledgement.
 struct Scheduled {
     QByteArray bytes;
     bool disconnect = false;
+    bool releaseNext = false;
 };
+
+// One write of a dump and what follows it.
+struct Chunk {
+    QByteArray bytes;
+    int autoNextMs = -1; // >= 0: the next write follows this long after; else on an ack
+    bool disconnectAfter = false;
+};
+
+struct DumpSource {
+    QByteArray request;
+    QByteArray ack;
+    QList<QByteArray> records;
+    QByteArray end;
+    QList<DumpFault> faults;
+};
+
+int dumpIndex(Dump d) { return static_cast<int>(d); }
+
+// The writes of one dump: records and end marker, shaped by the faults and the pacing.
+QList<Chunk> planDump(const DumpSource& source, bool isMain, Pacing pacing) {
+    struct Piece {
+        QByteArray bytes;
+        bool joinNext = false;
+        int autoNextMs = -1;
+        bool disconnectAfter = false;
+    };
+    QList<Piece> pieces;
+    const int count = static_cast<int>(source.records.size());
+    for (int n = 1; n <= count + 1; ++n) {
+        QByteArray bytes = n <= count ? source.records[n - 1] : source.end;
+        bool stop = false;
+        bool drop = false;
+        bool join = false;
+        int splitAt = -1;
+        for (const DumpFault& f : source.faults) {
+            if (f.record != n) continue;
+            switch (f.kind) {
+            case DumpFault::Kind::InsertBefore: pieces.append({f.text, false, f.gapMs, false}); break;
+            case DumpFault::Kind::Replace: bytes = f.text; break;
+            case DumpFault::Kind::Split: splitAt = f.at; break;
+            case DumpFault::Kind::JoinWithNext: join = true; break;
+            case DumpFault::Kind::StopAfter: stop = true; break;
+            case DumpFault::Kind::DisconnectAfter: drop = true; break;
+            }
+        }
+        // A scripted split sends the rest with the next record; split pacing sends each half
+        // on its own acknowledgement.
+        const bool restWithNext = splitAt >= 0;
+        if (splitAt < 0 && isMain && pacing == Pacing::SplitLine && n <= count && bytes.size() > 1)
+            splitAt = static_cast<int>(bytes.size() / 2);
+        if (splitAt >= 0 && splitAt < bytes.size()) {
+            pieces.append({bytes.left(splitAt)});
+            pieces.append({bytes.mid(splitAt), restWithNext});
+        } else {
+            pieces.append({bytes});
+        }
+        if (join) pieces.last().joinNext = true;
+        if (drop) pieces.last().disconnectAfter = true;
+        if (stop || drop) {
+            pieces.last().joinNext = false;
+            break;
+        }
+    }
+
+    QList<Chunk> chunks;
+    bool joinToPrevious = false;
+    for (const Piece& p : pieces) {
+        if (joinToPrevious || (isMain && pacing == Pacing::Burst && !chunks.isEmpty())) {
+            chunks.last().bytes += p.bytes;
+            chunks.last().autoNextMs = p.autoNextMs;
+            chunks.last().disconnectAfter = p.disconnectAfter;
+        } else {
+            chunks.append({p.bytes, p.autoNextMs, p.disconnectAfter});
+        }
+        joinToPrevious = p.joinNext;
+    }
+    return chunks;
+}
 
 } // namespace
 
@@ -64,6 +144,18 @@ struct Simulator::State {
     QByteArray received;
     std::function<void(const TranscriptEntry&)> observer;
 
+    DumpSource dumps[3] = {
+        {"1SendEram", "OK", {}, "Complete", {}},
+        {"1SendRTCEram", "r", {}, "Complete\r\n", {}},
+        {"1SendAPEram", "o", {}, "RIComplete\r\n", {}},
+    };
+    Pacing pacing = Pacing::LockStep;
+    int activeDump = -1;
+    QList<Chunk> pendingChunks;
+    bool waitingForAck = false;
+    int credits = 0;
+    int acknowledgements = 0;
+
     QByteArray partialLine;
     std::multimap<qint64, Scheduled> scheduled; // equal times keep their order
     QByteArray out;
@@ -82,12 +174,55 @@ struct Simulator::State {
     void run();
     void take(const char* data, qsizetype n);
     void handleLine(const QByteArray& line);
-    QByteArray normalAnswer(const QByteArray& line) const;
+    QByteArray normalAnswer(const QByteArray& line);
+    bool startDump(const QByteArray& line, qint64 at);
+    bool takeAcknowledgement(const QByteArray& line, qint64 at);
+    void sendNextChunk(qint64 at);
     void schedule(qint64 at, Scheduled s) { scheduled.emplace(at, std::move(s)); }
     void dropLine();
 };
 
-QByteArray Simulator::State::normalAnswer(const QByteArray& line) const {
+bool Simulator::State::startDump(const QByteArray& line, qint64 at) {
+    for (int i = 0; i < 3; ++i) {
+        if (line != dumps[i].request) continue;
+        activeDump = i;
+        pendingChunks = planDump(dumps[i], i == dumpIndex(Dump::Main), pacing);
+        credits = 0;
+        acknowledgements = 0;
+        waitingForAck = false;
+        sendNextChunk(at);
+        return true;
+    }
+    return false;
+}
+
+bool Simulator::State::takeAcknowledgement(const QByteArray& line, qint64 at) {
+    if (activeDump < 0 || line != dumps[activeDump].ack) return false;
+    ++acknowledgements;
+    ++credits;
+    while (waitingForAck && credits > 0 && !pendingChunks.isEmpty()) {
+        --credits;
+        sendNextChunk(at);
+    }
+    return true;
+}
+
+void Simulator::State::sendNextChunk(qint64 at) {
+    waitingForAck = false;
+    if (pendingChunks.isEmpty()) return;
+    const Chunk c = pendingChunks.takeFirst();
+    schedule(at, {c.bytes});
+    if (c.disconnectAfter) {
+        schedule(at + 20, {{}, true});
+        pendingChunks.clear();
+    } else if (c.autoNextMs >= 0) {
+        schedule(at + c.autoNextMs, {{}, false, true});
+    } else {
+        waitingForAck = !pendingChunks.isEmpty();
+    }
+}
+
+QByteArray Simulator::State::normalAnswer(const QByteArray& line) {
     if (line == "1GetVersion") return versionReply;
     // Acknowledgements of dump records, not commands: the controller answers none of them.
     if (line == "OK" || line == "r" || line == "o") return {};
@@ -175,6 +310,8 @@ void Simulator::State::run() {
             scheduled.erase(scheduled.begin());
             if (s.disconnect)
                 dropLine();
+            else if (s.releaseNext)
+                sendNextChunk(now);
             else if (connected)
                 out.append(s.bytes);
         }
@@ -309,6 +446,43 @@ bool Simulator::waitForLines(int n, int timeoutMs) const {
 void Simulator::setLineObserver(std::function<void(const TranscriptEntry&)> observer) {
     std::lock_guard lock(d->mu);
     d->observer = std::move(observer);
+}
+
+void Simulator::setMainImage(const QList<QByteArray>& lines) {
+    std::lock_guard lock(d->mu);
+    QList<QByteArray>& records = d->dumps[dumpIndex(Dump::Main)].records;
+    records.clear();
+    for (const QByteArray& l : lines) records.append(l + "\r\n");
+}
+
+void Simulator::setRecords(Dump dump, const QList<QByteArray>& records) {
+    std::lock_guard lock(d->mu);
+    d->dumps[dumpIndex(dump)].records = records;
+}
+
+void Simulator::setEndMarker(Dump dump, const QByteArray& marker) {
+    std::lock_guard lock(d->mu);
+    d->dumps[dumpIndex(dump)].end = marker;
+}
+
+void Simulator::setPacing(Pacing pacing) {
+    std::lock_guard lock(d->mu);
+    d->pacing = pacing;
+}
+
+void Simulator::addDumpFault(Dump dump, const DumpFault& fault) {
+    std::lock_guard lock(d->mu);
+    d->dumps[dumpIndex(dump)].faults.append(fault);
+}
+
+void Simulator::clearDumpFaults() {
+    std::lock_guard lock(d->mu);
+    for (DumpSource& s : d->dumps) s.faults.clear();
+}
+
+int Simulator::dumpAcknowledgements() const {
+    std::lock_guard lock(d->mu);
+    return d->acknowledgements;
 }
 
 void Simulator::disconnect() {

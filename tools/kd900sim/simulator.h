@@ -91,6 +91,49 @@ struct Fault {
     int splitGapMs = 0;
 };
 
+// The controller's three memory dumps, each started by its request line and paced by its
+// acknowledgement line:
+//   main memory   "1SendEram"     lines "address,value" CR LF, then "Complete"   ack "OK"
+//   RTC board     "1SendRTCEram"  records "T1".."T3" CR LF, then "Complete" CR LF  ack "r"
+//   autopatch     "1SendAPEram"   records "RA","RT","RS","RR" CR LF, then "RIComplete" CR LF
+//                                                                                ack "o"
+enum class Dump { Main, RTC, AP };
+
+// How the main-memory dump is paced: one line per acknowledgement, everything at once, or
+// every line in two halves, each half released by an acknowledgement.
+enum class Pacing { LockStep, Burst, SplitLine };
+
+// A scripted change to a dump. Records are numbered from 1; record count + 1 is the end
+// marker. A write normally waits for the program's acknowledgement of the previous one.
+struct DumpFault {
+    enum class Kind { Split, JoinWithNext, StopAfter, DisconnectAfter, InsertBefore, Replace };
+
+    // Record n goes out in two writes: its first `at` bytes, then the rest together with the
+    // following record.
+    static DumpFault split(int n, int at) { return {Kind::Split, n, at, {}, -1}; }
+    // Record n and the following write go out as one write.
+    static DumpFault joinWithNext(int n) { return {Kind::JoinWithNext, n, 0, {}, -1}; }
+    // Nothing more after record n.
+    static DumpFault stopAfter(int n) { return {Kind::StopAfter, n, 0, {}, -1}; }
+    // The line drops right after record n.
+    static DumpFault disconnectAfter(int n) { return {Kind::DisconnectAfter, n, 0, {}, -1}; }
+    // An extra write before record n; gapMs >= 0 sends record n that long after it without
+    // waiting for an acknowledgement, -1 waits for one as usual.
+    static DumpFault insertBefore(int n, const QByteArray& text, int gapMs = -1) {
+        return {Kind::InsertBefore, n, 0, text, gapMs};
+    }
+    // Record n is sent as this text instead.
+    static DumpFault replace(int n, const QByteArray& text) {
+        return {Kind::Replace, n, 0, text, -1};
+    }
+
+    Kind kind;
+    int record;
+    int at;
+    QByteArray text;
+    int gapMs;
+};
+
 struct TranscriptEntry {
     qint64 ms = 0;   // since the simulator started
     QByteArray line; // without its CR
@@ -130,6 +173,18 @@ public:
 
     // Drops the line now, as a pulled cable would.
     void disconnect();
+
+    // What the dumps send. Main-memory lines are given without line ends; option-board
+    // records as sent, line ends included. Empty until set.
+    void setMainImage(const QList<QByteArray>& lines);
+    void setRecords(Dump dump, const QList<QByteArray>& records);
+    // The end marker of a dump, as sent.
+    void setEndMarker(Dump dump, const QByteArray& marker);
+    void setPacing(Pacing pacing);
+    void addDumpFault(Dump dump, const DumpFault& fault);
+    void clearDumpFaults();
+    // Acknowledgements received for the running or last dump.
+    int dumpAcknowledgements() const;
 
 private:
     struct State;

@@ -1,0 +1,35 @@
+#pragma once
+// What the simulated controller holds in its memories, made from a configuration: the main
+// memory image (one byte per line, "address,value", in the controller's field order) and the
+// records of the RTC and autopatch option boards.
+
+#include "model/settings_model.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace kd900sim {
+
+inline constexpr int MainImageLines = 3763;
+
+// The main memory image, lines without line ends. Values that do not fit their field are cut
+// to it (a byte holds 0 to 255).
+QList<QByteArray> EncodeMainImage(const kvx::ControllerSettings& settings);
+
+// RTC board records, each ended by CR LF: "T1" + nn + frequency (7) + CTCSS (2) + mode +
+// radio mode for remote-base memories 11 to 40 (nn = memory - 10); "T2" + nn + one byte per
+// word code for message macros 41 to 70 (nn = macro - 40); "T3" + nn + the keys + two bytes
+// 255 for DTMF memories 21 to 50 (nn = memory - 20). Unset entries are not sent.
+QList<QByteArray> EncodeRtcRecords(const kvx::ControllerSettings& settings);
+
+// Autopatch board records, each ended by CR LF: "RA" + iii + number for every auto-dial slot
+// in use, "RT" + iii + number for every toll-restriction slot in use, "RS" + answer code,
+// "RR" + ring count.
+QList<QByteArray> EncodeApRecords(const kvx::ControllerSettings& settings);
+
+// Reads every setting of a database file as it stands (no checks, no defaults), and HasRTC.
+// False when the file cannot be read.
+bool ReadConfiguration(const QString& path, kvx::SettingsModel& into);
+
+} // namespace kd900sim
