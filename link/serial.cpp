@@ -7,6 +7,7 @@
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
 #include "model/settings_model.h"
+#include "model/system_error.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -57,24 +58,6 @@ void showCommError(const QString& message, const QString& command, const QString
                                      QStringLiteral("Update will terminate")}
                              .join(CR);
     MsgBox(text, Buttons::OK, Icon::Exclamation, QStringLiteral("KD900 Communications Error"));
-}
-
-// Stand-in for the system error box until the common one is available.
-void showSystemError(const KvxError& e, const QString& object, const QString& procedure,
-                     const QString& location, const QString& extra) {
-    QString where = object + QStringLiteral(": ") + procedure;
-    if (!location.isEmpty()) where += QStringLiteral(": ") + location;
-    const QString text =
-        QStringList{QStringLiteral("Error Number = ") + QString::number(e.number()),
-                    QStringLiteral("Error = ") + e.description(),
-                    QStringLiteral("Location = ") + where,
-                    QString(),
-                    extra,
-                    QString(),
-                    QStringLiteral("Please save this information for support "
-                                   "assistance")}
-            .join(CR);
-    MsgBox(text, Buttons::OK, Icon::Critical, QStringLiteral("***** KVX SYSTEM ERROR *****"));
 }
 
 // The first character of a read once line ends are skipped: a stray CR or LF ahead of the
@@ -132,7 +115,7 @@ void SendStr(const QString& text) {
         if (port.isOpen() && !port.write(text.toLatin1()))
             throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error"));
     } catch (const KvxError& e) {
-        showSystemError(e, QStringLiteral("Declarations"), QStringLiteral("SendStr"), {}, {});
+        ShowSystemError(e, QStringLiteral("Declarations"), QStringLiteral("SendStr"), {}, {});
         return;
     }
     Sleep(M.SerialDelay);
@@ -184,7 +167,7 @@ void CheckInput(const QString& command) {
             step = QStringLiteral("End of loop");
         }
     } catch (const KvxError& e) {
-        showSystemError(e, QStringLiteral("Declarations"), QStringLiteral("CheckInput"), step, {});
+        ShowSystemError(e, QStringLiteral("Declarations"), QStringLiteral("CheckInput"), step, {});
         M.CommError = true;
     }
     serialTimers().setSerialTimerEnabled(false);

@@ -44,7 +44,7 @@ bool QtSerialPort::open(const QString& devicePath, QString* errorText) {
     }
     // Bytes that reached the line while the port was closed belong to nobody; a closed port
     // on a real line would never have received them.
-    port_.clear(QSerialPort::AllDirections);
+    port_.clear(QSerialPort::Input);
     failed_ = false;
     dtr_ = rts_ = false;
     return true;

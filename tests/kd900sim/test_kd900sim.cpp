@@ -1,5 +1,8 @@
 // The simulator seen from the program's end of the line, through plain file descriptors.
 
+#include "storage/ini.h"
+#include "tests/support/test_home.h"
+#include "tools/kd900sim/memory_image.h"
 #include "tools/kd900sim/simulator.h"
 
 #include <QElapsedTimer>
@@ -160,6 +163,40 @@ private Q_SLOTS:
         program.terminate();
         QVERIFY(program.waitForFinished(5000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    void programServesTheMemoryOfADatabase() {
+        kvx::test::TestHome home;
+        const QString dat = home.file(QStringLiteral("c.dat"));
+        QCOMPARE(kvx::WriteSetting(QStringLiteral("PreAccess"), QStringLiteral("PreAccessPrefix"),
+                                   QStringLiteral("12"), dat),
+                 0);
+        QCOMPARE(kvx::WriteSetting(QStringLiteral("Version"), QStringLiteral("FirmwareVersion"),
+                                   QStringLiteral("701"), dat),
+                 0);
+        kvx::SettingsModel m;
+        QVERIFY(kd900sim::ReadConfiguration(dat, m));
+        const QList<QByteArray> image = kd900sim::EncodeMainImage(m);
+
+        QProcess program;
+        program.start(QStringLiteral(KD900SIM_PROGRAM),
+                      {QStringLiteral("--quiet"), QStringLiteral("--config"), dat});
+        QVERIFY(program.waitForStarted(5000));
+        QVERIFY(program.waitForReadyRead(5000));
+        const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
+        {
+            End end(path);
+            QVERIFY(end.isOpen());
+            end.send("1GetVersion\r");
+            QCOMPARE(end.readAtLeast(4, 2000), QByteArray("701+"));
+            end.send("1SendEram\r");
+            QCOMPARE(end.readAtLeast(int(image[0].size()) + 2, 2000), image[0] + "\r\n");
+            end.send("OK\r");
+            QCOMPARE(end.readAtLeast(int(image[1].size()) + 2, 2000), image[1] + "\r\n");
+        }
+        program.terminate();
+        QVERIFY(program.waitForFinished(5000));
         QCOMPARE(program.exitCode(), 0);
     }
 };

@@ -19,8 +19,16 @@ namespace kvx::test {
 // Installed over a ScriptedUi, whose boxes and answers it passes through.
 class TickPerYield final : public UserInteraction {
 public:
-    explicit TickPerYield(ScriptedUi& inner) : inner_(inner) { setUi(this); }
-    ~TickPerYield() override { setUi(&inner_); }
+    // The timers' own ticks are held off meanwhile, so the count is exact.
+    explicit TickPerYield(ScriptedUi& inner)
+        : inner_(inner), interval_(serialTimers().intervalMs()) {
+        serialTimers().setIntervalMs(Never);
+        setUi(this);
+    }
+    ~TickPerYield() override {
+        setUi(&inner_);
+        serialTimers().setIntervalMs(interval_);
+    }
     TickPerYield(const TickPerYield&) = delete;
     TickPerYield& operator=(const TickPerYield&) = delete;
 
@@ -50,7 +58,9 @@ public:
     std::function<void()> onYield;
 
 private:
+    static constexpr int Never = 24 * 3600 * 1000;
     ScriptedUi& inner_;
+    int interval_;
 };
 
 // The serial port seam over a real port, counting what passes through it.

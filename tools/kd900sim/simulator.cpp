@@ -86,6 +86,7 @@ QList<Chunk> planDump(const DumpSource& source, bool isMain, Pacing pacing) {
             case DumpFault::Kind::DisconnectAfter: drop = true; break;
             }
         }
+        if (bytes.isEmpty() && n > count) break; // a dump without an end marker
         // A scripted split sends the rest with the next record; split pacing sends each half
         // on its own acknowledgement.
         const bool restWithNext = splitAt >= 0;
@@ -253,6 +254,8 @@ void Simulator::State::handleLine(const QByteArray& line) {
     QByteArray answer;
     switch (chosen.kind) {
     case Fault::Kind::Normal:
+        if (takeAcknowledgement(line, now + replyDelayMs + chosen.delayMs)) return;
+        if (startDump(line, now + replyDelayMs + chosen.delayMs)) return;
         answer = normalAnswer(line);
         break;
     case Fault::Kind::Reply:

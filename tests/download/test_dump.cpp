@@ -1,0 +1,417 @@
+#include "download/dump.h"
+#include "download/progress_window.h"
+#include "link/serial.h"
+#include "tests/link/test_serial_fixture.h"
+#include "tools/kd900sim/memory_image.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace kvx;
+using namespace kvx::test;
+using kd900sim::Dump;
+using kd900sim::DumpFault;
+using kd900sim::Fault;
+using kd900sim::Pacing;
+
+Q_DECLARE_METATYPE(Pacing)
+Q_DECLARE_METATYPE(Dump)
+
+namespace {
+
+// Records what the dumps do with the progress window.
+class RecordingProgress final : public ProgressWindow {
+public:
+    RecordingProgress() { setProgressWindow(this); }
+    ~RecordingProgress() override { setProgressWindow(nullptr); }
+    RecordingProgress(const RecordingProgress&) = delete;
+    RecordingProgress& operator=(const RecordingProgress&) = delete;
+
+    void showModeless() override { shown = true; }
+    void hide() override { shown = false; }
+    void setCaption(const QString& c) override { caption = c; }
+    void setLabelVisible(ProgressLabel l, bool v) override { labels[int(l)] = v; }
+    void setBarVisible(bool v) override { barVisible = v; }
+    void setBarMax(int m) override { max = m; }
+    void setBarValue(int v) override {
+        value = v;
+        values.append(v);
+    }
+    int barMax() const override { return max; }
+    int barValue() const override { return value; }
+
+    bool shown = false;
+    QString caption;
+    bool labels[4] = {false, false, false, false};
+    bool barVisible = false;
+    int max = 100;
+    int value = 0;
+    QList<int> values;
+};
+
+QList<QByteArray> numberedLines(int count) {
+    QList<QByteArray> lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QByteArray::number(i) + ',' + QByteArray::number(i % 256));
+    return lines;
+}
+
+QByteArray joinedWithCrLf(const QList<QByteArray>& lines) {
+    QByteArray all;
+    for (const QByteArray& l : lines) all += l + "\r\n";
+    return all;
+}
+
+// A link to the simulator plus the dump file names in the test's program folder.
+struct DumpLink : SimulatedLink {
+    RecordingProgress progress;
+    DumpLink() {
+        Memfile = home.file(QStringLiteral("download.mem"));
+        RTCMemfile = home.file(QStringLiteral("rtcdownload.mem"));
+        APMemfile = home.file(QStringLiteral("apdownload.mem"));
+        M.Lock = QStringLiteral("4321");
+        M.Terminator = QStringLiteral("#");
+        // Real ticks for full transfers: five silent ticks are a long way off.
+        timers.setIntervalMs(100);
+    }
+    QByteArray file(Dump d) const {
+        return readBytes(d == Dump::Main ? Memfile : d == Dump::RTC ? RTCMemfile : APMemfile);
+    }
+    int countOf(const QByteArray& line) const { return int(sim.lines().count(line)); }
+    void checkEndState() const {
+        QVERIFY(!port.isOpen());
+        QVERIFY(!timers.serialTimerEnabled());
+        QVERIFY(!timers.serialTimer2Enabled());
+        QCOMPARE(M.SerialTimerTicks, 0);
+        QVERIFY(!M.PortError);
+        QVERIFY(!progress.shown);
+    }
+};
+
+int runDump(Dump d) {
+    switch (d) {
+    case Dump::Main:
+        return KD900Download();
+    case Dump::RTC:
+        return RTCDownload();
+    case Dump::AP:
+        return APDownload();
+    }
+    return -1;
+}
+
+const QList<QByteArray> RtcRecords = {"T101146520001\r\n", "T205\x05\x06\r\n",
+                                      "T310123\xFF\xFF\r\n"};
+const QList<QByteArray> ApRecords = {"RA0125551234\r\n", "RT001976\r\n", "RS123\r\n", "RR4\r\n"};
+
+} // namespace
+
+class TestDump : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void mainDumpEqualsTheImage_data() {
+        QTest::addColumn<Pacing>("pacing");
+        QTest::newRow("lock-step") << Pacing::LockStep;
+        QTest::newRow("burst") << Pacing::Burst;
+        QTest::newRow("split lines") << Pacing::SplitLine;
+    }
+    void mainDumpEqualsTheImage() {
+        QFETCH(Pacing, pacing);
+        DumpLink link;
+        SettingsModel config;
+        config.HangTime1[1] = QStringLiteral("55");
+        config.Macro[7] = QStringLiteral("012 265");
+        config.Lock = QStringLiteral("4321");
+        const QList<QByteArray> image = kd900sim::EncodeMainImage(config);
+        link.sim.setMainImage(image);
+        link.sim.setPacing(pacing);
+
+        QCOMPARE(KD900Download(), Success);
+        QCOMPARE(link.file(Dump::Main), joinedWithCrLf(image));
+        QVERIFY(link.ui.boxes.isEmpty());
+        link.checkEndState();
+        QCOMPARE(link.progress.caption, QStringLiteral("Downloading From KD900"));
+        QCOMPARE(link.progress.max, 4096);
+        QVERIFY(link.progress.labels[int(ProgressLabel::Downloading)]);
+        QVERIFY(!link.progress.labels[int(ProgressLabel::DecodeController)]);
+        QVERIFY(!link.progress.labels[int(ProgressLabel::DecodeAP)]);
+        QVERIFY(!link.progress.labels[int(ProgressLabel::DecodingRTC)]);
+        QVERIFY(link.progress.barVisible);
+        QCOMPARE(link.progress.values.first(), 0);
+
+        const QList<QByteArray> lines = link.sim.lines();
+        QCOMPARE(lines.mid(0, 2), (QList<QByteArray>{"OK", "1SendEram"}));
+        QVERIFY(!lines.contains("4321#")); // the main dump sends no lock command
+        if (pacing == Pacing::LockStep) {
+            // One "OK" per non-empty read: every line and the end marker came in one read each.
+            QCOMPARE(link.sim.dumpAcknowledgements(), image.size() + 1);
+            QCOMPARE(link.progress.value, int(image.size()) - 1);
+        }
+        QFile f(Memfile);
+        QCOMPARE(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+    }
+
+    void mainDumpEndings_data() {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QByteArray>("endMarker");
+        QTest::addColumn<int>("joinWith");
+        QTest::addColumn<int>("expectedLines");
+        QTest::newRow("last line and Complete in one read")
+            << 5 << QByteArray("Complete") << 5 << 5;
+        QTest::newRow("plus as end marker") << 5 << QByteArray("+") << 0 << 5;
+        QTest::newRow("exactly 4097 lines, no marker") << 4097 << QByteArray() << 0 << 4097;
+        QTest::newRow("more than 4097 lines") << 4100 << QByteArray() << 0 << 4097;
+    }
+    void mainDumpEndings() {
+        QFETCH(int, lines);
+        QFETCH(QByteArray, endMarker);
+        QFETCH(int, joinWith);
+        QFETCH(int, expectedLines);
+        DumpLink link;
+        const QList<QByteArray> image = numberedLines(lines);
+        link.sim.setMainImage(image);
+        link.sim.setEndMarker(Dump::Main, endMarker);
+        if (joinWith > 0) link.sim.addDumpFault(Dump::Main, DumpFault::joinWithNext(joinWith));
+        QCOMPARE(KD900Download(), Success);
+        QCOMPARE(link.file(Dump::Main), joinedWithCrLf(image.mid(0, expectedLines)));
+        QVERIFY(link.ui.boxes.isEmpty());
+        link.checkEndState();
+    }
+
+    void mainDumpLineSplitOverTwoReads() {
+        // Line 123 comes as "12", then its rest together with line 124: from then on the
+        // dump is a line behind, and the lines still waiting when "Complete" arrives are
+        // written before it ends.
+        DumpLink link;
+        const QList<QByteArray> image = numberedLines(200);
+        link.sim.setMainImage(image);
+        link.sim.addDumpFault(Dump::Main, DumpFault::split(123, 2));
+        QCOMPARE(KD900Download(), Success);
+        QCOMPARE(link.file(Dump::Main), joinedWithCrLf(image));
+        QCOMPARE(link.sim.dumpAcknowledgements(), image.size() + 1);
+        link.checkEndState();
+    }
+
+    void completeWithItsOwnLineEndIsWrittenAndWaitsForSilence() {
+        DumpLink link;
+        TickPerYield ticking(link.ui);
+        link.sim.setMainImage(numberedLines(3));
+        link.sim.setEndMarker(Dump::Main, "Complete\r\n");
+        QCOMPARE(KD900Download(), Failure);
+        QCOMPARE(link.file(Dump::Main), joinedWithCrLf(numberedLines(3)) + "Complete\r\n");
+        QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("Serial Timeout")});
+    }
+
+    void silenceEndsADump_data() {
+        QTest::addColumn<Dump>("dump");
+        QTest::addColumn<QString>("board");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("main") << Dump::Main << "KD900" << QByteArray("0,0\r\n1,1\r\n2,2\r\n");
+        QTest::newRow("RTC") << Dump::RTC << "RTC" << QByteArray(RtcRecords[0] + "\r\n");
+        QTest::newRow("autopatch") << Dump::AP << "LX5" << QByteArray(ApRecords[0] + "\r\n");
+    }
+    void silenceEndsADump() {
+        QFETCH(Dump, dump);
+        QFETCH(QString, board);
+        QFETCH(QByteArray, kept);
+        DumpLink link;
+        TickPerYield ticking(link.ui);
+        link.sim.setMainImage(numberedLines(10));
+        link.sim.setRecords(Dump::RTC, RtcRecords);
+        link.sim.setRecords(Dump::AP, ApRecords);
+        link.sim.addDumpFault(dump, DumpFault::stopAfter(dump == Dump::Main ? 3 : 1));
+
+        QCOMPARE(runDump(dump), Failure);
+        QCOMPARE(link.ui.boxes.size(), 1);
+        const auto& box = link.ui.boxes.first().request;
+        QCOMPARE(box.title, QStringLiteral("Serial Timeout"));
+        QCOMPARE(box.text, QStringLiteral("Data from the ") + board +
+                               QStringLiteral(" did not successfully download. Please try again. "
+                                              "Press OK to continue."));
+        QCOMPARE(box.buttons, Buttons::OK);
+        QCOMPARE(link.file(dump), kept); // the partial file stays
+        link.checkEndState();
+        // The boards are locked again on the way out; the main dump sends no lock.
+        if (dump != Dump::Main) QTRY_COMPARE(link.sim.lines().last(), QByteArray("4321#"));
+    }
+
+    void wholeTransferLimit_data() {
+        QTest::addColumn<Dump>("dump");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("main") << Dump::Main << 360;
+        QTest::newRow("RTC") << Dump::RTC << 180;
+        QTest::newRow("autopatch") << Dump::AP << 180;
+    }
+    void wholeTransferLimit() {
+        QFETCH(Dump, dump);
+        QFETCH(int, limit);
+        DumpLink link;
+        TickPerYield ticking(link.ui);
+        QList<QByteArray> records;
+        for (int i = 0; i < limit + 50; ++i) records.append("RA" + QByteArray::number(i) + "\r\n");
+        link.sim.setMainImage(numberedLines(limit + 50));
+        link.sim.setRecords(dump, records);
+        QCOMPARE(runDump(dump), Failure);
+        QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("Serial 2 Timeout")});
+        QCOMPARE(ticking.ticks2, limit + 1);
+        link.checkEndState();
+    }
+
+    void cancel() {
+        DumpLink link;
+        TickPerYield ticking(link.ui);
+        link.sim.setMainImage(numberedLines(100));
+        int yields = 0;
+        ticking.onYield = [&] {
+            if (++yields == 10) M.CancelDownload = true; // the progress window's Escape
+        };
+        QCOMPARE(KD900Download(), Failure);
+        QVERIFY(!M.CancelDownload);
+        QCOMPARE(link.ui.boxes.size(), 1);
+        QCOMPARE(link.ui.boxes.first().request.title, QStringLiteral("KVX"));
+        QCOMPARE(link.ui.boxes.first().request.text,
+                 QStringLiteral("Download Canceled. Click OK to return to KVX"));
+        QCOMPARE(link.clock.sleeps.last(), 100);
+        link.checkEndState();
+
+        // A Cancel pressed between dumps stops the next one at its first pass.
+        link.ui.boxes.clear();
+        link.sim.setRecords(Dump::RTC, RtcRecords);
+        ticking.onYield = {};
+        M.CancelDownload = true;
+        QCOMPARE(RTCDownload(), Failure);
+        QVERIFY(!M.CancelDownload);
+        QCOMPARE(link.ui.texts(),
+                 QStringList{QStringLiteral("Download Canceled. Click OK to return to KVX")});
+        QTRY_COMPARE(link.sim.lines().last(), QByteArray("4321#"));
+    }
+
+    void portThatCannotBeOpenedCreatesNoFile_data() {
+        QTest::addColumn<Dump>("dump");
+        QTest::newRow("main") << Dump::Main;
+        QTest::newRow("RTC") << Dump::RTC;
+        QTest::newRow("autopatch") << Dump::AP;
+    }
+    void portThatCannotBeOpenedCreatesNoFile() {
+        QFETCH(Dump, dump);
+        DumpLink link;
+        M.ComPort = 5;
+        writeBytes(link.home.file(QStringLiteral("kvx.ini")),
+                   "[Ports]\r\nCOM5=/nonexistent/tty\r\n");
+        QCOMPARE(runDump(dump), Failure);
+        QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("Serial Port Error")});
+        QVERIFY(!QFile::exists(dump == Dump::Main  ? Memfile
+                               : dump == Dump::RTC ? RTCMemfile
+                                                   : APMemfile));
+        QVERIFY(!M.PortError);
+        QVERIFY(!link.progress.shown);
+    }
+
+    void rtcRecords() {
+        DumpLink link;
+        link.sim.setRecords(Dump::RTC, RtcRecords);
+        // The board refuses the first request once, then sends a stray "T3C" ahead of its
+        // second record; the last record comes in the same read as "Complete".
+        link.sim.addFault(Fault::nack().on("^1SendRTCEram$").times(1));
+        link.sim.addDumpFault(Dump::RTC, DumpFault::insertBefore(2, "T3C", 150));
+        link.sim.addDumpFault(Dump::RTC, DumpFault::joinWithNext(3));
+        QCOMPARE(RTCDownload(), Success);
+        QCOMPARE(link.file(Dump::RTC), QByteArray("-\r\n") + RtcRecords[0] + "\r\n" +
+                                           RtcRecords[1] + "\r\n" + RtcRecords[2] +
+                                           "\r\nComplete\r\n");
+        QVERIFY(link.ui.boxes.isEmpty());
+        link.checkEndState();
+        // "-" written and acknowledged, then the request again; "T3C" neither.
+        QTRY_COMPARE(link.sim.lines(),
+                     (QList<QByteArray>{"1SendRTCEram", "r", "1SendRTCEram", "r", "r", "4321#"}));
+        QCOMPARE(link.progress.caption, QStringLiteral("Downloading From RTC"));
+        QCOMPARE(link.progress.max, 50);
+        QCOMPARE(link.progress.value, 3);
+        QVERIFY(link.clock.sleeps.contains(250));
+    }
+
+    void rtcTimeoutRepeatsTheRequest() {
+        DumpLink link;
+        link.sim.setRecords(Dump::RTC, RtcRecords.mid(0, 1));
+        link.sim.addFault(Fault::reply("Timeout").on("^1SendRTCEram$").times(1));
+        QCOMPARE(RTCDownload(), Success);
+        QCOMPARE(link.file(Dump::RTC),
+                 QByteArray("Timeout\r\n") + RtcRecords[0] + "\r\nComplete\r\n");
+    }
+
+    void autopatchRecords() {
+        DumpLink link;
+        link.sim.setRecords(Dump::AP, ApRecords);
+        link.sim.addDumpFault(Dump::AP, DumpFault::insertBefore(1, "+SendAPEram", 100));
+        link.sim.addDumpFault(Dump::AP, DumpFault::insertBefore(3, "-", 100));
+        QCOMPARE(APDownload(), Success);
+        QByteArray expected;
+        for (const QByteArray& r : ApRecords) expected += r + "\r\n";
+        QCOMPARE(link.file(Dump::AP), expected + "Complete\r\n"); // "RIComplete" as "Complete"
+        QCOMPARE(link.sim.dumpAcknowledgements(), ApRecords.size());
+        QCOMPARE(link.sim.lines().first(), QByteArray("1SendAPEram"));
+        QTRY_COMPARE(link.sim.lines().last(), QByteArray("4321#"));
+        QCOMPARE(link.progress.caption, QStringLiteral("Downloading From Autopatch"));
+        QCOMPARE(link.progress.max, 10);
+        QCOMPARE(link.progress.value, 4);
+        link.checkEndState();
+    }
+
+    void version_data() {
+        QTest::addColumn<Fault>("reply");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("plain") << Fault::reply("702+") << int(Success) << "702";
+        QTest::newRow("line end inside") << Fault::reply("70\r\n1+") << int(Success) << "701";
+        QTest::newRow("split over two reads")
+            << Fault::reply("70\r\n2+").splitAfter(4, 60) << int(Success) << "702";
+        QTest::newRow("no answer") << Fault::silence() << int(Failure) << "";
+    }
+    void version() {
+        QFETCH(Fault, reply);
+        QFETCH(int, result);
+        QFETCH(QString, version);
+        DumpLink link;
+        TickPerYield ticking(link.ui);
+        ticking.onYield = [] { QThread::msleep(20); }; // passes as slow as the real 100 ms ones
+        M.FirmwareVersion = QStringLiteral("999");
+        link.sim.addFault(reply.on("^1GetVersion$"));
+        QCOMPARE(VersionDownload(), result);
+        QCOMPARE(M.FirmwareVersion, version);
+        QVERIFY(link.ui.boxes.isEmpty()); // not even on its time-out
+        QTRY_COMPARE(link.sim.lines().last(), QByteArray("4321#"));
+        QCOMPARE(link.sim.lines().first(), QByteArray("1GetVersion"));
+        if (result == Failure) {
+            QCOMPARE(ticking.ticks, 4);
+            QCOMPARE(link.countOf("OK"), 3); // one per pass without an answer
+        }
+        QVERIFY(!link.port.isOpen());
+        QVERIFY(!link.timers.serialTimerEnabled());
+        QVERIFY(!M.PortError);
+    }
+
+    void lineDroppedDuringTheDump() {
+        DumpLink link;
+        link.sim.setMainImage(numberedLines(50));
+        link.sim.addDumpFault(Dump::Main, DumpFault::disconnectAfter(10));
+        QCOMPARE(KD900Download(), Failure);
+        QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("***** KVX SYSTEM ERROR *****")});
+        QVERIFY(link.ui.texts().first().contains(
+            QStringLiteral("Location = KVXMain: KD900Download\r\n\r\nError downloading settings "
+                           "from controller:\r\n")));
+        QCOMPARE(link.file(Dump::Main), joinedWithCrLf(numberedLines(10)));
+        link.checkEndState();
+    }
+
+    void bytesPassUnchanged() {
+        DumpLink link;
+        const QByteArray record("T207\x00\xE9\x7F\xFF\r\n", 10);
+        link.sim.setRecords(Dump::RTC, {record});
+        QCOMPARE(RTCDownload(), Success);
+        QCOMPARE(link.file(Dump::RTC), record + "\r\nComplete\r\n");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDump)
+#include "test_dump.moc"
