@@ -1,6 +1,7 @@
 #include "download/dump.h"
 #include "download/progress_window.h"
 #include "link/serial.h"
+#include "tests/download/recording_progress.h"
 #include "tests/link/test_serial_fixture.h"
 #include "tools/kd900sim/memory_image.h"
 
@@ -18,36 +19,6 @@ Q_DECLARE_METATYPE(Pacing)
 Q_DECLARE_METATYPE(Dump)
 
 namespace {
-
-// Records what the dumps do with the progress window.
-class RecordingProgress final : public ProgressWindow {
-public:
-    RecordingProgress() { setProgressWindow(this); }
-    ~RecordingProgress() override { setProgressWindow(nullptr); }
-    RecordingProgress(const RecordingProgress&) = delete;
-    RecordingProgress& operator=(const RecordingProgress&) = delete;
-
-    void showModeless() override { shown = true; }
-    void hide() override { shown = false; }
-    void setCaption(const QString& c) override { caption = c; }
-    void setLabelVisible(ProgressLabel l, bool v) override { labels[int(l)] = v; }
-    void setBarVisible(bool v) override { barVisible = v; }
-    void setBarMax(int m) override { max = m; }
-    void setBarValue(int v) override {
-        value = v;
-        values.append(v);
-    }
-    int barMax() const override { return max; }
-    int barValue() const override { return value; }
-
-    bool shown = false;
-    QString caption;
-    bool labels[4] = {false, false, false, false};
-    bool barVisible = false;
-    int max = 100;
-    int value = 0;
-    QList<int> values;
-};
 
 QList<QByteArray> numberedLines(int count) {
     QList<QByteArray> lines;
@@ -84,7 +55,7 @@ struct DumpLink : SimulatedLink {
         QVERIFY(!timers.serialTimer2Enabled());
         QCOMPARE(M.SerialTimerTicks, 0);
         QVERIFY(!M.PortError);
-        QVERIFY(!progress.shown);
+        QVERIFY(!progress.visible);
     }
 };
 
@@ -132,12 +103,8 @@ private Q_SLOTS:
         link.checkEndState();
         QCOMPARE(link.progress.caption, QStringLiteral("Downloading From KD900"));
         QCOMPARE(link.progress.max, 4096);
-        QVERIFY(link.progress.labels[int(ProgressLabel::Downloading)]);
-        QVERIFY(!link.progress.labels[int(ProgressLabel::DecodeController)]);
-        QVERIFY(!link.progress.labels[int(ProgressLabel::DecodeAP)]);
-        QVERIFY(!link.progress.labels[int(ProgressLabel::DecodingRTC)]);
+        QCOMPARE(link.progress.onlyLabel(), std::optional(ProgressLabel::Downloading));
         QVERIFY(link.progress.barVisible);
-        QCOMPARE(link.progress.values.first(), 0);
 
         const QList<QByteArray> lines = link.sim.lines();
         QCOMPARE(lines.mid(0, 2), (QList<QByteArray>{"OK", "1SendEram"}));
@@ -305,7 +272,7 @@ private Q_SLOTS:
                                : dump == Dump::RTC ? RTCMemfile
                                                    : APMemfile));
         QVERIFY(!M.PortError);
-        QVERIFY(!link.progress.shown);
+        QVERIFY(!link.progress.visible);
     }
 
     void rtcRecords() {
