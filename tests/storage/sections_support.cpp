@@ -111,4 +111,22 @@ std::optional<QString> SectionLoad::modelValue(const QString& name) {
     return std::nullopt;
 }
 
+std::optional<QString> SectionLoad::value(const QString& name) const {
+    if (!name.startsWith(QLatin1String("file:"))) return modelValue(name);
+    const QString where = name.mid(5);
+    return fileValue(where.section(u'/', 0, 0), where.section(u'/', 1));
+}
+
+void SectionLoad::expect(const QStringList& expectations) const {
+    for (const QString& e : expectations) {
+        const qsizetype eq = e.indexOf(u'=');
+        const QString name = e.left(eq);
+        const std::optional<QString> got = value(name);
+        QVERIFY2(got.has_value(), qPrintable(QStringLiteral("unknown name ") + name));
+        QVERIFY2(*got == e.mid(eq + 1),
+                 qPrintable(name + QStringLiteral(": got '") + *got + QStringLiteral("', want '") +
+                            e.mid(eq + 1) + u'\''));
+    }
+}
+
 } // namespace kvx::test

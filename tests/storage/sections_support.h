@@ -37,6 +37,10 @@ public:
     // ("RcvMacroActiveChanged(2)", "DTMFRegenChanged") or one of "AutopatchEdited",
     // "LockEqualsTerminator", "DatFileLoaded" ("1"/"0" for flags); nullopt when unknown.
     static std::optional<QString> modelValue(const QString& name);
+    // modelValue, or with "file:Section/Key" fileValue.
+    std::optional<QString> value(const QString& name) const;
+    // Compares "name=value" expectations (see value), failing the running test on a difference.
+    void expect(const QStringList& expectations) const;
 
     static QString fixturePath(const QString& name);
 

@@ -91,25 +91,13 @@ private Q_SLOTS:
         QCOMPARE(run.log(), expected);
         QCOMPARE(run.ui.titles(), boxes);
 
-        const QByteArray model = readBytes(SectionLoad::fixturePath(name + ".model"));
-        for (const QByteArray& raw : model.split('\n')) {
+        QStringList expectations;
+        for (const QByteArray& raw :
+             readBytes(SectionLoad::fixturePath(name + ".model")).split('\n')) {
             const QString line = QString::fromLatin1(raw).remove(u'\r');
-            if (line.isEmpty() || line.startsWith(u';')) continue;
-            const qsizetype eq = line.indexOf(u'=');
-            const QString what = line.left(eq);
-            const QString want = line.mid(eq + 1);
-            std::optional<QString> got;
-            if (what.startsWith(QLatin1String("file:"))) {
-                const QStringList sk = what.mid(5).split(u'/');
-                got = run.fileValue(sk[0], sk[1]);
-            } else {
-                got = SectionLoad::modelValue(what);
-            }
-            QVERIFY2(got.has_value(), qPrintable(QStringLiteral("unknown name ") + what));
-            if (*got != want)
-                QFAIL(qPrintable(what + QStringLiteral(": got '") + *got +
-                                 QStringLiteral("', want '") + want + u'\''));
+            if (!line.isEmpty() && !line.startsWith(u';')) expectations << line;
         }
+        run.expect(expectations);
     }
 };
 
