@@ -1,5 +1,4 @@
 #include "storage/key_check.h"
-#include "storage/load_sections.h"
 
 #include "model/error_log.h"
 #include "model/key_registry.h"
@@ -119,23 +118,6 @@ void LoadContext::run(const std::vector<KeyBlock>& blocks) {
                     std::get<CustomStep>(step).run(*this, index);
             }
     }
-}
-
-std::vector<KeyBlock> StoredAsRead(std::initializer_list<const char*> sections) {
-    std::vector<KeyBlock> blocks;
-    for (const DatabaseKey& key : DatabaseKeys()) {
-        const bool inSections = std::any_of(sections.begin(), sections.end(), [&](const char* s) {
-            return qstrcmp(s, key.section) == 0;
-        });
-        const bool handledByFrame = key.kind == KeyKind::ProgramVersion ||
-                                    key.kind == KeyKind::HasRTC ||
-                                    qstrcmp(key.stem, "FirmwareVersion") == 0;
-        if (!inSections || handledByFrame) continue;
-        KeyBlock block{{}, {KeyCheck{.stem = key.stem}}};
-        if (key.array) block.count = [k = &key] { return k->usedCount(); };
-        blocks.push_back(std::move(block));
-    }
-    return blocks;
 }
 
 Check Number(int min, int max) {

@@ -20,10 +20,6 @@ const std::vector<KeyBlock>& MacrosToDtmfBlocks();
 const std::vector<KeyBlock>& PortSwitchBlocks();
 const std::vector<KeyBlock>& DvrBlocks();
 
-// Every setting of these sections stored exactly as read, unchecked, in registry order (the
-// version keys the frame itself handles excepted).
-std::vector<KeyBlock> StoredAsRead(std::initializer_list<const char*> sections);
-
 // The five lists in load order.
 std::vector<const std::vector<KeyBlock>*> LoadSections();
 
