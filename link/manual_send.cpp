@@ -1,0 +1,128 @@
+#include "link/manual_send.h"
+
+#include "link/dtmf.h"
+#include "link/serial.h"
+#include "model/seams/clock.h"
+#include "model/seams/errors.h"
+#include "model/seams/interaction.h"
+#include "model/seams/programfolder.h"
+#include "model/seams/serialport.h"
+#include "model/settings_model.h"
+#include "model/system_error.h"
+#include "model/tables/init_dtmf.h"
+#include "model/text.h"
+#include "storage/ini.h"
+
+namespace kvx {
+
+namespace {
+
+const char* const Section = "Manualsend";
+const char* const Keys[] = {"Window Width", "Window Height", "Window Top", "Window Left",
+                            "Window State"};
+
+QString settingsFile() {
+    return programFile(QStringLiteral("kvx.ini"));
+}
+
+std::optional<int> readNumber(const char* key) {
+    const QString text = ReadSetting(QString::fromLatin1(Section), QString::fromLatin1(key),
+                                     settingsFile(), IniKind::ProgramSettings);
+    bool ok = false;
+    const double v = TrimBlanks(text).toDouble(&ok);
+    if (!ok || v < -1e9 || v > 1e9) return std::nullopt;
+    return static_cast<int>(RoundHalfEven(v));
+}
+
+void closeSerialPort() {
+    if (serialPort().isOpen()) serialPort().close();
+}
+
+} // namespace
+
+ManualSendGeometry ReadManualSendGeometry() {
+    return {readNumber(Keys[0]), readNumber(Keys[1]), readNumber(Keys[2]), readNumber(Keys[3]),
+            readNumber(Keys[4])};
+}
+
+int WriteManualSendGeometry(int width, int height, int top, int left, int state) {
+    const int values[] = {width, height, top, left, state};
+    for (int i = 0; i < 5; ++i) {
+        if (WriteSetting(QString::fromLatin1(Section), QString::fromLatin1(Keys[i]),
+                         QString::number(values[i]), settingsFile(),
+                         IniKind::ProgramSettings) != Success) {
+            ShowSystemError(KvxError(err::PathFileAccess, QStringLiteral("Path/File access error")),
+                            QStringLiteral("ManualSendData"), QStringLiteral("Close_Click"),
+                            QString::fromLatin1(Keys[i]), settingsFile());
+            return Failure;
+        }
+    }
+    return Success;
+}
+
+void ManualSender::ManualSendData_Change(const QString& text) {
+    box_ = text;
+    CommandToSend = M.ComPort != 0 ? QStringLiteral("999") + text : text;
+}
+
+int ManualSender::ManualSendData_KeyPress(int keyAscii) {
+    if (keyAscii == 13) {
+        keyAscii = 0;
+        SendManualCommand();
+    }
+    if (keyAscii == 8) return keyAscii;
+    const QString key = AsciiUpper(QString(QChar(keyAscii)));
+    if (FindDTMFKey(key) < 0) {
+        Beep();
+        return 0;
+    }
+    return key.at(0).unicode();
+}
+
+void ManualSender::SendManualCommand() {
+    const bool dtmf = M.ComPort == 0;
+    bool keyed = false;
+    if (dtmf) {
+        // The lock code goes out while keyed, or it never reaches the controller; with
+        // nothing typed the transmission carries the lock code alone.
+        M.PortError = false;
+        KeyTransmitter(true);
+        if (M.PortError) {
+            M.PortError = false;
+        } else {
+            keyed = true;
+            Sleep(M.TxTemp);
+            if (!CommandToSend.isEmpty()) SendDigitsDTMF(CommandToSend);
+        }
+    } else if (!CommandToSend.isEmpty()) {
+        M.PortError = true;
+        OpenSerialPort();
+        if (M.PortError) {
+            M.PortError = false;
+        } else {
+            Sleep(100);
+            SendStr(CommandToSend + QLatin1Char('\r'));
+            M.LastCommand = CommandToSend;
+        }
+    }
+
+    CommandToSend.clear();
+    if (!box_.isEmpty()) {
+        ManualSendData_Change(QString());
+        Q_EMIT emptyBox();
+    }
+
+    if (dtmf) {
+        if (keyed) SendLockCode();
+        KeyTransmitter(false);
+    } else {
+        closeSerialPort();
+    }
+    M.CommError = false;
+}
+
+void ManualSender::closePort() {
+    closeSerialPort();
+}
+
+} // namespace kvx

@@ -1,0 +1,102 @@
+#include "link/widgets/manual_send_window.h"
+
+#include "model/tables/init_dtmf.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace kvx {
+
+ManualSendData::ManualSendData(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ManualSendData"));
+    setWindowTitle(QStringLiteral("Manual Send Data To KD900"));
+
+    box_ = new QLineEdit(this);
+    box_->setObjectName(QStringLiteral("ManualSendData"));
+    // Typed keys are filtered one by one below; this keeps pasted or dropped text to the
+    // same sixteen keys, so nothing else can reach the controller's command line.
+    box_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9*#A-D]*")), box_));
+    box_->installEventFilter(this);
+    connect(box_, &QLineEdit::textChanged, &sender_, &ManualSender::ManualSendData_Change);
+    connect(&sender_, &ManualSender::emptyBox, box_, &QLineEdit::clear);
+
+    auto* send = new QPushButton(QStringLiteral("&Send"), this);
+    send->setObjectName(QStringLiteral("cmdSend"));
+    send->setAutoDefault(false);
+    connect(send, &QPushButton::clicked, &sender_, &ManualSender::cmdSend_Click);
+    auto* close = new QPushButton(QStringLiteral("&Close"), this);
+    close->setObjectName(QStringLiteral("Close"));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &ManualSendData::Close_Click);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(send);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(box_);
+    layout->addLayout(buttons);
+    setTabOrder(box_, send);
+    setTabOrder(send, close);
+
+    Form_Load();
+}
+
+void ManualSendData::Form_Load() {
+    const ManualSendGeometry g = ReadManualSendGeometry();
+    QSize size = this->size();
+    if (g.width) size.setWidth(*g.width / TwipsPerPixel);
+    if (g.height) size.setHeight(*g.height / TwipsPerPixel);
+    if (g.width || g.height) resize(size);
+    QPoint at = pos();
+    if (g.left) at.setX(*g.left / TwipsPerPixel);
+    if (g.top) at.setY(*g.top / TwipsPerPixel);
+    if (g.left || g.top) move(at);
+    if (g.state == 1) setWindowState(Qt::WindowMinimized);
+    if (g.state == 2) setWindowState(Qt::WindowMaximized);
+}
+
+bool ManualSendData::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != box_ || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    int code = 0;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        code = 13;
+    else if (key->key() == Qt::Key_Backspace)
+        code = 8;
+    else if (!key->text().isEmpty())
+        code = key->text().at(0).unicode();
+    else
+        return false; // caret movement and the like: not a typed character
+    const int result = sender_.ManualSendData_KeyPress(code);
+    if (result == 0) return true;
+    if (result == code) return false; // Qt inserts it (or deletes, for Backspace)
+    box_->insert(QString(QChar(result)));
+    return true;
+}
+
+void ManualSendData::Close_Click() {
+    close();
+}
+
+void ManualSendData::done(int result) {
+    if (!closed_) {
+        closed_ = true;
+        hide();
+        int state = 0;
+        if (windowState() & Qt::WindowMinimized) state = 1;
+        if (windowState() & Qt::WindowMaximized) state = 2;
+        WriteManualSendGeometry(width() * TwipsPerPixel, height() * TwipsPerPixel,
+                                y() * TwipsPerPixel, x() * TwipsPerPixel, state);
+        sender_.closePort();
+    }
+    QDialog::done(result);
+}
+
+} // namespace kvx

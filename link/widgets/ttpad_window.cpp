@@ -1,0 +1,101 @@
+#include "link/widgets/ttpad_window.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kvx {
+
+TTPad::TTPad(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("TTPad"));
+    setWindowTitle(QStringLiteral("DTMF Dialer"));
+
+    // Rows top to bottom: 1 2 3 A / 4 5 6 B / 7 8 9 C / * 0 # D, by button index.
+    static constexpr int keypad[4][4] = {
+        {1, 2, 3, 13}, {4, 5, 6, 14}, {7, 8, 9, 15}, {11, 0, 12, 16}};
+    auto* grid = new QGridLayout;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const int index = keypad[r][c];
+            auto* b = new QPushButton(TestPad::keyCaption(index), this);
+            b->setObjectName(QStringLiteral("cmdNum") + QString::number(index));
+            b->setFixedSize(44, 44);
+            b->setAutoDefault(false);
+            connect(b, &QPushButton::clicked, this, [this, index] {
+                pad_.cmdNum_Click(index);
+                showDigits();
+            });
+            grid->addWidget(b, r, c);
+        }
+    }
+
+    txtNum_ = new QLineEdit(this);
+    txtNum_->setObjectName(QStringLiteral("txtNum"));
+    txtNum_->setReadOnly(true); // the pad fills it; typing into it would count twice
+
+    auto button = [this](const QString& caption, const char* name, auto slot) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+    auto* side = new QVBoxLayout;
+    side->addWidget(button(QStringLiteral("Tx"), "TxSet", [this] { pad_.TxSet_Click(); }));
+    side->addWidget(button(QStringLiteral("Rx"), "RxSet", [this] { pad_.RxSet_Click(); }));
+    side->addWidget(button(QStringLiteral("&Clear"), "Clear", [this] {
+        pad_.Clear_Click();
+        showDigits();
+    }));
+    side->addWidget(button(QStringLiteral("C&lose"), "Exit", [this] { close(); }));
+    side->addStretch();
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(grid);
+    top->addLayout(side);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(txtNum_);
+    layout->addLayout(top);
+
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+TTPad::~TTPad() {
+    pad_.unkey();
+}
+
+void TTPad::showDigits() {
+    txtNum_->setText(pad_.txtNum);
+}
+
+bool TTPad::eventFilter(QObject* watched, QEvent* event) {
+    // An ignored key event travels on from the focused control to its parents: take it at the
+    // first, once.
+    if (event->type() == QEvent::KeyRelease) lastKey_ = nullptr;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool passedOn =
+        event == lastKey_ && widget && lastReceiver_ && widget->isAncestorOf(lastReceiver_);
+    if (event->type() == QEvent::KeyPress && !passedOn) {
+        lastKey_ = event;
+        lastReceiver_ = widget;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool typed = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                           !key->text().isEmpty() && key->text().at(0).isPrint();
+        if (typed) {
+            pad_.Form_KeyPress(key->text().at(0));
+            showDigits();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TTPad::done(int result) {
+    pad_.unkey();
+    QDialog::done(result);
+}
+
+} // namespace kvx

@@ -1,0 +1,37 @@
+#pragma once
+// "DTMF Dialer": a 4 x 4 pad of DTMF keys played through the sound card, the digits dialled
+// so far, and Tx / Rx to key and unkey the transmitter. Typed characters are seen before the
+// controls. Closing the pad unkeys a transmitter it keyed.
+
+#include "link/ttpad.h"
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace kvx {
+
+class TTPad final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTPad(QWidget* parent = nullptr);
+    ~TTPad() override;
+
+    TestPad& pad() { return pad_; }
+    QLineEdit* txtNum() const { return txtNum_; }
+
+    void done(int result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showDigits();
+
+    TestPad pad_;
+    QLineEdit* txtNum_ = nullptr;
+    const QEvent* lastKey_ = nullptr;
+    QWidget* lastReceiver_ = nullptr;
+};
+
+} // namespace kvx

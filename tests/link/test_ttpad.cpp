@@ -1,0 +1,106 @@
+// The DTMF test pad through its window: keys by button and by typing, Tx and Rx, and the
+// transmitter unkeyed when the pad closes.
+
+#include "link/widgets/ttpad_window.h"
+#include "model/settings_model.h"
+#include "tests/link/dtmf_fixture.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/test_home.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kvx;
+using namespace kvx::test;
+
+namespace {
+
+struct Pad {
+    TestHome home;
+    ManualClock clock;
+    ScriptedUi ui;
+    FakePttPort port;
+    AirRecorder air{&port};
+    std::unique_ptr<TTPad> window;
+    Pad() {
+        M = SettingsModel{};
+        M.ComPort = 0;
+        M.DTMFComPort = 2;
+        M.WhichSend = 1;
+        M.TxTemp = 300;
+        window = std::make_unique<TTPad>();
+        window->show();
+    }
+    QPushButton* button(const QString& name) const { return window->findChild<QPushButton*>(name); }
+};
+
+} // namespace
+
+class TestTTPad : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keypadButtons_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("caption");
+        const char* captions[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8",
+                                  "9", "",  "*", "#", "A", "B", "C", "D"};
+        for (int i = 0; i <= 16; ++i)
+            if (i != 10) QTest::newRow(captions[i]) << i << captions[i];
+    }
+    void keypadButtons() {
+        QFETCH(int, index);
+        QFETCH(QString, caption);
+        Pad p;
+        QPushButton* b = p.button(QStringLiteral("cmdNum") + QString::number(index));
+        QVERIFY(b);
+        QCOMPARE(b->text(), caption);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(p.air.keys(), caption);
+        QCOMPARE(p.window->txtNum()->text(), caption);
+        QVERIFY(!p.window->findChild<QPushButton*>(QStringLiteral("cmdNum10")));
+    }
+
+    void typedCharactersPlayAsTyped() {
+        Pad p;
+        QTest::keyClicks(p.button(QStringLiteral("cmdNum5")), QStringLiteral("#a7"));
+        QCOMPARE(p.air.keys(), QStringLiteral("#7")); // a lower-case "a" sounds nothing
+        QCOMPARE(p.window->txtNum()->text(), QStringLiteral("#a7"));
+        QTest::keyClicks(p.window.get(), QStringLiteral("D"));
+        QCOMPARE(p.window->txtNum()->text(), QStringLiteral("#a7D"));
+        QTest::mouseClick(p.button(QStringLiteral("Clear")), Qt::LeftButton);
+        QCOMPARE(p.window->txtNum()->text(), QString());
+        QCOMPARE(p.air.keys(), QStringLiteral("#7D"));
+    }
+
+    void txKeysAfterTxTempAndRxUnkeys() {
+        Pad p;
+        QTest::mouseClick(p.button(QStringLiteral("TxSet")), Qt::LeftButton);
+        QCOMPARE(p.clock.sleeps.first(), 300);
+        QVERIFY(p.port.keyed());
+        QTest::mouseClick(p.button(QStringLiteral("cmdNum1")), Qt::LeftButton);
+        QVERIFY(p.air.allKeyed());
+        QTest::mouseClick(p.button(QStringLiteral("RxSet")), Qt::LeftButton);
+        QVERIFY(!p.port.isOpen());
+    }
+
+    void closingThePadUnkeys() {
+        Pad p;
+        QTest::mouseClick(p.button(QStringLiteral("TxSet")), Qt::LeftButton);
+        QVERIFY(p.port.keyed());
+        QTest::mouseClick(p.button(QStringLiteral("Exit")), Qt::LeftButton);
+        QVERIFY(!p.window->isVisible());
+        QVERIFY(!p.port.isOpen() && !p.port.dtr());
+
+        // Destroyed while keyed (the program ends): unkeyed too.
+        p.window = std::make_unique<TTPad>();
+        p.window->pad().TxSet_Click();
+        QVERIFY(p.port.keyed());
+        p.window.reset();
+        QVERIFY(!p.port.isOpen());
+    }
+};
+
+QTEST_MAIN(TestTTPad)
+#include "test_ttpad.moc"
