@@ -219,6 +219,19 @@ private Q_SLOTS:
         QVERIFY(!M.HangTimeChanged[1]);
     }
 
+    // A control an editor marks as not causing validation (a pick list, say) defers the check.
+    void controlsMarkedNotToValidateDeferTheCheck() {
+        QComboBox* list = combo("TOTResetSet", 1);
+        EditorWindow::setCausesValidation(list, false);
+        type(box("HangTimer1", 1), QStringLiteral("999"));
+        QTest::mouseClick(list, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(ui->boxes.isEmpty());
+        QTest::mouseClick(box("IIDTimer", 1), Qt::LeftButton);
+        QTRY_COMPARE(ui->titles(), QStringList{"Port 1: Hang Timer"});
+        QCOMPARE(QApplication::focusWidget(), box("HangTimer1", 1));
+    }
+
     void applyCopiesOnlyWhatChanged() {
         type(box("HangTimer1", 1), QStringLiteral("50"));
         QComboBox* msg = combo("MessageNumSet", 2); // port 1, Msg 2
