@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace kvx {
 
@@ -126,7 +127,10 @@ IniDocument IniDocument::load(const QString& path, IniKind kind) {
 }
 
 QString IniDocument::decode(const QByteArray& bytes) const {
-    return kind_ == IniKind::Database ? QString::fromLatin1(bytes) : QString::fromUtf8(bytes);
+    if (kind_ == IniKind::Database) return QString::fromLatin1(bytes);
+    // fromUtf8 would drop a value's leading U+FEFF as if it were a byte order mark.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return utf8(bytes);
 }
 
 bool IniDocument::encodeValue(const QString& value, QByteArray& out) const {
