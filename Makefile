@@ -29,6 +29,10 @@ test: build
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
 
+# libFuzzer harnesses in build-fuzz (clang); FUZZ_TIME, FUZZ_TARGETS, FUZZ_PARALLEL: fuzz/run.sh.
+fuzz:
+	JOBS=$(JOBS) bash fuzz/run.sh
+
 test-asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DKVX_SANITIZE=ON -DKVX_BENCH=OFF"
 

@@ -1,0 +1,101 @@
+#include "fuzz/datafile_check.h"
+
+#include "datastore/datafile.h"
+
+#include <QFile>
+#include <QList>
+#include <QTemporaryDir>
+
+namespace moxvale::fuzz {
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The one form in which the store writes its two buffers.
+QByteArray written(const DataStore& s) {
+    return (QStringLiteral("\"<BEGINVALUEDECLARE>") + s.nameList() +
+            QStringLiteral("<ENDVALUEDECLARE>\"\r\n\"") + s.dataText() + QStringLiteral("\"\r\n"))
+        .toLatin1();
+}
+
+QString collectionsAgree(const DataStore& s) {
+    if (s.allData()->Count() != s.valueList()->Count())
+        return QStringLiteral("the values and the names differ in number");
+    for (const auto& e : *s.valueList())
+        if (!s.allData()->Contains(e.item.toString()))
+            return QStringLiteral("a listed name has no value");
+    return {};
+}
+
+} // namespace
+
+QString CheckDataFile(const QByteArray& input) {
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("values.txt"));
+
+    const qsizetype nul = input.lastIndexOf('\0');
+    const QByteArray file = nul < 0 ? input : input.left(nul);
+    const QList<QByteArray> fields =
+        nul < 0 ? QList<QByteArray>{} : input.mid(nul + 1).split('\x01');
+    const QByteArray call = fields.value(0, "g").left(1);
+    const QString name = QString::fromLatin1(fields.value(1, "alpha"));
+    const QString value = QString::fromLatin1(fields.value(2, "1"));
+
+    const char op = call.isEmpty() ? 'g' : call[0];
+    QFile::remove(path);
+    if (!(op >= 'A' && op <= 'Z')) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(file) != file.size())
+            return QStringLiteral("test file not written");
+    }
+
+    DataStore store;
+    store.dataFile = path;
+    store.automaticRewrite = fields.value(3) == "1";
+    store.newValueData = value;
+    store.getDataValues();
+    if (QString e = collectionsAgree(store); !e.isEmpty()) return e;
+
+    const QByteArray before = fileBytes(path);
+    switch (op >= 'A' && op <= 'Z' ? op - 'A' + 'a' : op) {
+    case 'a':
+        store.addDataValue(name);
+        break;
+    case 'w':
+        store.rewriteDataValue(name);
+        break;
+    case 'd':
+        store.removeDataValue(name);
+        break;
+    case 'c':
+        store.clearAll();
+        break;
+    default:
+        store.getDataValues();
+        break;
+    }
+    const QByteArray after = fileBytes(path);
+    if (after == before) return {};
+
+    // Clearing leaves the empty file; any other call that wrote leaves exactly its buffers,
+    // and another instance reading the file sees the same buffers and values.
+    if (op == 'c' || op == 'C') {
+        if (after != "\"<BEGINVALUEDECLARE>(NULL)<ENDVALUEDECLARE>\"\r\n\"NULL (0)\"\r\n")
+            return QStringLiteral("clearing did not leave the empty file");
+        return {};
+    }
+    if (after != written(store)) return QStringLiteral("the file does not hold the buffers");
+    DataStore reader;
+    reader.dataFile = path;
+    reader.getDataValues();
+    if (reader.nameList() != store.nameList() || reader.dataText() != store.dataText())
+        return QStringLiteral("the file written reads back differently");
+    if (QString e = collectionsAgree(reader); !e.isEmpty()) return e;
+    return {};
+}
+
+} // namespace moxvale::fuzz
