@@ -1,17 +1,30 @@
+#include "link/adapters/serial_port_qt.h"
+#include "model/seams/serialport.h"
 #include "shell/widgets/gui_interaction.h"
+#include "shell/widgets/kvx_main.h"
+#include "shell/widgets/splash.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <memory>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kvx"));
     kvx::GuiInteraction interaction;
     kvx::setUi(&interaction);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("KVX"));
-    w.show();
+    kvx::QtSerialPort port;
+    kvx::setSerialPort(&port);
+
+    std::unique_ptr<kvx::KVXMain> mainWindow;
+    // The start window deletes itself once the main window is up.
+    new kvx::Splash([&mainWindow] {
+        mainWindow = std::make_unique<kvx::KVXMain>();
+        mainWindow->MDIForm_Load();
+        mainWindow->show();
+    });
     const int rc = QApplication::exec();
+    mainWindow.reset();
+    kvx::setSerialPort(nullptr);
     kvx::setUi(nullptr);
     return rc;
 }

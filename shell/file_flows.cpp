@@ -1,0 +1,250 @@
+// Open, recent file, save, save as, exit and window close, and the sequence every load
+// ends with.
+
+#include "model/seams/errors.h"
+#include "model/seams/interaction.h"
+#include "model/seams/programfolder.h"
+#include "model/seams/serialport.h"
+#include "shell/main_window_logic.h"
+#include "model/error_box.h"
+#include "shell/settings_file.h"
+#include "storage/database.h"
+
+#include <QFileInfo>
+
+namespace kvx {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString Main = QStringLiteral("Main");
+constexpr int TwipsPerPixel = 15;
+constexpr int CaptionPathLimit = 40;
+
+// Without a loaded database a save would write a blank model over the file named last
+// (a load abandoned at the version question leaves exactly that).
+void refuseSaveWithoutDatabase() {
+    MsgBox(QStringLiteral("No database file is open, so there is nothing to save.") + CRLF + CRLF +
+               QStringLiteral("Open a .DAT file or download from the controller first."),
+           Buttons::OK, Icon::Exclamation, QStringLiteral("Save Database"));
+}
+
+} // namespace
+
+bool MainWindowLogic::databaseLoaded() const { return M.DatFileLoaded && !M.DatFileName.isEmpty(); }
+
+// Asked before another file replaces the model. false: the flow stops.
+bool MainWindowLogic::unsavedPromptBeforeLoad() {
+    if (M.DataSaved) return true;
+    const Answer a = MsgBox(
+        QStringLiteral("You have not saved your current .DAT file changes.") + CRLF +
+            QStringLiteral("All changes will be lost unless you save the file.") + CRLF + CRLF +
+            QStringLiteral("Do you want to save the current .DAT file before opening a different "
+                           ".DAT file?"),
+        Buttons::YesNoCancel, Icon::Exclamation, QStringLiteral("UNSAVED CHANGES IN YOUR DAT FILE"));
+    if (a == Answer::Cancel) return false;
+    // A save that was cancelled or failed stops the flow: the changes are still unsaved.
+    if (a == Answer::Yes) return mnuFileSaveAs_Click() == Success;
+    return true;
+}
+
+void MainWindowLogic::loadDatabase(const QString& path) {
+    M.DatFileName = path;
+    fUpdateFilesList(M.DatFileName);
+    M.DownloadMode = false;
+    fUnloadForms();
+    FileLoad();
+}
+
+void MainWindowLogic::mnuFileOpen_Click() {
+    QString location;
+    try {
+        if (fCheckUnappliedChanges() != Success) return;
+        if (!unsavedPromptBeforeLoad()) return;
+        location = QStringLiteral("get KDFILE NAME");
+        const QString path =
+            fSelectOpenFile(QStringLiteral("KD900 Database Files (*.dat)|*.dat|All files (*.*)|*.*"),
+                            QStringLiteral("Open Controller Database File"));
+        if (path.isEmpty()) {
+            Beep();
+            return;
+        }
+        location = QStringLiteral("check that file exists");
+        if (!QFileInfo(path).isFile()) {
+            Beep();
+            MsgBox(QStringLiteral("The file does not exist") + CRLF + CRLF + path, Buttons::OK,
+                   Icon::Exclamation, QStringLiteral("File Open Error"));
+            return;
+        }
+        location = QStringLiteral("call fUpdateFilesList");
+        M.DatFileName = path;
+        fUpdateFilesList(M.DatFileName);
+        location = QStringLiteral("set up for newly opened file");
+        M.DownloadMode = false;
+        fUnloadForms();
+        FileLoad();
+        AfterLoad();
+    } catch (const std::exception& e) {
+        ShowSystemError(e, QStringLiteral("KVXMain"), QStringLiteral("mnuFileOpen_Click"), location,
+                        M.DatFileName);
+        M.DatFileLoaded = false;
+    }
+}
+
+void MainWindowLogic::mnuFilesList_Click(int index) {
+    if (fCheckUnappliedChanges() != Success) return;
+    if (!unsavedPromptBeforeLoad()) return;
+    const QString path = recent_.item(index);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        Beep();
+        MsgBox(QStringLiteral("The file does not exist on this computer"), Buttons::OK,
+               Icon::Exclamation, QStringLiteral("File Open Error"));
+        return;
+    }
+    loadDatabase(path);
+    AfterLoad();
+}
+
+void MainWindowLogic::AfterLoad(AfterLoadVariant variant) {
+    if (variant != AfterLoadVariant::Reload && !M.DatFileLoaded) return;
+    fShowForms();
+    if (variant == AfterLoadVariant::Downloaded) fUpdateFilesList(M.DatFileName);
+    if (variant != AfterLoadVariant::Reload) menus_.caption = fGetCaption();
+    menus_.tabsEnabled = true;
+    menus_.selectedTab = 0;
+    CurrentTab = 0;
+    view_.refresh();
+    if (M.LockEqualsTerminator) {
+        view_.showModal(ModalWindow::Unlock);
+        M.LockEqualsTerminator = false;
+    }
+    view_.focusEditor(0);
+}
+
+int MainWindowLogic::mnuFileSave_Click() {
+    if (fCheckUnappliedChanges() != Success) return Failure;
+    if (!databaseLoaded()) {
+        refuseSaveWithoutDatabase();
+        return Failure;
+    }
+    if (FileWrite() != Success) return Failure;
+    M.DataSaved = true;
+    return Success;
+}
+
+int MainWindowLogic::mnuFileSaveAs_Click() {
+    if (fCheckUnappliedChanges() != Success) return Failure;
+    if (!databaseLoaded()) {
+        refuseSaveWithoutDatabase();
+        return Failure;
+    }
+    const QString path = fSelectSaveFile();
+    if (path.isEmpty()) {
+        MsgBox(QStringLiteral("A SaveAs file was not selected") + CRLF + CRLF +
+                   QStringLiteral("The data was NOT saved"),
+               Buttons::OK, Icon::Exclamation, QStringLiteral("Save As Cancelled"));
+        return Failure;
+    }
+    if (QFileInfo::exists(path) &&
+        MsgBox(QStringLiteral("File Already Exists! Are you sure you want to overwrite?"),
+               Buttons::YesNo, Icon::Exclamation, QStringLiteral("Save Database")) != Answer::Yes)
+        return Failure;
+    const QString previous = M.DatFileName;
+    M.DatFileName = path;
+    if (FileWrite() != Success) {
+        // The database still lives where it was: Save must not aim at a file never written.
+        M.DatFileName = previous;
+        return Failure;
+    }
+    M.DataSaved = true;
+    fUpdateFilesList(M.DatFileName);
+    menus_.caption = fGetCaption();
+    view_.refresh();
+    return Success;
+}
+
+QString MainWindowLogic::fSelectOpenFile(const QString& filter, const QString& title) {
+    FileChoice c;
+    c.filter = filter;
+    c.title = title;
+    c.initialDir = programFolder();
+    c.hideReadOnly = true;
+    c.pathMustExist = true;
+    c.fileMustExist = true;
+    return ui().chooseOpenFile(c).trimmed();
+}
+
+QString MainWindowLogic::fSelectSaveFile() {
+    FileChoice c;
+    c.filter = QStringLiteral("KD900 Database Files (*.dat) | *.dat");
+    c.title = QStringLiteral("Save Controller Database File");
+    const QFileInfo current(M.DatFileName);
+    if (!M.DatFileName.isEmpty()) {
+        c.initialDir = current.absolutePath();
+        c.fileName = current.fileName();
+    } else {
+        c.initialDir = programFolder();
+    }
+    return ui().chooseSaveFile(c).trimmed();
+}
+
+QString MainWindowLogic::fGetCaption() const {
+    const QString file = M.DatFileName.size() <= CaptionPathLimit ? M.DatFileName
+                                                                   : FileNameFromPath(M.DatFileName);
+    return QStringLiteral("Kestova KVX Programmer  ") + M.ProgramVersion + QStringLiteral("  ") + file;
+}
+
+namespace {
+
+Answer askSaveBeforeExit() {
+    return MsgBox(QStringLiteral("You have not saved your new settings. All changes will be lost "
+                                 "unless you do. Do you want to save the database file before "
+                                 "exiting?"),
+                  Buttons::YesNoCancel, Icon::None, QStringLiteral("Save Database"));
+}
+
+} // namespace
+
+void MainWindowLogic::mnuFileExit_Click() {
+    if (fCheckUnappliedChanges() != Success) return;
+    if (!M.DataSaved && !saveQuestionAnswered_) {
+        const Answer a = askSaveBeforeExit();
+        if (a == Answer::Cancel) return;
+        // A save that was cancelled or failed keeps the program running: nothing is lost.
+        if (a == Answer::Yes && mnuFileSaveAs_Click() != Success) return;
+    }
+    if (serialPort().isOpen()) serialPort().close();
+    const WindowPlacement p = view_.placement();
+    auto twips = [](const std::optional<int>& px) {
+        return QString::number(px.value_or(0) * TwipsPerPixel);
+    };
+    std::vector<std::pair<QString, QString>> keys = {
+        {QStringLiteral("Window Width"), twips(p.width)},
+        {QStringLiteral("Window Height"), twips(p.height)},
+        {QStringLiteral("Window Top"), twips(p.top)},
+        {QStringLiteral("Window Left"), twips(p.left)},
+        {QStringLiteral("Window State"), QString::number(p.state.value_or(0))}};
+    for (int n = 1; n <= RecentFiles::MaxEntries; ++n)
+        keys.emplace_back(QStringLiteral("LastKDFile(%1)").arg(n), recent_.item(n));
+    // One replacement of the file, so a failure is told once; the program ends either way.
+    WriteProgramSettings(Main, keys);
+    view_.endProgram();
+}
+
+bool MainWindowLogic::MDIForm_QueryUnload() {
+    if (fCheckUnappliedChanges() != Success) return true;
+    if (M.DataSaved) return false;
+    const Answer a = askSaveBeforeExit();
+    if (a == Answer::Cancel) return true;
+    if (a == Answer::Yes) {
+        // The window stays open after saving; the user closes it again.
+        mnuFileSaveAs_Click();
+        return true;
+    }
+    saveQuestionAnswered_ = true;
+    return false;
+}
+
+void MainWindowLogic::MDIForm_Unload() { mnuFileExit_Click(); }
+
+} // namespace kvx

@@ -1,0 +1,150 @@
+// The link configuration menus: serial port, keying port and line, the three delays, and
+// the port test that follows a port choice. Every choice is written to kvx.ini at once.
+
+#include "model/seams/errors.h"
+#include "model/seams/interaction.h"
+#include "model/seams/serialport.h"
+#include "model/text.h"
+#include "shell/main_window_logic.h"
+#include "link/ports.h"
+#include "shell/settings_file.h"
+
+namespace kvx {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString Main = QStringLiteral("Main");
+// Longest delay the DTMF delay boxes take: a minute between digits is already no link.
+constexpr int LongestDelay = 60000;
+constexpr int LongestSerialDelay = 1;
+
+void writeMain(const QString& key, const QString& value) { WriteProgramSetting(Main, key, value); }
+
+} // namespace
+
+bool MainWindowLogic::linkMenusEnabled() const { return !serialPort().isOpen(); }
+
+// The link menus are disabled while a link operation has the port open; a handler reached
+// anyway (a shortcut, a script) says so instead of closing the port under the operation.
+static bool refuseWhileLinkBusy(const MainWindowLogic& logic) {
+    if (logic.linkMenusEnabled()) return false;
+    MsgBox(QStringLiteral("The link settings cannot be changed while the controller link is in "
+                          "use."),
+           Buttons::OK, Icon::Exclamation, QStringLiteral("Com Port"));
+    return true;
+}
+
+void MainWindowLogic::mnuCom_Click(int index) {
+    if (refuseWhileLinkBusy(*this)) return;
+    M.ComPort = index;
+    M.DTMFComPort = 0;
+    CheckComPort();
+    writeMain(QStringLiteral("ComPort"), QString::number(index));
+    writeMain(QStringLiteral("DTMFComPort"), QStringLiteral("0"));
+    fClearSerialPortChecks();
+    menus_.comTick[index] = true;
+    menus_.dtrTick = false;
+    menus_.rtsTick = false;
+    fClearDTMFPortChecks();
+}
+
+void MainWindowLogic::mnuDTMFCom_Click(int index) {
+    if (refuseWhileLinkBusy(*this)) return;
+    M.DTMFComPort = index;
+    M.ComPort = 0;
+    CheckComPort();
+    writeMain(QStringLiteral("DTMFComPort"), QString::number(index));
+    writeMain(QStringLiteral("ComPort"), QStringLiteral("0"));
+    fClearDTMFPortChecks();
+    menus_.dtmfComTick[index] = true;
+    fClearSerialPortChecks();
+}
+
+void MainWindowLogic::mnuUseDTMFDTR_Click() {
+    if (refuseWhileLinkBusy(*this)) return;
+    M.WhichSend = 1;
+    M.ComPort = 0;
+    writeMain(QStringLiteral("WhichSend"), QStringLiteral("1"));
+    writeMain(QStringLiteral("ComPort"), QStringLiteral("0"));
+    menus_.dtrTick = true;
+    menus_.rtsTick = false;
+    fClearSerialPortChecks();
+}
+
+void MainWindowLogic::mnuUseDTMFRTS_Click() {
+    if (refuseWhileLinkBusy(*this)) return;
+    M.WhichSend = 2;
+    M.ComPort = 0;
+    writeMain(QStringLiteral("WhichSend"), QStringLiteral("2"));
+    writeMain(QStringLiteral("ComPort"), QStringLiteral("0"));
+    menus_.dtrTick = false;
+    menus_.rtsTick = true;
+    fClearSerialPortChecks();
+}
+
+// Asks for a delay until the answer is within 0 to maxValue; Cancel keeps the old value.
+// The text is stored as typed, the setting takes its leading number.
+void MainWindowLogic::askDelay(const char* key, int& setting, const QString& title,
+                               const QString& prompt, int maxValue, const QString& proposed) {
+    QString text = proposed;
+    for (;;) {
+        const std::optional<QString> answer = InputBox(prompt, title, text);
+        if (!answer) return;
+        text = *answer;
+        const double v = RoundHalfEven(Val(text));
+        if (v > maxValue) {
+            MsgBox(QStringLiteral("Value may be no greater than %1").arg(maxValue));
+            continue;
+        }
+        if (v < 0) {
+            MsgBox(QStringLiteral("Value may be no less than 0"));
+            continue;
+        }
+        setting = static_cast<int>(v);
+        writeMain(QString::fromLatin1(key), text);
+        return;
+    }
+}
+
+void MainWindowLogic::mnuSerialDelay_Click() {
+    if (refuseWhileLinkBusy(*this)) return;
+    askDelay("SerialDelay", M.SerialDelay, QStringLiteral("Serial Port Delay"),
+             QStringLiteral("Enter the delay time in milliseconds (1ms max)"), LongestSerialDelay,
+             QString::number(M.SerialDelay));
+}
+
+void MainWindowLogic::mnuDTMFDelay_Click() {
+    if (refuseWhileLinkBusy(*this)) return;
+    M.ComPort = 0; // DTMF mode for this run; kvx.ini and the port ticks stay as they are
+    askDelay("DTMFDelay", M.DTMFDigitDelay, QStringLiteral("DTMF Interdigit Delay"),
+             QStringLiteral("Enter the delay time in milliseconds"), LongestDelay,
+             ReadProgramSetting(Main, QStringLiteral("DTMFDelay")));
+}
+
+void MainWindowLogic::mnuConfigureTXDelay_Click() {
+    if (refuseWhileLinkBusy(*this)) return;
+    M.ComPort = 0;
+    askDelay("TxTemp", M.TxTemp, QStringLiteral("DTMF Interdigit Delay"),
+             QStringLiteral("Enter the delay time in milliseconds"), LongestDelay,
+             ReadProgramSetting(Main, QStringLiteral("TxTemp")));
+}
+
+void MainWindowLogic::CheckComPort() {
+    if (serialPort().isOpen()) {
+        serialPort().close();
+        return;
+    }
+    const int port = M.ComPort != 0 ? M.ComPort : M.DTMFComPort;
+    if (serialPort().open(ComPortDevicePath(port))) {
+        serialPort().close();
+        return;
+    }
+    MsgBox(QStringLiteral("ComPort %1 does not currently exist on this system.").arg(port) + CRLF +
+               CRLF +
+               QStringLiteral("This is normal in Windows if you are using a USB cable and you do "
+                              "not currently have the cable plugged into the computer."),
+           Buttons::OK, Icon::Information, QStringLiteral("Com Port"));
+}
+
+} // namespace kvx

@@ -1,0 +1,172 @@
+#include "shell/main_window_logic.h"
+
+#include "model/seams/errors.h"
+#include "model/seams/programfolder.h"
+#include "shell/init_program.h"
+#include "shell/link_settings.h"
+#include "shell/settings_file.h"
+#include "model/error_box.h"
+
+#include <QFileInfo>
+
+namespace kvx {
+
+namespace {
+
+const EditorTab Tabs[TabCount] = {
+    {"Timers", "Timers", "Timer", &PendingEditWords::TimersPendingEdit},
+    {"Courtesy Tones", "Courtesy", "Courtesy Tone", &PendingEditWords::CourtesyPendingEdit},
+    {"Macros", "Macros", "Macro", &PendingEditWords::MacrosPendingEdit},
+    {"Scheduler/Clock", "Scheduler", "Scheduler", &PendingEditWords::SchedulerPendingEdit},
+    {"Analog", "Analog", "Analog", &PendingEditWords::AnalogPendingEdit},
+    {"IDs", "ID", "ID", &PendingEditWords::IDPendingEdit},
+    {"Messages", "MessageMacros", "Messages", &PendingEditWords::MessageMacrosPendingEdit},
+    {"DTMF", "DTMF", "DTMF", &PendingEditWords::DTMFPendingEdit},
+    {"Logic Alarms/R Base", "Alarms_Remote", "Alarm/Remote Base",
+     &PendingEditWords::AlarmsRemotePendingEdit},
+    {"Special Codes/Autopatch", "SpecialCodes", "Special Codes/Autopatch",
+     &PendingEditWords::SpecialCodesPendingEdit},
+    {"Port Switches", "PortSwitches", "Port Switch", &PendingEditWords::PortSwitchesPendingEdit},
+};
+
+// Editor windows by tab, in the order they are closed and in the order they are shown.
+constexpr int UnloadOrder[TabCount] = {4, 5, 8, 0, 2, 3, 1, 6, 10, 9, 7};
+constexpr int ShowOrder[TabCount] = {4, 5, 8, 2, 3, 1, 6, 7, 0, 10, 9};
+
+constexpr int TwipsPerPixel = 15;
+
+const QString Main = QStringLiteral("Main");
+
+// A window value in twips as pixels; nullopt when the key holds no usable number.
+std::optional<int> twipsToPixels(const QString& text, bool mustBePositive) {
+    bool ok = false;
+    const double twips = text.toDouble(&ok);
+    if (!ok || !std::isfinite(twips)) return std::nullopt;
+    const double px = twips / TwipsPerPixel;
+    if (px > 1e6 || px < -1e6) return std::nullopt;
+    const int v = qRound(px);
+    if (mustBePositive && v <= 0) return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+const EditorTab& editorTab(int tab) {
+    if (tab < 0 || tab >= TabCount)
+        throw KvxError(err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    return Tabs[tab];
+}
+
+MainWindowLogic::MainWindowLogic(MainWindowView& view) : view_(view) {}
+
+void MainWindowLogic::MDIForm_Load() {
+    InitProgram();
+    recent_.hideSeparator();
+    try {
+        // Every key is read on its own: a missing or bad one keeps its default and costs
+        // nothing else, so a first start without kvx.ini shows no box.
+        for (int n = RecentFiles::MaxEntries; n >= 1; --n) {
+            const QString path = ReadProgramSetting(Main, QStringLiteral("LastKDFile(%1)").arg(n));
+            if (!path.isEmpty() && QFileInfo(path).isFile()) recent_.fUpdateFilesList(path);
+        }
+        menus_.caption = M.ProgramVersion;
+
+        WindowPlacement p;
+        p.width = twipsToPixels(ReadProgramSetting(Main, QStringLiteral("Window Width")), true);
+        p.height = twipsToPixels(ReadProgramSetting(Main, QStringLiteral("Window Height")), true);
+        p.top = twipsToPixels(ReadProgramSetting(Main, QStringLiteral("Window Top")), false);
+        p.left = twipsToPixels(ReadProgramSetting(Main, QStringLiteral("Window Left")), false);
+        const QString state = ReadProgramSetting(Main, QStringLiteral("Window State"));
+        const int s = LinkNumber(state, LinkNumberKind::Port);
+        if (!state.isEmpty() && s >= 0 && s <= 2) p.state = s;
+        view_.applyPlacement(p);
+
+        ReadLinkSettings();
+
+        fClearSerialPortChecks();
+        if (M.ComPort >= 1 && M.ComPort <= 8) menus_.comTick[M.ComPort] = true;
+        fClearDTMFPortChecks();
+        if (M.DTMFComPort >= 1 && M.DTMFComPort <= 8) menus_.dtmfComTick[M.DTMFComPort] = true;
+    } catch (const std::exception& e) {
+        ShowSystemError(e, QStringLiteral("KVXMain"), QStringLiteral("MDIForm_Load"), {}, {});
+    }
+    ClearAllData();
+    menus_.rtcEnabled = false;
+    menus_.dvrEnabled = false;
+    menus_.tabsEnabled = false;
+    view_.refresh();
+}
+
+int MainWindowLogic::fUpdateFilesList(const QString& sFile) {
+    recent_.fUpdateFilesList(sFile);
+    view_.refresh();
+    return 0;
+}
+
+void MainWindowLogic::fClearSerialPortChecks() {
+    menus_.comTick.fill(false);
+    view_.refresh();
+}
+
+void MainWindowLogic::fClearDTMFPortChecks() {
+    menus_.dtmfComTick.fill(false);
+    view_.refresh();
+}
+
+void MainWindowLogic::setRtcTicks(bool yes, bool no) {
+    menus_.rtcYesTick = yes;
+    menus_.rtcNoTick = no;
+    view_.refresh();
+}
+
+void MainWindowLogic::setDvrTicks(bool write, bool noWrite) {
+    menus_.dvrWriteTick = write;
+    menus_.dvrNoWriteTick = noWrite;
+    view_.refresh();
+}
+
+void MainWindowLogic::enableOptionMenus(bool rtc, bool dvr) {
+    menus_.rtcEnabled = rtc;
+    menus_.dvrEnabled = dvr;
+    view_.refresh();
+}
+
+// ---- editor windows and the guard
+
+void MainWindowLogic::fUnloadForms() {
+    for (int tab : UnloadOrder) view_.closeEditor(tab);
+    ClearAllData();
+}
+
+void MainWindowLogic::fShowForms() {
+    for (int tab : ShowOrder) view_.showEditor(tab);
+}
+
+int MainWindowLogic::fCheckUnappliedChanges() {
+    if (CurrentTab < 0 || CurrentTab >= TabCount) return Success;
+    const EditorTab& t = Tabs[CurrentTab];
+    if (M.*t.pendingEdit == -1) return Success;
+    const QString x = QString::fromLatin1(t.guardWord);
+    MsgBox(QStringLiteral("You have unapplied ") + x +
+               QStringLiteral(" changes, you must either apply them or cancel them before you "
+                              "can leave the form"),
+           Buttons::OK, Icon::Exclamation, QStringLiteral("Unapplied ") + x + QStringLiteral(" Changes"));
+    menus_.selectedTab = CurrentTab;
+    view_.refresh();
+    return Failure;
+}
+
+void MainWindowLogic::SSTab1_Click(int newTab) {
+    // The guard's own selection back to the tab left is no user's click.
+    if (newTab == menus_.selectedTab) return;
+    CurrentTab = menus_.selectedTab;
+    menus_.selectedTab = newTab;
+    if (fCheckUnappliedChanges() != Success) {
+        view_.focusEditor(CurrentTab);
+        return;
+    }
+    CurrentTab = newTab;
+    view_.focusEditor(newTab);
+}
+
+} // namespace kvx

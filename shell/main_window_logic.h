@@ -1,0 +1,176 @@
+#pragma once
+// What the main window does, without the widgets: start-up, the file flows, the editor
+// windows' life cycle and the unapplied-changes guard, the tab strip, toolbar and menus, and
+// the link configuration. The window (KVXMain) binds its menus, toolbar and tab strip to
+// these handlers and implements MainWindowView for what only a window can do.
+
+#include "model/seams/onebased.h"
+#include "model/settings_model.h"
+#include "shell/recent_files.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace kvx {
+
+inline constexpr int TabCount = 11; // tabs 0 to 10, one per editor window
+
+// One row per tab of the tab strip, in tab order.
+struct EditorTab {
+    const char* caption;   // the tab's caption
+    const char* editor;    // the editor window it brings forward
+    const char* guardWord; // X in "Unapplied X Changes"
+    int PendingEditWords::*pendingEdit;
+};
+// Tab 0 to 10.
+const EditorTab& editorTab(int tab);
+
+// Window size, position and state; a missing value is left as it is.
+struct WindowPlacement {
+    std::optional<int> width, height, top, left; // pixels
+    std::optional<int> state;                    // 0 normal, 1 minimised, 2 maximised
+};
+
+enum class ModalWindow { About, Company, Unlock, ManualSend, TestPad };
+
+// What the logic asks of the real window.
+class MainWindowView {
+public:
+    virtual ~MainWindowView() = default;
+    // Menu ticks and enabled states, the caption, the recent files or the tab strip changed.
+    virtual void refresh() = 0;
+    // Editor windows, by tab: create if needed and show (not modal); close and destroy (an
+    // editor that does not exist is skipped); bring forward with the focus.
+    virtual void showEditor(int tab) = 0;
+    virtual void closeEditor(int tab) = 0;
+    virtual void focusEditor(int tab) = 0;
+    virtual WindowPlacement placement() const = 0;
+    virtual void applyPlacement(const WindowPlacement& placement) = 0;
+    // Shows the window modally and destroys it when it closes.
+    virtual void showModal(ModalWindow window) = 0;
+    // Ends the program at once: no further window events run.
+    virtual void endProgram() = 0;
+};
+
+// Ticks and enabled states of the menus, the caption and the tab strip, as the window shows them.
+struct MainMenuState {
+    OneBased<bool, 8> comTick;     // "Com1" to "Com8"
+    OneBased<bool, 8> dtmfComTick; // "Use Com1 for PTT" to "Use Com8 for PTT"
+    bool dtrTick = false, rtsTick = false;
+    bool rtcEnabled = true, rtcYesTick = false, rtcNoTick = false;
+    bool dvrEnabled = true, dvrWriteTick = false, dvrNoWriteTick = false;
+    bool tabsEnabled = true;
+    int selectedTab = 0;
+    QString caption;
+};
+
+// Actions of other parts of the program that the menus and toolbar start.
+struct ExternalActions {
+    std::function<void()> upload;   // "Upload to KD900", toolbar button 7
+    std::function<void()> download; // "Download from KD900", toolbar button 6
+    std::function<void()> importLinux;
+    std::function<void()> clockSet; // the scheduler's clock setting
+};
+
+class MainWindowLogic {
+public:
+    explicit MainWindowLogic(MainWindowView& view);
+
+    // Start-up: the main window's load.
+    void MDIForm_Load();
+
+    // Recent files and port ticks.
+    int fUpdateFilesList(const QString& sFile);
+    void fClearSerialPortChecks();
+    void fClearDTMFPortChecks();
+
+    // File flows. The save commands return 0 when the database was written, else 8.
+    void mnuFileOpen_Click();
+    int mnuFileSave_Click();
+    int mnuFileSaveAs_Click();
+    void mnuFilesList_Click(int index);
+    void mnuFileExit_Click();
+    // The window is being closed; true keeps it open.
+    bool MDIForm_QueryUnload();
+    void MDIForm_Unload();
+    QString fSelectOpenFile(const QString& filter, const QString& title);
+    QString fSelectSaveFile();
+    QString fGetCaption() const;
+
+    // The sequence every load ends with. The download and import add their new file to the
+    // recent-files list after the editors are shown; the RTC and DVR reloads neither test
+    // DatFileLoaded nor change the caption.
+    enum class AfterLoadVariant { Open, Downloaded, Reload };
+    void AfterLoad(AfterLoadVariant variant = AfterLoadVariant::Open);
+
+    // Editor windows and the unapplied-changes guard.
+    void fShowForms();
+    void fUnloadForms();
+    int fCheckUnappliedChanges();
+
+    // Tab strip, toolbar and the remaining menus.
+    void SSTab1_Click(int newTab);
+    void Toolbar1_ButtonClick(int button);
+    void mnuSetClock_Click();
+    void ResetController();
+    void mnuRTCyes_Click();
+    void mnuRTCno_Click();
+    void mnuDVRWrite_Click();
+    void mnuDVRNoWrite_Click();
+    void mnuErrorLog_Click();
+    void mnuAbout_Click();
+    void mnuCompany_Click();
+    void MnuManualData_Click();
+    void MnuTestPad_Click();
+    void mnuKD900Upload_Click();
+    void mnuKD900Download_Click();
+    void mnuImportLinux_Click();
+
+    // Link configuration.
+    void mnuCom_Click(int index);
+    void mnuDTMFCom_Click(int index);
+    void mnuUseDTMFDTR_Click();
+    void mnuUseDTMFRTS_Click();
+    void mnuSerialDelay_Click();
+    void mnuDTMFDelay_Click();
+    void mnuConfigureTXDelay_Click();
+    void CheckComPort();
+    // The link menus are refused while a link operation has the port open.
+    bool linkMenusEnabled() const;
+
+    // The database loader sets the RTC and DVR ticks as it reads the file.
+    void setRtcTicks(bool yes, bool no);
+    void setDvrTicks(bool write, bool noWrite);
+    void enableOptionMenus(bool rtc, bool dvr);
+
+    const MainMenuState& menus() const { return menus_; }
+    const RecentFiles& recentFiles() const { return recent_; }
+    ExternalActions& externalActions() { return actions_; }
+
+    // The tab whose editor the guard looks at.
+    int CurrentTab = 0;
+    // Dump file paths, used only by the download and import.
+    QString Memfile, APMemfile, RTCMemfile;
+
+private:
+    bool unsavedPromptBeforeLoad();
+    bool databaseLoaded() const;
+    void loadDatabase(const QString& path);
+    bool readyToReload();
+    void reloadDatabase();
+    void askDelay(const char* key, int& setting, const QString& title, const QString& prompt,
+                  int maxValue, const QString& proposed);
+
+    MainWindowView& view_;
+    MainMenuState menus_;
+    RecentFiles recent_;
+    ExternalActions actions_;
+    bool saveQuestionAnswered_ = false; // the close box's "No" already answered it
+};
+
+// Runs a menu, toolbar or window handler; a run-time failure that escapes it is shown in the
+// system error box with the handler's name instead of ending the program.
+void RunHandler(const char* procedure, const std::function<void()>& body);
+
+} // namespace kvx

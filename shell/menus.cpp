@@ -1,0 +1,185 @@
+// The toolbar and the menus that are neither files nor link configuration: reset, clock,
+// RTC and DVR options of the open database, error log, About, company information, manual
+// send, test pad, and the controller transfers that other parts of the program carry out.
+
+#include "model/seams/errors.h"
+#include "model/seams/interaction.h"
+#include "model/seams/serialport.h"
+#include "shell/main_window_logic.h"
+#include "link/serial.h"
+#include "model/error_box.h"
+#include "shell/settings_file.h"
+#include "storage/database.h"
+
+#include <QFileInfo>
+
+namespace kvx {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString Version = QStringLiteral("Version");
+
+// A command whose code is not part of this build says so rather than doing nothing.
+void notAvailable(const QString& what) {
+    MsgBox(what + QStringLiteral(" is not available in this build."), Buttons::OK, Icon::Information);
+}
+
+void runOrReport(const std::function<void()>& action, const QString& what) {
+    if (action)
+        action();
+    else
+        notAvailable(what);
+}
+
+QString rtcChangeText(bool toYes) {
+    const QString from = toYes ? QStringLiteral("RTC-NO (the controller does NOT have an RTC)")
+                               : QStringLiteral("RTC-YES (the controller HAS an RTC)");
+    const QString to = toYes ? QStringLiteral("RTC-YES (the controller HAS an RTC)")
+                             : QStringLiteral("RTC-NO (the controller does NOT have an RTC)");
+    const QString effect =
+        toYes ? QStringLiteral("  This will provide access to message macros 41-70, remote base "
+                               "memories 11-40, and DTMF 21-50")
+              : QStringLiteral("  This will block access to message macros 41-70, remote base "
+                               "memories 11-40, and DTMF 21-50");
+    return QStringLiteral("You are changing this file from ") + from + QStringLiteral(" to ") + to +
+           QStringLiteral(".") + effect + CRLF + CRLF + QStringLiteral("Please confirm this change") +
+           CRLF + CRLF + QStringLiteral("OK to confirm that you want to make the change") + CRLF +
+           QStringLiteral("CANCEL to cancel the change and leave the file as ") +
+           (toYes ? QStringLiteral("RTC-NO") : QStringLiteral("RTC-YES"));
+}
+
+} // namespace
+
+void RunHandler(const char* procedure, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        ShowSystemError(e, QStringLiteral("KVXMain"), QString::fromLatin1(procedure), {}, {});
+    }
+}
+
+void MainWindowLogic::Toolbar1_ButtonClick(int button) {
+    switch (button) {
+    case 1: mnuFileOpen_Click(); break;
+    case 2: mnuFileSave_Click(); break;
+    case 6: mnuKD900Download_Click(); break;
+    case 7: mnuKD900Upload_Click(); break;
+    case 9: ResetController(); break;
+    case 10: mnuSetClock_Click(); break;
+    default: break; // separators
+    }
+}
+
+void MainWindowLogic::ResetController() {
+    if (M.ComPort == 0) {
+        MsgBox(QStringLiteral("This feature can only be used with a direct serial connection"));
+        return;
+    }
+    if (!serialPort().isOpen()) OpenSerialPort();
+    SendStr(QStringLiteral("8*95420\r")); // writes nothing when the port could not be opened
+    serialPort().close();
+}
+
+void MainWindowLogic::mnuSetClock_Click() {
+    runOrReport(actions_.clockSet, QStringLiteral("Set Clock/Calendar"));
+}
+
+void MainWindowLogic::mnuKD900Upload_Click() {
+    runOrReport(actions_.upload, QStringLiteral("Upload to KD900"));
+}
+
+void MainWindowLogic::mnuKD900Download_Click() {
+    runOrReport(actions_.download, QStringLiteral("Download from KD900"));
+}
+
+void MainWindowLogic::mnuImportLinux_Click() {
+    runOrReport(actions_.importLinux, QStringLiteral("Import a Linux Download File"));
+}
+
+// The RTC and DVR options are written into the open database, which is then loaded again
+// from disk. Unapplied and unsaved edits would be lost by that, so both are asked about first.
+bool MainWindowLogic::readyToReload() {
+    return fCheckUnappliedChanges() == Success && unsavedPromptBeforeLoad();
+}
+
+void MainWindowLogic::reloadDatabase() {
+    fUnloadForms();
+    FileLoad();
+    // A load abandoned at its version question leaves an empty model: no editors for it.
+    if (M.DatFileLoaded) AfterLoad(AfterLoadVariant::Reload);
+}
+
+void MainWindowLogic::mnuRTCyes_Click() {
+    if (!readyToReload()) return;
+    if (!M.HasRTC && MsgBox(rtcChangeText(true), Buttons::OKCancel, Icon::Question,
+                            QStringLiteral("Change RTC Status"), 2) != Answer::OK)
+        return;
+    if (!WriteDatabaseSetting(Version, QStringLiteral("HasRTC"), QStringLiteral("1"), M.DatFileName))
+        return;
+    M.HasRTC = true;
+    setRtcTicks(true, false);
+    reloadDatabase();
+}
+
+void MainWindowLogic::mnuRTCno_Click() {
+    if (!readyToReload()) return;
+    if (M.HasRTC && MsgBox(rtcChangeText(false), Buttons::OKCancel, Icon::Question,
+                           QStringLiteral("Change RTC Status"), 2) != Answer::OK)
+        return;
+    if (!WriteDatabaseSetting(Version, QStringLiteral("HasRTC"), QStringLiteral("0"), M.DatFileName))
+        return;
+    M.HasRTC = false;
+    setRtcTicks(false, true);
+    reloadDatabase();
+}
+
+void MainWindowLogic::mnuDVRWrite_Click() {
+    if (!readyToReload()) return;
+    if (!WriteDatabaseSetting(Version, QStringLiteral("DVRWrite"), QStringLiteral("1"),
+                              M.DatFileName))
+        return;
+    setDvrTicks(true, false);
+    M.DVRWrite = true;
+    reloadDatabase();
+}
+
+void MainWindowLogic::mnuDVRNoWrite_Click() {
+    if (!readyToReload()) return;
+    if (!WriteDatabaseSetting(Version, QStringLiteral("DVRWrite"), QStringLiteral("0"),
+                              M.DatFileName))
+        return;
+    setDvrTicks(false, true);
+    M.DVRWrite = false;
+    reloadDatabase();
+}
+
+void MainWindowLogic::mnuErrorLog_Click() {
+    const QString title = QStringLiteral("View Error Log");
+    if (M.ErrorLogPath.isEmpty()) {
+        MsgBox(QStringLiteral("There is no error log yet.") + CRLF +
+                   QStringLiteral("The error log is written each time a database file is loaded."),
+               Buttons::OK, Icon::Information, title);
+        return;
+    }
+    if (!QFileInfo(M.ErrorLogPath).isFile()) {
+        MsgBox(QStringLiteral("The error log was not found:") + CRLF + M.ErrorLogPath, Buttons::OK,
+               Icon::Exclamation, title);
+        return;
+    }
+    if (!ui().openInViewer(M.ErrorLogPath))
+        MsgBox(QStringLiteral("No viewer could show the error log:") + CRLF + M.ErrorLogPath,
+               Buttons::OK, Icon::Exclamation, title);
+}
+
+void MainWindowLogic::mnuAbout_Click() { view_.showModal(ModalWindow::About); }
+
+void MainWindowLogic::mnuCompany_Click() { view_.showModal(ModalWindow::Company); }
+
+void MainWindowLogic::MnuManualData_Click() {
+    if (fCheckUnappliedChanges() == Success) view_.showModal(ModalWindow::ManualSend);
+}
+
+void MainWindowLogic::MnuTestPad_Click() { view_.showModal(ModalWindow::TestPad); }
+
+} // namespace kvx

@@ -1,0 +1,52 @@
+#include "shell/settings_file.h"
+
+#include "model/seams/errors.h"
+#include "model/seams/interaction.h"
+#include "model/seams/programfolder.h"
+#include "storage/ini.h"
+
+namespace kvx {
+
+namespace {
+
+void reportUnwritable(const QString& file) {
+    MsgBox(QStringLiteral("The file could not be written:") + QStringLiteral("\r\n") + file +
+               QStringLiteral("\r\n\r\n") +
+               QStringLiteral("Check that the folder exists and that you may write to it."),
+           Buttons::OK, Icon::Exclamation, QStringLiteral("File Write Error"));
+}
+
+} // namespace
+
+QString SettingsFile() { return programFile(QStringLiteral("kvx.ini")); }
+
+QString ReadProgramSetting(const QString& section, const QString& key) {
+    return ReadSetting(section, key, SettingsFile(), IniKind::ProgramSettings);
+}
+
+bool WriteProgramSetting(const QString& section, const QString& key, const QString& value) {
+    const QString file = SettingsFile();
+    if (WriteSetting(section, key, value, file, IniKind::ProgramSettings) == Success) return true;
+    reportUnwritable(file);
+    return false;
+}
+
+bool WriteProgramSettings(const QString& section,
+                          const std::vector<std::pair<QString, QString>>& keysAndValues) {
+    const QString file = SettingsFile();
+    IniDocument doc = IniDocument::load(file, IniKind::ProgramSettings);
+    bool ok = true;
+    for (const auto& [key, value] : keysAndValues) ok = doc.write(section, key, value) && ok;
+    if (ok && doc.save(file)) return true;
+    reportUnwritable(file);
+    return false;
+}
+
+bool WriteDatabaseSetting(const QString& section, const QString& key, const QString& value,
+                          const QString& databaseFile) {
+    if (WriteSetting(section, key, value, databaseFile, IniKind::Database) == Success) return true;
+    reportUnwritable(databaseFile);
+    return false;
+}
+
+} // namespace kvx

@@ -1,0 +1,438 @@
+#include "shell/widgets/kvx_main.h"
+
+#include "link/ports.h"
+#include "model/seams/interaction.h"
+#include "shell/widgets/about.h"
+#include "shell/widgets/toolbar_icons.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace kvx {
+
+namespace {
+
+// A child window that only the frame closes: editors are closed before every load and
+// nowhere else, so the close box and Ctrl+F4 do nothing.
+class EditorSubWindow final : public QMdiSubWindow {
+public:
+    EditorSubWindow() {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// Stands in for an editor window that this build does not have.
+QWidget* placeholderEditor(int tab) {
+    auto* w = new QWidget;
+    w->setWindowTitle(QString::fromLatin1(editorTab(tab).caption));
+    auto* layout = new QVBoxLayout(w);
+    auto* label = new QLabel(QString::fromLatin1(editorTab(tab).caption), w);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    w->resize(480, 320);
+    return w;
+}
+
+QString escapedCaption(const QString& path) {
+    return QString(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
+    setObjectName(QStringLiteral("KVXMain"));
+    setWindowIcon(QIcon(ProgramLogo(64)));
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName(QStringLiteral("MDIArea"));
+    setCentralWidget(mdi_);
+    buildMenus();
+    buildToolbars();
+    statusBar();
+    editorMaker_ = placeholderEditor;
+    setModalWindow(ModalWindow::About, [](QWidget* parent) { About(parent).exec(); });
+    setModalWindow(ModalWindow::Company, [](QWidget* parent) { Company(parent).exec(); });
+    resize(1000, 700);
+    rememberNormalGeometry();
+}
+
+KVXMain::~KVXMain() {
+    for (QMdiSubWindow*& sub : editors_) {
+        delete sub;
+        sub = nullptr;
+    }
+}
+
+void KVXMain::MDIForm_Load() {
+    handle("MDIForm_Load", [this] { logic_.MDIForm_Load(); });
+}
+
+// ---- menus and toolbars
+
+QMenu* KVXMain::addMenu(QMenu* parent, const QString& name, const QString& caption) {
+    QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    menus_.insert(name, m);
+    items_.insert(name, m->menuAction());
+    return m;
+}
+
+QAction* KVXMain::addItem(QMenu* menu, const QString& name, const QString& caption,
+                          const std::function<void()>& handler, const QKeySequence& shortcut) {
+    QAction* a = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+    const QByteArray procedure = (name + QStringLiteral("_Click")).toLatin1();
+    connect(a, &QAction::triggered, this, [this, handler, procedure] {
+        handle(procedure.constData(), handler);
+    });
+    items_.insert(name, a);
+    return a;
+}
+
+void KVXMain::addSeparator(QMenu* menu, const QString& name) {
+    QAction* s = menu->addSeparator();
+    s->setObjectName(name);
+    items_.insert(name, s);
+}
+
+void KVXMain::buildMenus() {
+    MainWindowLogic& L = logic_;
+
+    QMenu* file = addMenu(nullptr, QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    addItem(file, QStringLiteral("mnuFileOpen"), QStringLiteral("&Open"),
+            [&L] { L.mnuFileOpen_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_O));
+    addSeparator(file, QStringLiteral("dash1"));
+    addItem(file, QStringLiteral("mnuFileSave"), QStringLiteral("&Save"),
+            [&L] { L.mnuFileSave_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_S));
+    addItem(file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("Save &As"),
+            [&L] { L.mnuFileSaveAs_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_A));
+    addSeparator(file, QStringLiteral("dash3"));
+    addItem(file, QStringLiteral("mnuErrorLog"), QStringLiteral("View Error Log"),
+            [&L] { L.mnuErrorLog_Click(); });
+    addSeparator(file, QStringLiteral("dash2"));
+    addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"),
+            [&L] { L.mnuFileExit_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
+    addSeparator(file, QStringLiteral("mnuFilesList(0)"));
+    item(QStringLiteral("mnuFilesList(0)"))->setVisible(false);
+
+    QMenu* config = addMenu(nullptr, QStringLiteral("mnuFileConfig"), QStringLiteral("Con&figure KVX"));
+    QMenu* serial = addMenu(config, QStringLiteral("mnuConfigSerialPort"), QStringLiteral("&Use Serial Port"));
+    addItem(serial, QStringLiteral("mnuSerialDelay"), QStringLiteral("DelayTime"),
+            [&L] { L.mnuSerialDelay_Click(); });
+    for (int n = FirstComPort; n <= LastComPort; ++n) {
+        QAction* a = addItem(serial, QStringLiteral("mnuCom(%1)").arg(n), QStringLiteral("Com%1").arg(n),
+                             [&L, n] { L.mnuCom_Click(n); });
+        a->setCheckable(true);
+    }
+    QMenu* dtmf = addMenu(config, QStringLiteral("mnuConfigDTMF"), QStringLiteral("&Use DTMF"));
+    addItem(dtmf, QStringLiteral("mnuDTMFDelay"), QStringLiteral("Set Interdigit Delay"),
+            [&L] { L.mnuDTMFDelay_Click(); });
+    addItem(dtmf, QStringLiteral("mnuConfigureTXDelay"), QStringLiteral("Set KeyUp Delay"),
+            [&L] { L.mnuConfigureTXDelay_Click(); });
+    for (int n = FirstComPort; n <= LastComPort; ++n) {
+        QAction* a = addItem(dtmf, QStringLiteral("mnuDTMFCom(%1)").arg(n),
+                             QStringLiteral("Use Com%1 for PTT").arg(n),
+                             [&L, n] { L.mnuDTMFCom_Click(n); });
+        a->setCheckable(true);
+    }
+    addItem(dtmf, QStringLiteral("mnuUseDTMFRTS"), QStringLiteral("RTS for PTT"),
+            [&L] { L.mnuUseDTMFRTS_Click(); })
+        ->setCheckable(true);
+    addItem(dtmf, QStringLiteral("mnuUseDTMFDTR"), QStringLiteral("DTR for PTT"),
+            [&L] { L.mnuUseDTMFDTR_Click(); })
+        ->setCheckable(true);
+    // The port may open or close under a running operation: look again each time.
+    for (QMenu* m : {config, serial, dtmf})
+        connect(m, &QMenu::aboutToShow, this, &KVXMain::updateLinkMenus);
+
+    addItem(nullptr, QStringLiteral("MnuTestPad"), QStringLiteral("&DTMF Test Pad"),
+            [&L] { L.MnuTestPad_Click(); });
+    addItem(nullptr, QStringLiteral("MnuManualData"), QStringLiteral("&Manual Data Send"),
+            [&L] { L.MnuManualData_Click(); });
+
+    QMenu* kd900 = addMenu(nullptr, QStringLiteral("mnuKD900"), QStringLiteral("&KD900"));
+    addItem(kd900, QStringLiteral("mnuKD900Upload"), QStringLiteral("Upload to KD900"),
+            [&L] { L.mnuKD900Upload_Click(); });
+    addItem(kd900, QStringLiteral("mnuKD900Download"), QStringLiteral("Download from KD900"),
+            [&L] { L.mnuKD900Download_Click(); });
+    addItem(kd900, QStringLiteral("mnuImportLinux"), QStringLiteral("Import a Linux Download File"),
+            [&L] { L.mnuImportLinux_Click(); });
+
+    QMenu* rtc = addMenu(nullptr, QStringLiteral("mnuRTC"), QStringLiteral("R&TC"));
+    addItem(rtc, QStringLiteral("mnuRTCyes"), QStringLiteral("RTC-YES"), [&L] { L.mnuRTCyes_Click(); })
+        ->setCheckable(true);
+    addItem(rtc, QStringLiteral("mnuRTCno"), QStringLiteral("RTC-NO"), [&L] { L.mnuRTCno_Click(); })
+        ->setCheckable(true);
+
+    QMenu* dvr = addMenu(nullptr, QStringLiteral("mnuDVR"), QStringLiteral("D&VR"));
+    addItem(dvr, QStringLiteral("mnuDVRWrite"), QStringLiteral("Write DVR Track info"),
+            [&L] { L.mnuDVRWrite_Click(); })
+        ->setCheckable(true);
+    addItem(dvr, QStringLiteral("mnuDVRNoWrite"), QStringLiteral("Don't Write DVR Track Info"),
+            [&L] { L.mnuDVRNoWrite_Click(); })
+        ->setCheckable(true);
+
+    QMenu* help = addMenu(nullptr, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
+    addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("&About"), [&L] { L.mnuAbout_Click(); });
+    addItem(help, QStringLiteral("mnuCompany"), QStringLiteral("&Company Information"),
+            [&L] { L.mnuCompany_Click(); });
+}
+
+void KVXMain::buildToolbars() {
+    toolbar1_ = addToolBar(QStringLiteral("Toolbar1"));
+    toolbar1_->setObjectName(QStringLiteral("Toolbar1"));
+    toolbar1_->setIconSize(QSize(16, 16));
+    toolbar1_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolbar1_->setMovable(false);
+    struct Button {
+        int index;
+        const char* caption;
+        const char* tip;
+        ToolbarImage image;
+    };
+    const Button buttons[] = {
+        {1, "Open", "Open DAT File", ToolbarImage::Open},
+        {2, "Save", "Save DAT File", ToolbarImage::Save},
+        {6, "Download", "Download from Controller", ToolbarImage::Download},
+        {7, "Upload", "Upload to Controller", ToolbarImage::Upload},
+        {9, "Reset 900", "Reset KD900", ToolbarImage::Reset},
+        {10, "Set Clock", "Set Clock/Calendar", ToolbarImage::Clock},
+    };
+    int next = 1;
+    for (const Button& b : buttons) {
+        for (; next < b.index; ++next) {
+            QAction* sep = toolbar1_->addSeparator();
+            sep->setObjectName(QStringLiteral("Toolbar1(%1)").arg(next));
+            items_.insert(sep->objectName(), sep);
+        }
+        QAction* a = toolbar1_->addAction(ToolbarIcon(b.image), QString::fromLatin1(b.caption));
+        a->setObjectName(QStringLiteral("Toolbar1(%1)").arg(b.index));
+        a->setToolTip(QString::fromLatin1(b.tip));
+        const int index = b.index;
+        connect(a, &QAction::triggered, this, [this, index] {
+            handle("Toolbar1_ButtonClick", [this, index] { logic_.Toolbar1_ButtonClick(index); });
+        });
+        items_.insert(a->objectName(), a);
+        next = b.index + 1;
+    }
+
+    addToolBarBreak();
+    toolbar2_ = addToolBar(QStringLiteral("Toolbar2"));
+    toolbar2_->setObjectName(QStringLiteral("Toolbar2"));
+    toolbar2_->setMovable(false);
+    tabs_ = new QTabBar(toolbar2_);
+    tabs_->setObjectName(QStringLiteral("SSTab1"));
+    tabs_->setExpanding(false);
+    tabs_->setUsesScrollButtons(true);
+    for (int t = 0; t < TabCount; ++t) tabs_->addTab(QString::fromLatin1(editorTab(t).caption));
+    toolbar2_->addWidget(tabs_);
+    connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        handle("SSTab1_Click", [this, index] { logic_.SSTab1_Click(index); });
+    });
+}
+
+void KVXMain::setModalWindow(ModalWindow window, ModalShower show) {
+    modalWindows_.insert(static_cast<int>(window), std::move(show));
+}
+
+void KVXMain::handle(const char* procedure, const std::function<void()>& body) {
+    RunHandler(procedure, body);
+    if (!ending_) refresh();
+}
+
+// ---- state shown
+
+void KVXMain::refresh() {
+    const MainMenuState& s = logic_.menus();
+    setWindowTitle(s.caption);
+    for (int n = FirstComPort; n <= LastComPort; ++n) {
+        item(QStringLiteral("mnuCom(%1)").arg(n))->setChecked(s.comTick[n]);
+        item(QStringLiteral("mnuDTMFCom(%1)").arg(n))->setChecked(s.dtmfComTick[n]);
+    }
+    item(QStringLiteral("mnuUseDTMFDTR"))->setChecked(s.dtrTick);
+    item(QStringLiteral("mnuUseDTMFRTS"))->setChecked(s.rtsTick);
+    item(QStringLiteral("mnuRTC"))->setEnabled(s.rtcEnabled);
+    item(QStringLiteral("mnuRTCyes"))->setChecked(s.rtcYesTick);
+    item(QStringLiteral("mnuRTCno"))->setChecked(s.rtcNoTick);
+    item(QStringLiteral("mnuDVR"))->setEnabled(s.dvrEnabled);
+    item(QStringLiteral("mnuDVRWrite"))->setChecked(s.dvrWriteTick);
+    item(QStringLiteral("mnuDVRNoWrite"))->setChecked(s.dvrNoWriteTick);
+    {
+        // Showing the state is no user's tab click.
+        const QSignalBlocker block(tabs_);
+        tabs_->setEnabled(s.tabsEnabled);
+        tabs_->setCurrentIndex(s.selectedTab);
+    }
+    updateRecentFiles();
+    updateLinkMenus();
+}
+
+void KVXMain::updateLinkMenus() {
+    const bool enabled = logic_.linkMenusEnabled();
+    item(QStringLiteral("mnuConfigSerialPort"))->setEnabled(enabled);
+    item(QStringLiteral("mnuConfigDTMF"))->setEnabled(enabled);
+    for (int n = FirstComPort; n <= LastComPort; ++n) {
+        const QString device = ComPortDevicePath(n);
+        item(QStringLiteral("mnuCom(%1)").arg(n))->setStatusTip(device);
+        item(QStringLiteral("mnuDTMFCom(%1)").arg(n))->setStatusTip(device);
+    }
+}
+
+void KVXMain::updateRecentFiles() {
+    const RecentFiles& recent = logic_.recentFiles();
+    QMenu* file = menu(QStringLiteral("mnuFile"));
+    item(QStringLiteral("mnuFilesList(0)"))->setVisible(recent.separatorVisible());
+    while (recentItems_.size() < recent.count()) {
+        const int index = static_cast<int>(recentItems_.size()) + 1;
+        QAction* a = addItem(file, QStringLiteral("mnuFilesList(%1)").arg(index), QString(),
+                             [this, index] { logic_.mnuFilesList_Click(index); });
+        recentItems_.append(a);
+    }
+    for (int i = 0; i < recentItems_.size(); ++i) {
+        QAction* a = recentItems_[i];
+        const QString path = recent.item(i + 1);
+        a->setText(escapedCaption(path)); // a "&" in a path is no mnemonic
+        a->setData(path);
+        a->setVisible(!path.isEmpty());
+    }
+}
+
+// ---- editor windows
+
+QMdiSubWindow* KVXMain::editorWindow(int tab) const {
+    return tab >= 0 && tab < TabCount ? editors_[static_cast<size_t>(tab)] : nullptr;
+}
+
+void KVXMain::showEditor(int tab) {
+    QMdiSubWindow*& sub = editors_[static_cast<size_t>(tab)];
+    if (!sub) {
+        QWidget* editor = editorMaker_ ? editorMaker_(tab) : placeholderEditor(tab);
+        sub = new EditorSubWindow;
+        sub->setObjectName(QString::fromLatin1(editorTab(tab).editor));
+        sub->setWidget(editor);
+        sub->setWindowTitle(editor->windowTitle());
+        mdi_->addSubWindow(sub);
+    }
+    sub->show();
+}
+
+void KVXMain::closeEditor(int tab) {
+    QMdiSubWindow*& sub = editors_[static_cast<size_t>(tab)];
+    if (!sub) return;
+    mdi_->removeSubWindow(sub);
+    delete sub;
+    sub = nullptr;
+}
+
+void KVXMain::focusEditor(int tab) {
+    QMdiSubWindow* sub = editorWindow(tab);
+    if (!sub) return;
+    mdi_->setActiveSubWindow(sub);
+    sub->raise();
+    if (sub->widget()) sub->widget()->setFocus();
+}
+
+// ---- placement, modal windows, closing
+
+void KVXMain::rememberNormalGeometry() {
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        normalGeometry_ = QRect(pos(), size());
+}
+
+void KVXMain::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    rememberNormalGeometry();
+}
+
+void KVXMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    rememberNormalGeometry();
+}
+
+void KVXMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!stateAtShow_) return;
+    const int state = *stateAtShow_;
+    stateAtShow_.reset();
+    if (state == 2) setWindowState(windowState() | Qt::WindowMaximized);
+    if (state == 1) setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+WindowPlacement KVXMain::placement() const {
+    // A minimised or maximised window keeps the size and place it will return to.
+    WindowPlacement p;
+    const QRect g = isMinimized() || isMaximized() ? normalGeometry_ : QRect(pos(), size());
+    p.width = g.width();
+    p.height = g.height();
+    p.top = g.y();
+    p.left = g.x();
+    p.state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    return p;
+}
+
+void KVXMain::applyPlacement(const WindowPlacement& p) {
+    if (p.width) resize(*p.width, height());
+    if (p.height) resize(width(), *p.height);
+    if (p.top) move(x(), *p.top);
+    if (p.left) move(*p.left, y());
+    rememberNormalGeometry();
+    if (p.state) {
+        if (isVisible())
+            setWindowState(*p.state == 2 ? Qt::WindowMaximized
+                                         : *p.state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
+        else
+            stateAtShow_ = *p.state;
+    }
+}
+
+void KVXMain::showModal(ModalWindow window) {
+    const ModalShower show = modalWindows_.value(static_cast<int>(window));
+    if (show) {
+        show(this);
+        return;
+    }
+    const char* names[] = {"About", "Company Information", "Access Codes", "Manual Data Send",
+                           "DTMF Test Pad"};
+    MsgBox(QString::fromLatin1(names[static_cast<int>(window)]) +
+               QStringLiteral(" is not available in this build."),
+           Buttons::OK, Icon::Information);
+}
+
+void KVXMain::endProgram() {
+    ending_ = true;
+    hide();
+    if (programEnd_)
+        programEnd_();
+    else
+        QCoreApplication::exit(0);
+}
+
+void KVXMain::closeEvent(QCloseEvent* event) {
+    if (ending_) {
+        event->accept();
+        return;
+    }
+    // The window only closes through the exit flow, which ends the program itself.
+    event->ignore();
+    bool keepOpen = true;
+    RunHandler("MDIForm_QueryUnload", [&] { keepOpen = logic_.MDIForm_QueryUnload(); });
+    if (!keepOpen) RunHandler("MDIForm_Unload", [this] { logic_.MDIForm_Unload(); });
+    if (!ending_) refresh();
+}
+
+} // namespace kvx
