@@ -6,9 +6,9 @@
 #include "model/seams/programfolder.h"
 #include "model/seams/serialport.h"
 #include "shell/main_window_logic.h"
-#include "model/error_box.h"
+#include "shell/pending.h"
 #include "shell/settings_file.h"
-#include "storage/database.h"
+#include "shell/pending.h"
 
 #include <QFileInfo>
 

@@ -6,7 +6,7 @@
 #include "model/seams/serialport.h"
 #include "model/text.h"
 #include "shell/main_window_logic.h"
-#include "link/ports.h"
+#include "shell/pending.h"
 #include "shell/settings_file.h"
 
 namespace kvx {

@@ -1,13 +1,15 @@
 #include "shell/main_window_logic.h"
 
 #include "model/seams/errors.h"
+#include "model/seams/interaction.h"
 #include "model/seams/programfolder.h"
-#include "shell/init_program.h"
+#include "shell/pending.h"
 #include "shell/link_settings.h"
 #include "shell/settings_file.h"
-#include "model/error_box.h"
+#include "shell/pending.h"
 
 #include <QFileInfo>
+#include <cmath>
 
 namespace kvx {
 

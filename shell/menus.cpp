@@ -6,10 +6,10 @@
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
 #include "shell/main_window_logic.h"
-#include "link/serial.h"
-#include "model/error_box.h"
+#include "shell/pending.h"
+#include "shell/pending.h"
 #include "shell/settings_file.h"
-#include "storage/database.h"
+#include "shell/pending.h"
 
 #include <QFileInfo>
 

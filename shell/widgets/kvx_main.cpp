@@ -1,6 +1,6 @@
 #include "shell/widgets/kvx_main.h"
 
-#include "link/ports.h"
+#include "shell/pending.h"
 #include "model/seams/interaction.h"
 #include "shell/widgets/about.h"
 #include "shell/widgets/toolbar_icons.h"
@@ -63,8 +63,8 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     buildToolbars();
     statusBar();
     editorMaker_ = placeholderEditor;
-    setModalWindow(ModalWindow::About, [](QWidget* parent) { About(parent).exec(); });
-    setModalWindow(ModalWindow::Company, [](QWidget* parent) { Company(parent).exec(); });
+    setModalWindow(ModalWindow::About, [](QWidget* owner) { About(owner).exec(); });
+    setModalWindow(ModalWindow::Company, [](QWidget* owner) { Company(owner).exec(); });
     resize(1000, 700);
     rememberNormalGeometry();
 }

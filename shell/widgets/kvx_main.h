@@ -3,7 +3,6 @@
 // eleven tabs and the editor windows as child windows. It binds its controls to
 // MainWindowLogic and does for it what only a window can do.
 
-#include "link/serial_timers.h"
 #include "shell/main_window_logic.h"
 
 #include <QHash>
@@ -79,7 +78,6 @@ private:
     void rememberNormalGeometry();
 
     MainWindowLogic logic_;
-    SerialTimers serialTimers_;
     QMdiArea* mdi_ = nullptr;
     QTabBar* tabs_ = nullptr;
     QToolBar* toolbar1_ = nullptr;
