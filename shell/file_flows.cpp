@@ -5,10 +5,11 @@
 #include "model/seams/interaction.h"
 #include "model/seams/programfolder.h"
 #include "model/seams/serialport.h"
+#include "model/system_error.h"
+#include "model/utilities.h"
 #include "shell/main_window_logic.h"
 #include "shell/pending.h"
 #include "shell/settings_file.h"
-#include "shell/pending.h"
 
 #include <QFileInfo>
 
@@ -31,7 +32,9 @@ void refuseSaveWithoutDatabase() {
 
 } // namespace
 
-bool MainWindowLogic::databaseLoaded() const { return M.DatFileLoaded && !M.DatFileName.isEmpty(); }
+bool MainWindowLogic::databaseLoaded() const {
+    return M.DatFileLoaded && !M.DatFileName.isEmpty();
+}
 
 // Asked before another file replaces the model. false: the flow stops.
 bool MainWindowLogic::unsavedPromptBeforeLoad() {
@@ -41,7 +44,8 @@ bool MainWindowLogic::unsavedPromptBeforeLoad() {
             QStringLiteral("All changes will be lost unless you save the file.") + CRLF + CRLF +
             QStringLiteral("Do you want to save the current .DAT file before opening a different "
                            ".DAT file?"),
-        Buttons::YesNoCancel, Icon::Exclamation, QStringLiteral("UNSAVED CHANGES IN YOUR DAT FILE"));
+        Buttons::YesNoCancel, Icon::Exclamation,
+        QStringLiteral("UNSAVED CHANGES IN YOUR DAT FILE"));
     if (a == Answer::Cancel) return false;
     // A save that was cancelled or failed stops the flow: the changes are still unsaved.
     if (a == Answer::Yes) return mnuFileSaveAs_Click() == Success;
@@ -62,9 +66,9 @@ void MainWindowLogic::mnuFileOpen_Click() {
         if (fCheckUnappliedChanges() != Success) return;
         if (!unsavedPromptBeforeLoad()) return;
         location = QStringLiteral("get KDFILE NAME");
-        const QString path =
-            fSelectOpenFile(QStringLiteral("KD900 Database Files (*.dat)|*.dat|All files (*.*)|*.*"),
-                            QStringLiteral("Open Controller Database File"));
+        const QString path = fSelectOpenFile(
+            QStringLiteral("KD900 Database Files (*.dat)|*.dat|All files (*.*)|*.*"),
+            QStringLiteral("Open Controller Database File"));
         if (path.isEmpty()) {
             Beep();
             return;
@@ -84,8 +88,8 @@ void MainWindowLogic::mnuFileOpen_Click() {
         fUnloadForms();
         FileLoad();
         AfterLoad();
-    } catch (const std::exception& e) {
-        ShowSystemError(e, QStringLiteral("KVXMain"), QStringLiteral("mnuFileOpen_Click"), location,
+    } catch (...) {
+        ShowSystemError(QStringLiteral("KVXMain"), QStringLiteral("mnuFileOpen_Click"), location,
                         M.DatFileName);
         M.DatFileLoaded = false;
     }
@@ -189,9 +193,10 @@ QString MainWindowLogic::fSelectSaveFile() {
 }
 
 QString MainWindowLogic::fGetCaption() const {
-    const QString file = M.DatFileName.size() <= CaptionPathLimit ? M.DatFileName
-                                                                   : FileNameFromPath(M.DatFileName);
-    return QStringLiteral("Kestova KVX Programmer  ") + M.ProgramVersion + QStringLiteral("  ") + file;
+    const QString file =
+        M.DatFileName.size() <= CaptionPathLimit ? M.DatFileName : FileNameFromPath(M.DatFileName);
+    return QStringLiteral("Kestova KVX Programmer  ") + M.ProgramVersion + QStringLiteral("  ") +
+           file;
 }
 
 namespace {
@@ -245,6 +250,8 @@ bool MainWindowLogic::MDIForm_QueryUnload() {
     return false;
 }
 
-void MainWindowLogic::MDIForm_Unload() { mnuFileExit_Click(); }
+void MainWindowLogic::MDIForm_Unload() {
+    mnuFileExit_Click();
+}
 
 } // namespace kvx

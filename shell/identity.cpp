@@ -1,17 +1,14 @@
 #include "shell/identity.h"
 
+#include "model/tables/program_init.h"
+
 namespace kvx {
 
 QString DisplayedVersion() {
-    return QStringLiteral("Version %1.%2.%3").arg(VersionMajor).arg(VersionMinor).arg(VersionRevision);
-}
-
-QString ProgramVersionText() {
-    return QStringLiteral("%1.%2%3").arg(VersionMajor).arg(VersionMinor).arg(VersionRevision);
-}
-
-QString SupportedFirmwarePrefixText() {
-    return QStringLiteral("%1%2").arg(VersionMajor).arg(VersionMinor);
+    return QStringLiteral("Version %1.%2.%3")
+        .arg(ProgramVersionMajor)
+        .arg(ProgramVersionMinor)
+        .arg(ProgramVersionRevision);
 }
 
 } // namespace kvx

@@ -1,12 +1,12 @@
 // The link configuration menus: serial port, keying port and line, the three delays, and
 // the port test that follows a port choice. Every choice is written to kvx.ini at once.
 
+#include "link/ports.h"
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
 #include "model/text.h"
 #include "shell/main_window_logic.h"
-#include "shell/pending.h"
 #include "shell/settings_file.h"
 
 namespace kvx {
@@ -19,11 +19,15 @@ const QString Main = QStringLiteral("Main");
 constexpr int LongestDelay = 60000;
 constexpr int LongestSerialDelay = 1;
 
-void writeMain(const QString& key, const QString& value) { WriteProgramSetting(Main, key, value); }
+void writeMain(const QString& key, const QString& value) {
+    WriteProgramSetting(Main, key, value);
+}
 
 } // namespace
 
-bool MainWindowLogic::linkMenusEnabled() const { return !serialPort().isOpen(); }
+bool MainWindowLogic::linkMenusEnabled() const {
+    return !serialPort().isOpen();
+}
 
 // The link menus are disabled while a link operation has the port open; a handler reached
 // anyway (a shortcut, a script) says so instead of closing the port under the operation.

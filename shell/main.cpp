@@ -1,3 +1,4 @@
+#include "link/adapters/serial_port_qt.h"
 #include "model/seams/serialport.h"
 #include "shell/widgets/gui_interaction.h"
 #include "shell/widgets/kvx_main.h"
@@ -11,6 +12,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("kvx"));
     kvx::GuiInteraction interaction;
     kvx::setUi(&interaction);
+    kvx::QtSerialPort port;
+    kvx::setSerialPort(&port);
 
     std::unique_ptr<kvx::KVXMain> mainWindow;
     // The start window deletes itself once the main window is up.

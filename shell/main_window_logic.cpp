@@ -3,10 +3,10 @@
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
 #include "model/seams/programfolder.h"
-#include "shell/pending.h"
+#include "model/system_error.h"
+#include "model/tables/program_init.h"
 #include "shell/link_settings.h"
 #include "shell/settings_file.h"
-#include "shell/pending.h"
 
 #include <QFileInfo>
 #include <cmath>
@@ -89,8 +89,8 @@ void MainWindowLogic::MDIForm_Load() {
         if (M.ComPort >= 1 && M.ComPort <= 8) menus_.comTick[M.ComPort] = true;
         fClearDTMFPortChecks();
         if (M.DTMFComPort >= 1 && M.DTMFComPort <= 8) menus_.dtmfComTick[M.DTMFComPort] = true;
-    } catch (const std::exception& e) {
-        ShowSystemError(e, QStringLiteral("KVXMain"), QStringLiteral("MDIForm_Load"), {}, {});
+    } catch (...) {
+        ShowSystemError(QStringLiteral("KVXMain"), QStringLiteral("MDIForm_Load"), {}, {});
     }
     ClearAllData();
     menus_.rtcEnabled = false;
@@ -152,7 +152,8 @@ int MainWindowLogic::fCheckUnappliedChanges() {
     MsgBox(QStringLiteral("You have unapplied ") + x +
                QStringLiteral(" changes, you must either apply them or cancel them before you "
                               "can leave the form"),
-           Buttons::OK, Icon::Exclamation, QStringLiteral("Unapplied ") + x + QStringLiteral(" Changes"));
+           Buttons::OK, Icon::Exclamation,
+           QStringLiteral("Unapplied ") + x + QStringLiteral(" Changes"));
     menus_.selectedTab = CurrentTab;
     view_.refresh();
     return Failure;

@@ -2,14 +2,14 @@
 // RTC and DVR options of the open database, error log, About, company information, manual
 // send, test pad, and the controller transfers that other parts of the program carry out.
 
+#include "link/serial.h"
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
+#include "model/system_error.h"
 #include "shell/main_window_logic.h"
 #include "shell/pending.h"
-#include "shell/pending.h"
 #include "shell/settings_file.h"
-#include "shell/pending.h"
 
 #include <QFileInfo>
 
@@ -22,7 +22,8 @@ const QString Version = QStringLiteral("Version");
 
 // A command whose code is not part of this build says so rather than doing nothing.
 void notAvailable(const QString& what) {
-    MsgBox(what + QStringLiteral(" is not available in this build."), Buttons::OK, Icon::Information);
+    MsgBox(what + QStringLiteral(" is not available in this build."), Buttons::OK,
+           Icon::Information);
 }
 
 void runOrReport(const std::function<void()>& action, const QString& what) {
@@ -43,8 +44,9 @@ QString rtcChangeText(bool toYes) {
               : QStringLiteral("  This will block access to message macros 41-70, remote base "
                                "memories 11-40, and DTMF 21-50");
     return QStringLiteral("You are changing this file from ") + from + QStringLiteral(" to ") + to +
-           QStringLiteral(".") + effect + CRLF + CRLF + QStringLiteral("Please confirm this change") +
-           CRLF + CRLF + QStringLiteral("OK to confirm that you want to make the change") + CRLF +
+           QStringLiteral(".") + effect + CRLF + CRLF +
+           QStringLiteral("Please confirm this change") + CRLF + CRLF +
+           QStringLiteral("OK to confirm that you want to make the change") + CRLF +
            QStringLiteral("CANCEL to cancel the change and leave the file as ") +
            (toYes ? QStringLiteral("RTC-NO") : QStringLiteral("RTC-YES"));
 }
@@ -54,20 +56,33 @@ QString rtcChangeText(bool toYes) {
 void RunHandler(const char* procedure, const std::function<void()>& body) {
     try {
         body();
-    } catch (const std::exception& e) {
-        ShowSystemError(e, QStringLiteral("KVXMain"), QString::fromLatin1(procedure), {}, {});
+    } catch (...) {
+        ShowSystemError(QStringLiteral("KVXMain"), QString::fromLatin1(procedure), {}, {});
     }
 }
 
 void MainWindowLogic::Toolbar1_ButtonClick(int button) {
     switch (button) {
-    case 1: mnuFileOpen_Click(); break;
-    case 2: mnuFileSave_Click(); break;
-    case 6: mnuKD900Download_Click(); break;
-    case 7: mnuKD900Upload_Click(); break;
-    case 9: ResetController(); break;
-    case 10: mnuSetClock_Click(); break;
-    default: break; // separators
+    case 1:
+        mnuFileOpen_Click();
+        break;
+    case 2:
+        mnuFileSave_Click();
+        break;
+    case 6:
+        mnuKD900Download_Click();
+        break;
+    case 7:
+        mnuKD900Upload_Click();
+        break;
+    case 9:
+        ResetController();
+        break;
+    case 10:
+        mnuSetClock_Click();
+        break;
+    default:
+        break; // separators
     }
 }
 
@@ -115,7 +130,8 @@ void MainWindowLogic::mnuRTCyes_Click() {
     if (!M.HasRTC && MsgBox(rtcChangeText(true), Buttons::OKCancel, Icon::Question,
                             QStringLiteral("Change RTC Status"), 2) != Answer::OK)
         return;
-    if (!WriteDatabaseSetting(Version, QStringLiteral("HasRTC"), QStringLiteral("1"), M.DatFileName))
+    if (!WriteDatabaseSetting(Version, QStringLiteral("HasRTC"), QStringLiteral("1"),
+                              M.DatFileName))
         return;
     M.HasRTC = true;
     setRtcTicks(true, false);
@@ -127,7 +143,8 @@ void MainWindowLogic::mnuRTCno_Click() {
     if (M.HasRTC && MsgBox(rtcChangeText(false), Buttons::OKCancel, Icon::Question,
                            QStringLiteral("Change RTC Status"), 2) != Answer::OK)
         return;
-    if (!WriteDatabaseSetting(Version, QStringLiteral("HasRTC"), QStringLiteral("0"), M.DatFileName))
+    if (!WriteDatabaseSetting(Version, QStringLiteral("HasRTC"), QStringLiteral("0"),
+                              M.DatFileName))
         return;
     M.HasRTC = false;
     setRtcTicks(false, true);
@@ -172,14 +189,20 @@ void MainWindowLogic::mnuErrorLog_Click() {
                Buttons::OK, Icon::Exclamation, title);
 }
 
-void MainWindowLogic::mnuAbout_Click() { view_.showModal(ModalWindow::About); }
+void MainWindowLogic::mnuAbout_Click() {
+    view_.showModal(ModalWindow::About);
+}
 
-void MainWindowLogic::mnuCompany_Click() { view_.showModal(ModalWindow::Company); }
+void MainWindowLogic::mnuCompany_Click() {
+    view_.showModal(ModalWindow::Company);
+}
 
 void MainWindowLogic::MnuManualData_Click() {
     if (fCheckUnappliedChanges() == Success) view_.showModal(ModalWindow::ManualSend);
 }
 
-void MainWindowLogic::MnuTestPad_Click() { view_.showModal(ModalWindow::TestPad); }
+void MainWindowLogic::MnuTestPad_Click() {
+    view_.showModal(ModalWindow::TestPad);
+}
 
 } // namespace kvx

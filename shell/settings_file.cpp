@@ -18,7 +18,9 @@ void reportUnwritable(const QString& file) {
 
 } // namespace
 
-QString SettingsFile() { return programFile(QStringLiteral("kvx.ini")); }
+QString SettingsFile() {
+    return programFile(QStringLiteral("kvx.ini"));
+}
 
 QString ReadProgramSetting(const QString& section, const QString& key) {
     return ReadSetting(section, key, SettingsFile(), IniKind::ProgramSettings);

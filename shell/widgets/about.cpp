@@ -43,8 +43,9 @@ QLabel* addLabel(QVBoxLayout* layout, QWidget* parent, const QString& name, cons
     return l;
 }
 
-const char* WhatItIs = "Programming tool for the KD900 repeater controller: edit its configuration, "
-                       "keep it in database files, upload it to the controller and download it back.";
+const char* WhatItIs =
+    "Programming tool for the KD900 repeater controller: edit its configuration, "
+    "keep it in database files, upload it to the controller and download it back.";
 
 } // namespace
 
@@ -64,10 +65,13 @@ About::About(QWidget* parent) : QDialog(parent) {
 
 void About::Form_Load() {
     lblVersion->setText(DisplayedVersion());
-    lblProductName->setText(QString::fromLatin1(ApplicationTitle) + QStringLiteral(" KD900 Programmer"));
+    lblProductName->setText(QString::fromLatin1(ApplicationTitle) +
+                            QStringLiteral(" KD900 Programmer"));
 }
 
-void About::OK_Click() { accept(); }
+void About::OK_Click() {
+    accept();
+}
 
 Company::Company(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Company"));

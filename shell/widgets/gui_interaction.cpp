@@ -13,7 +13,9 @@ namespace kvx {
 
 namespace {
 
-QWidget* parentWindow() { return QApplication::activeWindow(); }
+QWidget* parentWindow() {
+    return QApplication::activeWindow();
+}
 
 struct ButtonSpec {
     QMessageBox::StandardButton button;
@@ -22,8 +24,10 @@ struct ButtonSpec {
 
 QList<ButtonSpec> buttonsFor(Buttons b) {
     switch (b) {
-    case Buttons::OK: return {{QMessageBox::Ok, Answer::OK}};
-    case Buttons::OKCancel: return {{QMessageBox::Ok, Answer::OK}, {QMessageBox::Cancel, Answer::Cancel}};
+    case Buttons::OK:
+        return {{QMessageBox::Ok, Answer::OK}};
+    case Buttons::OKCancel:
+        return {{QMessageBox::Ok, Answer::OK}, {QMessageBox::Cancel, Answer::Cancel}};
     case Buttons::AbortRetryIgnore:
         return {{QMessageBox::Abort, Answer::Abort},
                 {QMessageBox::Retry, Answer::Retry},
@@ -32,7 +36,8 @@ QList<ButtonSpec> buttonsFor(Buttons b) {
         return {{QMessageBox::Yes, Answer::Yes},
                 {QMessageBox::No, Answer::No},
                 {QMessageBox::Cancel, Answer::Cancel}};
-    case Buttons::YesNo: return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
+    case Buttons::YesNo:
+        return {{QMessageBox::Yes, Answer::Yes}, {QMessageBox::No, Answer::No}};
     case Buttons::RetryCancel:
         return {{QMessageBox::Retry, Answer::Retry}, {QMessageBox::Cancel, Answer::Cancel}};
     }
@@ -41,11 +46,16 @@ QList<ButtonSpec> buttonsFor(Buttons b) {
 
 QMessageBox::Icon iconFor(Icon i) {
     switch (i) {
-    case Icon::None: return QMessageBox::NoIcon;
-    case Icon::Critical: return QMessageBox::Critical;
-    case Icon::Question: return QMessageBox::Question;
-    case Icon::Exclamation: return QMessageBox::Warning;
-    case Icon::Information: return QMessageBox::Information;
+    case Icon::None:
+        return QMessageBox::NoIcon;
+    case Icon::Critical:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Information:
+        return QMessageBox::Information;
     }
     return QMessageBox::NoIcon;
 }
@@ -74,7 +84,8 @@ QString qtFilterFromPipes(const QString& pipeFilter) {
 }
 
 Answer GuiInteraction::messageBox(const MessageBoxRequest& r) {
-    QMessageBox box(iconFor(r.icon), r.title, QString(r.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+    QMessageBox box(iconFor(r.icon), r.title,
+                    QString(r.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                     QMessageBox::NoButton, parentWindow());
     const auto specs = buttonsFor(r.buttons);
     for (int i = 0; i < specs.size(); ++i) {
@@ -94,9 +105,10 @@ Answer GuiInteraction::messageBox(const MessageBoxRequest& r) {
 std::optional<QString> GuiInteraction::inputBox(const QString& prompt, const QString& title,
                                                 const QString& defaultText) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parentWindow(), title,
-                                               QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                                               QLineEdit::Normal, defaultText, &ok);
+    const QString text =
+        QInputDialog::getText(parentWindow(), title,
+                              QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                              QLineEdit::Normal, defaultText, &ok);
     if (!ok) return std::nullopt;
     return text;
 }
@@ -104,7 +116,8 @@ std::optional<QString> GuiInteraction::inputBox(const QString& prompt, const QSt
 QString GuiInteraction::chooseOpenFile(const FileChoice& c) {
     QString selected;
     const QStringList filters = qtFilterFromPipes(c.filter).split(QStringLiteral(";;"));
-    if (c.filterIndex >= 1 && c.filterIndex <= filters.size()) selected = filters[c.filterIndex - 1];
+    if (c.filterIndex >= 1 && c.filterIndex <= filters.size())
+        selected = filters[c.filterIndex - 1];
     QString start = c.initialDir;
     if (!c.fileName.isEmpty()) start = QFileInfo(QDir(c.initialDir), c.fileName).filePath();
     return QFileDialog::getOpenFileName(parentWindow(), c.title, start, qtFilterFromPipes(c.filter),
@@ -114,16 +127,21 @@ QString GuiInteraction::chooseOpenFile(const FileChoice& c) {
 QString GuiInteraction::chooseSaveFile(const FileChoice& c) {
     QString selected;
     const QStringList filters = qtFilterFromPipes(c.filter).split(QStringLiteral(";;"));
-    if (c.filterIndex >= 1 && c.filterIndex <= filters.size()) selected = filters[c.filterIndex - 1];
+    if (c.filterIndex >= 1 && c.filterIndex <= filters.size())
+        selected = filters[c.filterIndex - 1];
     QString start = c.initialDir;
     if (!c.fileName.isEmpty()) start = QFileInfo(QDir(c.initialDir), c.fileName).filePath();
     return QFileDialog::getSaveFileName(parentWindow(), c.title, start, qtFilterFromPipes(c.filter),
                                         &selected, optionsFor(c));
 }
 
-void GuiInteraction::beep() { QApplication::beep(); }
+void GuiInteraction::beep() {
+    QApplication::beep();
+}
 
-void GuiInteraction::yield() { QApplication::processEvents(); }
+void GuiInteraction::yield() {
+    QApplication::processEvents();
+}
 
 bool GuiInteraction::openInViewer(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));

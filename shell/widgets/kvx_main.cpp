@@ -1,6 +1,6 @@
 #include "shell/widgets/kvx_main.h"
 
-#include "shell/pending.h"
+#include "link/ports.h"
 #include "model/seams/interaction.h"
 #include "shell/widgets/about.h"
 #include "shell/widgets/toolbar_icons.h"
@@ -97,9 +97,8 @@ QAction* KVXMain::addItem(QMenu* menu, const QString& name, const QString& capti
     a->setObjectName(name);
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
     const QByteArray procedure = (name + QStringLiteral("_Click")).toLatin1();
-    connect(a, &QAction::triggered, this, [this, handler, procedure] {
-        handle(procedure.constData(), handler);
-    });
+    connect(a, &QAction::triggered, this,
+            [this, handler, procedure] { handle(procedure.constData(), handler); });
     items_.insert(name, a);
     return a;
 }
@@ -114,29 +113,35 @@ void KVXMain::buildMenus() {
     MainWindowLogic& L = logic_;
 
     QMenu* file = addMenu(nullptr, QStringLiteral("mnuFile"), QStringLiteral("&File"));
-    addItem(file, QStringLiteral("mnuFileOpen"), QStringLiteral("&Open"),
-            [&L] { L.mnuFileOpen_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_O));
+    addItem(
+        file, QStringLiteral("mnuFileOpen"), QStringLiteral("&Open"),
+        [&L] { L.mnuFileOpen_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_O));
     addSeparator(file, QStringLiteral("dash1"));
-    addItem(file, QStringLiteral("mnuFileSave"), QStringLiteral("&Save"),
-            [&L] { L.mnuFileSave_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_S));
-    addItem(file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("Save &As"),
-            [&L] { L.mnuFileSaveAs_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_A));
+    addItem(
+        file, QStringLiteral("mnuFileSave"), QStringLiteral("&Save"),
+        [&L] { L.mnuFileSave_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_S));
+    addItem(
+        file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("Save &As"),
+        [&L] { L.mnuFileSaveAs_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_A));
     addSeparator(file, QStringLiteral("dash3"));
     addItem(file, QStringLiteral("mnuErrorLog"), QStringLiteral("View Error Log"),
             [&L] { L.mnuErrorLog_Click(); });
     addSeparator(file, QStringLiteral("dash2"));
-    addItem(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"),
-            [&L] { L.mnuFileExit_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
+    addItem(
+        file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"),
+        [&L] { L.mnuFileExit_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_X));
     addSeparator(file, QStringLiteral("mnuFilesList(0)"));
     item(QStringLiteral("mnuFilesList(0)"))->setVisible(false);
 
-    QMenu* config = addMenu(nullptr, QStringLiteral("mnuFileConfig"), QStringLiteral("Con&figure KVX"));
-    QMenu* serial = addMenu(config, QStringLiteral("mnuConfigSerialPort"), QStringLiteral("&Use Serial Port"));
+    QMenu* config =
+        addMenu(nullptr, QStringLiteral("mnuFileConfig"), QStringLiteral("Con&figure KVX"));
+    QMenu* serial =
+        addMenu(config, QStringLiteral("mnuConfigSerialPort"), QStringLiteral("&Use Serial Port"));
     addItem(serial, QStringLiteral("mnuSerialDelay"), QStringLiteral("DelayTime"),
             [&L] { L.mnuSerialDelay_Click(); });
     for (int n = FirstComPort; n <= LastComPort; ++n) {
-        QAction* a = addItem(serial, QStringLiteral("mnuCom(%1)").arg(n), QStringLiteral("Com%1").arg(n),
-                             [&L, n] { L.mnuCom_Click(n); });
+        QAction* a = addItem(serial, QStringLiteral("mnuCom(%1)").arg(n),
+                             QStringLiteral("Com%1").arg(n), [&L, n] { L.mnuCom_Click(n); });
         a->setCheckable(true);
     }
     QMenu* dtmf = addMenu(config, QStringLiteral("mnuConfigDTMF"), QStringLiteral("&Use DTMF"));
@@ -145,17 +150,17 @@ void KVXMain::buildMenus() {
     addItem(dtmf, QStringLiteral("mnuConfigureTXDelay"), QStringLiteral("Set KeyUp Delay"),
             [&L] { L.mnuConfigureTXDelay_Click(); });
     for (int n = FirstComPort; n <= LastComPort; ++n) {
-        QAction* a = addItem(dtmf, QStringLiteral("mnuDTMFCom(%1)").arg(n),
-                             QStringLiteral("Use Com%1 for PTT").arg(n),
-                             [&L, n] { L.mnuDTMFCom_Click(n); });
+        QAction* a =
+            addItem(dtmf, QStringLiteral("mnuDTMFCom(%1)").arg(n),
+                    QStringLiteral("Use Com%1 for PTT").arg(n), [&L, n] { L.mnuDTMFCom_Click(n); });
         a->setCheckable(true);
     }
-    addItem(dtmf, QStringLiteral("mnuUseDTMFRTS"), QStringLiteral("RTS for PTT"),
-            [&L] { L.mnuUseDTMFRTS_Click(); })
-        ->setCheckable(true);
-    addItem(dtmf, QStringLiteral("mnuUseDTMFDTR"), QStringLiteral("DTR for PTT"),
-            [&L] { L.mnuUseDTMFDTR_Click(); })
-        ->setCheckable(true);
+    addItem(dtmf, QStringLiteral("mnuUseDTMFRTS"), QStringLiteral("RTS for PTT"), [&L] {
+        L.mnuUseDTMFRTS_Click();
+    })->setCheckable(true);
+    addItem(dtmf, QStringLiteral("mnuUseDTMFDTR"), QStringLiteral("DTR for PTT"), [&L] {
+        L.mnuUseDTMFDTR_Click();
+    })->setCheckable(true);
     // The port may open or close under a running operation: look again each time.
     for (QMenu* m : {config, serial, dtmf})
         connect(m, &QMenu::aboutToShow, this, &KVXMain::updateLinkMenus);
@@ -174,21 +179,24 @@ void KVXMain::buildMenus() {
             [&L] { L.mnuImportLinux_Click(); });
 
     QMenu* rtc = addMenu(nullptr, QStringLiteral("mnuRTC"), QStringLiteral("R&TC"));
-    addItem(rtc, QStringLiteral("mnuRTCyes"), QStringLiteral("RTC-YES"), [&L] { L.mnuRTCyes_Click(); })
-        ->setCheckable(true);
-    addItem(rtc, QStringLiteral("mnuRTCno"), QStringLiteral("RTC-NO"), [&L] { L.mnuRTCno_Click(); })
-        ->setCheckable(true);
+    addItem(rtc, QStringLiteral("mnuRTCyes"), QStringLiteral("RTC-YES"), [&L] {
+        L.mnuRTCyes_Click();
+    })->setCheckable(true);
+    addItem(rtc, QStringLiteral("mnuRTCno"), QStringLiteral("RTC-NO"), [&L] {
+        L.mnuRTCno_Click();
+    })->setCheckable(true);
 
     QMenu* dvr = addMenu(nullptr, QStringLiteral("mnuDVR"), QStringLiteral("D&VR"));
-    addItem(dvr, QStringLiteral("mnuDVRWrite"), QStringLiteral("Write DVR Track info"),
-            [&L] { L.mnuDVRWrite_Click(); })
-        ->setCheckable(true);
+    addItem(dvr, QStringLiteral("mnuDVRWrite"), QStringLiteral("Write DVR Track info"), [&L] {
+        L.mnuDVRWrite_Click();
+    })->setCheckable(true);
     addItem(dvr, QStringLiteral("mnuDVRNoWrite"), QStringLiteral("Don't Write DVR Track Info"),
             [&L] { L.mnuDVRNoWrite_Click(); })
         ->setCheckable(true);
 
     QMenu* help = addMenu(nullptr, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
-    addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("&About"), [&L] { L.mnuAbout_Click(); });
+    addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("&About"),
+            [&L] { L.mnuAbout_Click(); });
     addItem(help, QStringLiteral("mnuCompany"), QStringLiteral("&Company Information"),
             [&L] { L.mnuCompany_Click(); });
 }
@@ -393,8 +401,9 @@ void KVXMain::applyPlacement(const WindowPlacement& p) {
     rememberNormalGeometry();
     if (p.state) {
         if (isVisible())
-            setWindowState(*p.state == 2 ? Qt::WindowMaximized
-                                         : *p.state == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
+            setWindowState(*p.state == 2   ? Qt::WindowMaximized
+                           : *p.state == 1 ? Qt::WindowMinimized
+                                           : Qt::WindowNoState);
         else
             stateAtShow_ = *p.state;
     }

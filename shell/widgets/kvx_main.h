@@ -3,6 +3,7 @@
 // eleven tabs and the editor windows as child windows. It binds its controls to
 // MainWindowLogic and does for it what only a window can do.
 
+#include "link/serial_timers.h"
 #include "shell/main_window_logic.h"
 
 #include <QHash>
@@ -78,6 +79,8 @@ private:
     void rememberNormalGeometry();
 
     MainWindowLogic logic_;
+    // KVXMainSerialTimer and KVXMainSerialTimer2, off until a link operation enables them.
+    SerialTimers serialTimers_;
     QMdiArea* mdi_ = nullptr;
     QTabBar* tabs_ = nullptr;
     QToolBar* toolbar1_ = nullptr;

@@ -41,14 +41,17 @@ Splash::Splash(std::function<void()> showMainWindow, int intervalMs)
     big.setPointSizeF(big.pointSizeF() * 2.4);
     big.setBold(true);
     lblProductName->setFont(big);
-    lblPlatform = label(frame, QStringLiteral("lblPlatform"), QStringLiteral("XP/Vista/Win7/8/8.1/10"));
-    lblCompanyProduct = label(frame, QStringLiteral("lblCompanyProduct"), QStringLiteral("KD900 Programmer"));
+    lblPlatform =
+        label(frame, QStringLiteral("lblPlatform"), QStringLiteral("XP/Vista/Win7/8/8.1/10"));
+    lblCompanyProduct =
+        label(frame, QStringLiteral("lblCompanyProduct"), QStringLiteral("KD900 Programmer"));
     QFont medium = lblCompanyProduct->font();
     medium.setPointSizeF(medium.pointSizeF() * 1.4);
     lblCompanyProduct->setFont(medium);
     lblVersion = label(frame, QStringLiteral("lblVersion"));
     lblCompany = label(frame, QStringLiteral("lblCompany"), QStringLiteral("Kestova"));
-    lblCopyright = label(frame, QStringLiteral("lblCopyright"), QStringLiteral("All rights reserved."));
+    lblCopyright =
+        label(frame, QStringLiteral("lblCopyright"), QStringLiteral("All rights reserved."));
 
     grid->addWidget(picLogo, 0, 0, 4, 1, Qt::AlignTop);
     grid->addWidget(lblCompanyProduct, 0, 1);

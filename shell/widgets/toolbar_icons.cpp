@@ -112,12 +112,24 @@ QIcon ToolbarIcon(ToolbarImage image) {
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     switch (image) {
-    case ToolbarImage::Open: drawOpen(p); break;
-    case ToolbarImage::Save: drawSave(p); break;
-    case ToolbarImage::Download: drawTransfer(p, true); break;
-    case ToolbarImage::Upload: drawTransfer(p, false); break;
-    case ToolbarImage::Reset: drawReset(p); break;
-    case ToolbarImage::Clock: drawClock(p); break;
+    case ToolbarImage::Open:
+        drawOpen(p);
+        break;
+    case ToolbarImage::Save:
+        drawSave(p);
+        break;
+    case ToolbarImage::Download:
+        drawTransfer(p, true);
+        break;
+    case ToolbarImage::Upload:
+        drawTransfer(p, false);
+        break;
+    case ToolbarImage::Reset:
+        drawReset(p);
+        break;
+    case ToolbarImage::Clock:
+        drawClock(p);
+        break;
     }
     p.end();
     return QIcon(pm);

@@ -3,6 +3,7 @@
 // scripted answers for every box and a record of how the program would have ended.
 
 #include "model/settings_model.h"
+#include "model/utilities.h"
 #include "shell/settings_file.h"
 #include "shell/widgets/kvx_main.h"
 #include "storage/ini.h"
@@ -10,10 +11,11 @@
 #include "tests/support/test_home.h"
 
 #include <QAction>
-#include <QTest>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
+#include <QTest>
 #include <memory>
 
 namespace kvx::test {
@@ -36,13 +38,30 @@ public:
         window = std::make_unique<KVXMain>();
         window->setProgramEnd([this] { ++ended; });
         window->setModalWindow(ModalWindow::Unlock, [this](QWidget*) { modals << "Unlock"; });
-        window->setModalWindow(ModalWindow::ManualSend, [this](QWidget*) { modals << "ManualSend"; });
+        window->setModalWindow(ModalWindow::ManualSend,
+                               [this](QWidget*) { modals << "ManualSend"; });
         window->setModalWindow(ModalWindow::TestPad, [this](QWidget*) { modals << "TestPad"; });
         window->setModalWindow(ModalWindow::About, [this](QWidget*) { modals << "About"; });
         window->setModalWindow(ModalWindow::Company, [this](QWidget*) { modals << "Company"; });
         window->MDIForm_Load();
         window->show();
         return *window;
+    }
+
+    // A database file the loader takes without any question or finding.
+    void writeDatabase(const QString& path, bool lockEqualsTerminator = false) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Version]\r\nFirmwareVersion=702\r\nHasRTC=1\r\nDVRWrite=1\r\n");
+        if (lockEqualsTerminator) lockEqualsTerminatorFiles << path;
+    }
+    // Opens the database with File > Open.
+    void open(const QString& path) {
+        ui.openFile(path);
+        if (lockEqualsTerminatorFiles.contains(path)) M.LockEqualsTerminator = true;
+        click(QStringLiteral("mnuFileOpen"));
+        QVERIFY(M.DatFileLoaded);
+        QCOMPARE(M.DatFileName, path);
     }
 
     QAction* item(const QString& name) const {
@@ -66,6 +85,7 @@ public:
     ScriptedUi ui;
     std::unique_ptr<KVXMain> window;
     int ended = 0;
+    QStringList lockEqualsTerminatorFiles;
     QStringList modals;
 };
 

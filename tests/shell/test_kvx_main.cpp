@@ -150,17 +150,18 @@ void TestKvxMain::toolbarAndTabStrip() {
         } else {
             line += a->text() + QStringLiteral(" / ") + a->toolTip();
             const QSize size = a->icon().actualSize(QSize(16, 16));
-            if (a->icon().isNull() || size != QSize(16, 16)) line += QStringLiteral(" (no 16x16 image)");
+            if (a->icon().isNull() || size != QSize(16, 16))
+                line += QStringLiteral(" (no 16x16 image)");
         }
         buttons << line;
     }
-    QCOMPARE(buttons, (QStringList{"Toolbar1(1) Open / Open DAT File",
-                                   "Toolbar1(2) Save / Save DAT File", "Toolbar1(3) -",
-                                   "Toolbar1(4) -", "Toolbar1(5) -",
-                                   "Toolbar1(6) Download / Download from Controller",
-                                   "Toolbar1(7) Upload / Upload to Controller", "Toolbar1(8) -",
-                                   "Toolbar1(9) Reset 900 / Reset KD900",
-                                   "Toolbar1(10) Set Clock / Set Clock/Calendar"}));
+    QCOMPARE(buttons,
+             (QStringList{"Toolbar1(1) Open / Open DAT File", "Toolbar1(2) Save / Save DAT File",
+                          "Toolbar1(3) -", "Toolbar1(4) -", "Toolbar1(5) -",
+                          "Toolbar1(6) Download / Download from Controller",
+                          "Toolbar1(7) Upload / Upload to Controller", "Toolbar1(8) -",
+                          "Toolbar1(9) Reset 900 / Reset KD900",
+                          "Toolbar1(10) Set Clock / Set Clock/Calendar"}));
     QStringList tabs;
     for (int t = 0; t < w.tabStrip()->count(); ++t) tabs << w.tabStrip()->tabText(t);
     QCOMPARE(tabs, (QStringList{"Timers", "Courtesy Tones", "Macros", "Scheduler/Clock", "Analog",
@@ -303,15 +304,14 @@ void TestKvxMain::linkMenuTicks() {
     QCOMPARE(M.ComPort, comPort);
     QCOMPARE(M.DTMFComPort, dtmfComPort);
     QCOMPARE(M.WhichSend, whichSend);
-    for (const QString& kv : ini)
-        QCOMPARE(f.setting(kv.section('=', 0, 0)), kv.section('=', 1));
+    for (const QString& kv : ini) QCOMPARE(f.setting(kv.section('=', 0, 0)), kv.section('=', 1));
     QVERIFY(!port.isOpen()); // the port test closes what it opened
 }
 
 void TestKvxMain::delayBoxes_data() {
     QTest::addColumn<QString>("menuItem");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("stored"); // kvx.ini value before
+    QTest::addColumn<QString>("stored");     // kvx.ini value before
     QTest::addColumn<QStringList>("inputs"); // "<cancel>" is Cancel
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<int>("value");
@@ -319,26 +319,34 @@ void TestKvxMain::delayBoxes_data() {
     const QString cancel = QStringLiteral("<cancel>");
 
     QTest::newRow("serial delay above 1 is asked again")
-        << "mnuSerialDelay" << "SerialDelay" << "" << QStringList{"5", "1"}
-        << QStringList{"Value may be no greater than 1"} << 1 << "1";
+        << "mnuSerialDelay"
+        << "SerialDelay"
+        << "" << QStringList{"5", "1"} << QStringList{"Value may be no greater than 1"} << 1 << "1";
     QTest::newRow("serial delay cancel keeps the old value")
-        << "mnuSerialDelay" << "SerialDelay" << "1" << QStringList{cancel} << QStringList{} << 1
-        << "1";
+        << "mnuSerialDelay"
+        << "SerialDelay"
+        << "1" << QStringList{cancel} << QStringList{} << 1 << "1";
     QTest::newRow("serial delay below 0 is asked again")
-        << "mnuSerialDelay" << "SerialDelay" << "" << QStringList{"-1", "0"}
-        << QStringList{"Value may be no less than 0"} << 0 << "0";
+        << "mnuSerialDelay"
+        << "SerialDelay"
+        << "" << QStringList{"-1", "0"} << QStringList{"Value may be no less than 0"} << 0 << "0";
     QTest::newRow("interdigit delay stored as typed")
-        << "mnuDTMFDelay" << "DTMFDelay" << "" << QStringList{"80ms"} << QStringList{} << 80
-        << "80ms";
+        << "mnuDTMFDelay"
+        << "DTMFDelay"
+        << "" << QStringList{"80ms"} << QStringList{} << 80 << "80ms";
     QTest::newRow("interdigit delay beyond a minute is asked again")
-        << "mnuDTMFDelay" << "DTMFDelay" << "40" << QStringList{"99999999999", cancel}
+        << "mnuDTMFDelay"
+        << "DTMFDelay"
+        << "40" << QStringList{"99999999999", cancel}
         << QStringList{"Value may be no greater than 60000"} << 40 << "40";
     QTest::newRow("key-up delay without a number is 0")
-        << "mnuConfigureTXDelay" << "TxTemp" << "300" << QStringList{"abc"} << QStringList{} << 0
-        << "abc";
+        << "mnuConfigureTXDelay"
+        << "TxTemp"
+        << "300" << QStringList{"abc"} << QStringList{} << 0 << "abc";
     QTest::newRow("key-up delay cancel keeps the old value")
-        << "mnuConfigureTXDelay" << "TxTemp" << "300" << QStringList{cancel} << QStringList{}
-        << 300 << "300";
+        << "mnuConfigureTXDelay"
+        << "TxTemp"
+        << "300" << QStringList{cancel} << QStringList{} << 300 << "300";
 }
 
 void TestKvxMain::delayBoxes() {
@@ -367,7 +375,8 @@ void TestKvxMain::delayBoxes() {
 void TestKvxMain::portTestOnMissingDevice() {
     MainWindowFixture f;
     OpenablePort port;
-    f.setSetting(QStringLiteral("COM6"), QStringLiteral("/dev/missing-adapter"), QStringLiteral("Ports"));
+    f.setSetting(QStringLiteral("COM6"), QStringLiteral("/dev/missing-adapter"),
+                 QStringLiteral("Ports"));
     KVXMain& w = f.start();
     f.click(QStringLiteral("mnuDTMFCom(6)"));
     QCOMPARE(f.ui.titles(), QStringList{"Com Port"});
@@ -380,7 +389,8 @@ void TestKvxMain::portTestOnMissingDevice() {
     // The choice stands all the same.
     QCOMPARE(tickedLinkItems(w), QStringList{"mnuDTMFCom(6)"});
     QCOMPARE(f.setting(QStringLiteral("DTMFComPort")), QStringLiteral("6"));
-    QCOMPARE(w.item(QStringLiteral("mnuDTMFCom(6)"))->statusTip(), QStringLiteral("/dev/missing-adapter"));
+    QCOMPARE(w.item(QStringLiteral("mnuDTMFCom(6)"))->statusTip(),
+             QStringLiteral("/dev/missing-adapter"));
 }
 
 void TestKvxMain::linkMenusRefusedWhilePortOpen() {
@@ -417,7 +427,8 @@ void TestKvxMain::exitWritesSettings() {
     const IniDocument ini = IniDocument::load(SettingsFile(), IniKind::ProgramSettings);
     for (int n = 3; n <= 10; ++n) {
         QVERIFY(ini.contains(QStringLiteral("Main"), QStringLiteral("LastKDFile(%1)").arg(n)));
-        QCOMPARE(ini.read(QStringLiteral("Main"), QStringLiteral("LastKDFile(%1)").arg(n)), QString());
+        QCOMPARE(ini.read(QStringLiteral("Main"), QStringLiteral("LastKDFile(%1)").arg(n)),
+                 QString());
     }
     QCOMPARE(f.setting(QStringLiteral("Window Width")), QStringLiteral("9600"));
     QCOMPARE(f.setting(QStringLiteral("Window Height")), QStringLiteral("7200"));
@@ -476,8 +487,9 @@ void TestKvxMain::editorLifeCycleOrder() {
         return e;
     });
     w.logic().fShowForms();
-    QCOMPARE(made, (QStringList{"Analog", "ID", "Alarms_Remote", "Macros", "Scheduler", "Courtesy",
-                                "MessageMacros", "DTMF", "Timers", "PortSwitches", "SpecialCodes"}));
+    QCOMPARE(made,
+             (QStringList{"Analog", "ID", "Alarms_Remote", "Macros", "Scheduler", "Courtesy",
+                          "MessageMacros", "DTMF", "Timers", "PortSwitches", "SpecialCodes"}));
     QCOMPARE(f.editorCount(), 11);
     w.logic().fShowForms(); // shown again, not made again
     QCOMPARE(made.size(), 11);
@@ -485,9 +497,9 @@ void TestKvxMain::editorLifeCycleOrder() {
     M.DTMFPendingEdit = 4;
     M.HangTime1[1] = QStringLiteral("30");
     w.logic().fUnloadForms();
-    QCOMPARE(destroyed, (QStringList{"Analog", "ID", "Alarms_Remote", "Timers", "Macros", "Scheduler",
-                                     "Courtesy", "MessageMacros", "PortSwitches", "SpecialCodes",
-                                     "DTMF"}));
+    QCOMPARE(destroyed,
+             (QStringList{"Analog", "ID", "Alarms_Remote", "Timers", "Macros", "Scheduler",
+                          "Courtesy", "MessageMacros", "PortSwitches", "SpecialCodes", "DTMF"}));
     QCOMPARE(f.editorCount(), 0);
     QCOMPARE(M.DTMFPendingEdit, -1);
     QCOMPARE(M.HangTime1[1], QString());

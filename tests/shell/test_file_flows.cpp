@@ -1,0 +1,287 @@
+// Open, recent file, save, save as, exit and window close, driven through the real window
+// with scripted answers, including the unsaved-changes and unapplied-changes questions.
+
+#include "main_window_fixture.h"
+
+#include <QTest>
+
+using namespace kvx;
+using namespace kvx::test;
+
+namespace {
+
+Answer answerNamed(const QString& name) {
+    if (name == QLatin1String("Yes")) return Answer::Yes;
+    if (name == QLatin1String("No")) return Answer::No;
+    if (name == QLatin1String("Cancel")) return Answer::Cancel;
+    return Answer::OK;
+}
+
+} // namespace
+
+class TestFileFlows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void flows_data();
+    void flows();
+    void afterLoad();
+    void closeAgainAfterSaving();
+    void captionShortensLongPaths_data();
+    void captionShortensLongPaths();
+    void accessCodeDialogAfterLoad();
+    void dialogsAskAsTheyShould();
+};
+
+// Every row starts with one.dat loaded (unless "loaded" is false); "unsaved" then marks the
+// model changed and "pending" leaves an unapplied edit in the editor of that tab, selected.
+// File names: one, two (both exist), new (does not yet), missing; "" is a cancelled dialog.
+void TestFileFlows::flows_data() {
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<int>("pending");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QString>("openChoice");
+    QTest::addColumn<QString>("saveChoice");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<int>("dialogs");
+    QTest::addColumn<int>("beeps");
+    QTest::addColumn<QString>("file"); // DatFileName afterwards
+    QTest::addColumn<bool>("saved");   // DataSaved afterwards
+    QTest::addColumn<bool>("ended");
+
+    const QString unsavedTitle = QStringLiteral("UNSAVED CHANGES IN YOUR DAT FILE");
+    const QString open = QStringLiteral("mnuFileOpen");
+    const QString saveAs = QStringLiteral("mnuFileSaveAs");
+    const QString exit = QStringLiteral("mnuFileExit");
+    const QString recent = QStringLiteral("mnuFilesList(1)");
+    const QString close = QStringLiteral("close");
+    const QStringList none;
+
+    // clang-format off
+    QTest::newRow("open: cancelled dialog beeps, nothing changes")
+        << true << false << -1 << open << none << "" << "" << none << 1 << 1 << "one" << true << false;
+    QTest::newRow("open: a file that does not exist")
+        << true << false << -1 << open << none << "missing" << "" << QStringList{"File Open Error"} << 1 << 1 << "one" << true << false;
+    QTest::newRow("open: another file")
+        << true << false << -1 << open << none << "two" << "" << none << 1 << 0 << "two" << true << false;
+    QTest::newRow("open unsaved: Cancel stops before the dialog")
+        << true << true << -1 << open << QStringList{"Cancel"} << "two" << "" << QStringList{unsavedTitle} << 0 << 0 << "one" << false << false;
+    QTest::newRow("open unsaved: No, then the other file")
+        << true << true << -1 << open << QStringList{"No"} << "two" << "" << QStringList{unsavedTitle} << 1 << 0 << "two" << true << false;
+    QTest::newRow("open unsaved: No, then cancel keeps the unsaved model")
+        << true << true << -1 << open << QStringList{"No"} << "" << "" << QStringList{unsavedTitle} << 1 << 1 << "one" << false << false;
+    QTest::newRow("open unsaved: Yes, Save As cancelled stops the open")
+        << true << true << -1 << open << QStringList{"Yes"} << "two" << "" << QStringList{unsavedTitle, "Save As Cancelled"} << 1 << 0 << "one" << false << false;
+    QTest::newRow("open unsaved: Yes, saved, then the other file")
+        << true << true << -1 << open << QStringList{"Yes"} << "two" << "new" << QStringList{unsavedTitle} << 2 << 0 << "two" << true << false;
+    QTest::newRow("open with an unapplied edit: the guard only")
+        << true << false << 4 << open << none << "two" << "" << QStringList{"Unapplied Analog Changes"} << 0 << 0 << "one" << true << false;
+    QTest::newRow("save")
+        << true << true << -1 << QStringLiteral("mnuFileSave") << none << "" << "" << none << 0 << 0 << "one" << true << false;
+    QTest::newRow("save with nothing loaded is refused")
+        << false << false << -1 << QStringLiteral("mnuFileSave") << none << "" << "" << QStringList{"Save Database"} << 0 << 0 << "" << true << false;
+    QTest::newRow("save with an unapplied edit: the guard only")
+        << true << true << 0 << QStringLiteral("mnuFileSave") << none << "" << "" << QStringList{"Unapplied Timer Changes"} << 0 << 0 << "one" << false << false;
+    QTest::newRow("save as: cancelled")
+        << true << true << -1 << saveAs << none << "" << "" << QStringList{"Save As Cancelled"} << 1 << 0 << "one" << false << false;
+    QTest::newRow("save as: existing file, No")
+        << true << true << -1 << saveAs << QStringList{"No"} << "" << "two" << QStringList{"Save Database"} << 1 << 0 << "one" << false << false;
+    QTest::newRow("save as: existing file, Yes")
+        << true << true << -1 << saveAs << QStringList{"Yes"} << "" << "two" << QStringList{"Save Database"} << 1 << 0 << "two" << true << false;
+    QTest::newRow("save as: new file")
+        << true << true << -1 << saveAs << none << "" << "new" << none << 1 << 0 << "new" << true << false;
+    QTest::newRow("save as with nothing loaded is refused")
+        << false << false << -1 << saveAs << none << "" << "new" << QStringList{"Save Database"} << 0 << 0 << "" << true << false;
+    QTest::newRow("recent file: opens the listed file")
+        << true << true << -1 << recent << QStringList{"No"} << "" << "" << QStringList{unsavedTitle} << 0 << 0 << "two" << true << false;
+    QTest::newRow("recent file: unsaved, Yes, Save As cancelled stops")
+        << true << true << -1 << recent << QStringList{"Yes"} << "" << "" << QStringList{unsavedTitle, "Save As Cancelled"} << 1 << 0 << "one" << false << false;
+    QTest::newRow("exit")
+        << true << false << -1 << exit << none << "" << "" << none << 0 << 0 << "one" << true << true;
+    QTest::newRow("exit with nothing loaded")
+        << false << false << -1 << exit << none << "" << "" << none << 0 << 0 << "" << true << true;
+    QTest::newRow("exit unsaved: No")
+        << true << true << -1 << exit << QStringList{"No"} << "" << "" << QStringList{"Save Database"} << 0 << 0 << "one" << false << true;
+    QTest::newRow("exit unsaved: Cancel")
+        << true << true << -1 << exit << QStringList{"Cancel"} << "" << "" << QStringList{"Save Database"} << 0 << 0 << "one" << false << false;
+    QTest::newRow("exit unsaved: Yes, Save As cancelled keeps running")
+        << true << true << -1 << exit << QStringList{"Yes"} << "" << "" << QStringList{"Save Database", "Save As Cancelled"} << 1 << 0 << "one" << false << false;
+    QTest::newRow("exit unsaved: Yes, saved")
+        << true << true << -1 << exit << QStringList{"Yes"} << "" << "new" << QStringList{"Save Database"} << 1 << 0 << "new" << true << true;
+    QTest::newRow("exit with an unapplied edit: the guard only")
+        << true << true << 6 << exit << none << "" << "" << QStringList{"Unapplied Messages Changes"} << 0 << 0 << "one" << false << false;
+    QTest::newRow("close: saved")
+        << true << false << -1 << close << none << "" << "" << none << 0 << 0 << "one" << true << true;
+    QTest::newRow("close unsaved: No asks once and ends")
+        << true << true << -1 << close << QStringList{"No"} << "" << "" << QStringList{"Save Database"} << 0 << 0 << "one" << false << true;
+    QTest::newRow("close unsaved: Yes and saved stays open")
+        << true << true << -1 << close << QStringList{"Yes"} << "" << "new" << QStringList{"Save Database"} << 1 << 0 << "new" << true << false;
+    QTest::newRow("close unsaved: Cancel stays open")
+        << true << true << -1 << close << QStringList{"Cancel"} << "" << "" << QStringList{"Save Database"} << 0 << 0 << "one" << false << false;
+    QTest::newRow("close with an unapplied edit stays open")
+        << true << false << 10 << close << none << "" << "" << QStringList{"Unapplied Port Switch Changes"} << 0 << 0 << "one" << true << false;
+    // clang-format on
+}
+
+void TestFileFlows::flows() {
+    QFETCH(bool, loaded);
+    QFETCH(bool, unsaved);
+    QFETCH(int, pending);
+    QFETCH(QString, action);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, openChoice);
+    QFETCH(QString, saveChoice);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, dialogs);
+    QFETCH(int, beeps);
+    QFETCH(QString, file);
+    QFETCH(bool, saved);
+    QFETCH(bool, ended);
+
+    MainWindowFixture f;
+    auto path = [&f](const QString& tag) {
+        return tag.isEmpty() ? QString() : f.home.file(tag + QStringLiteral(".dat"));
+    };
+    f.writeDatabase(path(QStringLiteral("one")));
+    f.writeDatabase(path(QStringLiteral("two")));
+    KVXMain& w = f.start();
+    if (loaded) f.open(path(QStringLiteral("one")));
+    if (action.startsWith(QLatin1String("mnuFilesList")))
+        w.logic().fUpdateFilesList(path(QStringLiteral("two")));
+    if (unsaved) M.DataSaved = false;
+    if (pending >= 0) {
+        w.tabStrip()->setCurrentIndex(pending);
+        M.*editorTab(pending).pendingEdit = 1;
+    }
+    f.ui.boxes.clear();
+    f.ui.fileChoices.clear();
+    f.ui.beeps = 0;
+
+    for (const QString& a : answers) f.ui.answer(answerNamed(a));
+    f.ui.openFile(path(openChoice));
+    f.ui.saveFile(path(saveChoice));
+    if (action == QLatin1String("close"))
+        w.close();
+    else
+        f.click(action);
+
+    QCOMPARE(f.ui.titles(), boxes);
+    QCOMPARE(f.ui.fileChoices.size(), dialogs);
+    QCOMPARE(f.ui.beeps, beeps);
+    QCOMPARE(M.DatFileName, path(file));
+    QCOMPARE(M.DataSaved, saved);
+    QCOMPARE(f.ended, ended ? 1 : 0);
+    QCOMPARE(w.isVisible(), !ended);
+    if (pending >= 0) QCOMPARE(w.tabStrip()->currentIndex(), pending);
+    if (ended) {
+        // The exit wrote the program settings; the database path list has the file on top.
+        QCOMPARE(f.setting(QStringLiteral("LastKDFile(1)")), loaded ? path(file) : QString());
+    }
+}
+
+void TestFileFlows::afterLoad() {
+    MainWindowFixture f;
+    const QString one = f.home.file(QStringLiteral("one.dat"));
+    f.writeDatabase(one);
+    KVXMain& w = f.start();
+    QVERIFY(!w.tabStrip()->isEnabled());
+    f.open(one);
+    QCOMPARE(f.ui.boxes.size(), 0);
+    QVERIFY(M.DatFileLoaded);
+    QVERIFY(!M.DownloadMode);
+    QCOMPARE(f.editorCount(), 11);
+    QVERIFY(w.tabStrip()->isEnabled());
+    QCOMPARE(w.tabStrip()->currentIndex(), 0);
+    QCOMPARE(f.activeEditor(), QStringLiteral("Timers"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Kestova KVX Programmer  7.02  ") +
+                                  (one.size() <= 40 ? one : FileNameFromPath(one)));
+    QCOMPARE(w.recentFileItems().value(0)->data().toString(), one);
+    QVERIFY(f.item(QStringLiteral("mnuFilesList(0)"))->isVisible());
+
+    // A file that is already listed moves to the top instead of being listed twice.
+    const QString two = f.home.file(QStringLiteral("two.dat"));
+    f.writeDatabase(two);
+    f.open(two);
+    f.open(one);
+    QStringList listed;
+    for (QAction* a : w.recentFileItems())
+        if (a->isVisible()) listed << a->data().toString();
+    QCOMPARE(listed, (QStringList{one, two}));
+}
+
+void TestFileFlows::closeAgainAfterSaving() {
+    MainWindowFixture f;
+    const QString one = f.home.file(QStringLiteral("one.dat"));
+    f.writeDatabase(one);
+    KVXMain& w = f.start();
+    f.open(one);
+    M.DataSaved = false;
+    f.ui.answer(Answer::Yes);
+    f.ui.saveFile(f.home.file(QStringLiteral("kept.dat")));
+    w.close();
+    QCOMPARE(f.ended, 0);
+    w.close();
+    QCOMPARE(f.ui.titles(), QStringList{"Save Database"});
+    QCOMPARE(f.ended, 1);
+    QCOMPARE(f.setting(QStringLiteral("LastKDFile(1)")), f.home.file(QStringLiteral("kept.dat")));
+    QCOMPARE(f.setting(QStringLiteral("LastKDFile(2)")), one);
+}
+
+void TestFileFlows::captionShortensLongPaths_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("40 characters in full") << 40 << true;
+    QTest::newRow("41 characters: the file name only") << 41 << false;
+}
+
+void TestFileFlows::captionShortensLongPaths() {
+    QFETCH(int, length);
+    QFETCH(bool, whole);
+    MainWindowFixture f;
+    KVXMain& w = f.start();
+    M.DatFileName = QStringLiteral("/d/") + QString(length - 3 - 6, QLatin1Char('x')) +
+                    QStringLiteral("/a.dat");
+    QCOMPARE(M.DatFileName.size(), length);
+    QCOMPARE(w.logic().fGetCaption(), QStringLiteral("Kestova KVX Programmer  7.02  ") +
+                                          (whole ? M.DatFileName : QStringLiteral("a.dat")));
+}
+
+void TestFileFlows::accessCodeDialogAfterLoad() {
+    MainWindowFixture f;
+    const QString one = f.home.file(QStringLiteral("one.dat"));
+    f.writeDatabase(one, /*lockEqualsTerminator=*/true);
+    f.start();
+    f.open(one);
+    QCOMPARE(f.modals, QStringList{"Unlock"});
+    QVERIFY(!M.LockEqualsTerminator);
+    QCOMPARE(f.activeEditor(), QStringLiteral("Timers"));
+}
+
+void TestFileFlows::dialogsAskAsTheyShould() {
+    MainWindowFixture f;
+    const QString one = f.home.file(QStringLiteral("one.dat"));
+    f.writeDatabase(one);
+    f.start();
+    f.ui.openFile(QStringLiteral("  ") + one + QStringLiteral("  "));
+    f.click(QStringLiteral("mnuFileOpen"));
+    QCOMPARE(M.DatFileName, one); // blanks around the chosen name are dropped
+    f.ui.saveFile({});
+    f.click(QStringLiteral("mnuFileSaveAs"));
+    QCOMPARE(f.ui.fileChoices.size(), 2);
+    const FileChoice& o = f.ui.fileChoices[0];
+    QCOMPARE(o.title, QStringLiteral("Open Controller Database File"));
+    QCOMPARE(o.filter, QStringLiteral("KD900 Database Files (*.dat)|*.dat|All files (*.*)|*.*"));
+    QVERIFY(o.fileMustExist && o.pathMustExist && o.hideReadOnly);
+    QCOMPARE(o.fileName, QString());
+    const FileChoice& s = f.ui.fileChoices[1];
+    QCOMPARE(s.title, QStringLiteral("Save Controller Database File"));
+    QCOMPARE(s.filter, QStringLiteral("KD900 Database Files (*.dat) | *.dat"));
+    QCOMPARE(QDir(s.initialDir).filePath(s.fileName), one); // proposes the current database
+    QVERIFY(!s.overwritePrompt);                            // the flow asks itself
+    QCOMPARE(f.ui.boxes[0].request.text,
+             QStringLiteral("A SaveAs file was not selected\r\n\r\nThe data was NOT saved"));
+}
+
+QTEST_MAIN(TestFileFlows)
+#include "test_file_flows.moc"

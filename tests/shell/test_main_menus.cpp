@@ -1,0 +1,256 @@
+// The toolbar and the remaining menus of the main window: reset, RTC and DVR options with
+// their reloads, error log, About, manual send and test pad, and the port test on a real
+// pseudo-terminal.
+
+#include "main_window_fixture.h"
+
+#include "link/adapters/serial_port_qt.h"
+#include "model/seams/serialport.h"
+#include "shell/widgets/about.h"
+#include "tools/kd900sim/simulator.h"
+
+#include <QLabel>
+#include <QTest>
+#include <pty.h>
+#include <unistd.h>
+
+using namespace kvx;
+using namespace kvx::test;
+
+namespace {
+
+QStringList lines(const kd900sim::Simulator& sim) {
+    QStringList out;
+    for (const auto& e : sim.transcript()) out << QString::fromLatin1(e.line);
+    return out;
+}
+
+} // namespace
+
+class TestMainMenus : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void resetNeedsTheSerialLink();
+    void resetSendsTheResetCommand();
+    void portTestOnPseudoTerminal();
+    void rtcNoCancelledLeavesTheFile();
+    void rtcNoConfirmedWritesAndReloads();
+    void rtcYesAlreadyTickedAsksNothing();
+    void optionReloadAsksAboutUnsavedChanges();
+    void dvrWriteReloadsFromDisk();
+    void errorLog();
+    void aboutShowsTheProgram();
+    void modalWindowsAndTheirGuard();
+};
+
+void TestMainMenus::resetNeedsTheSerialLink() {
+    MainWindowFixture f;
+    f.start();
+    f.click(QStringLiteral("Toolbar1(9)"));
+    QCOMPARE(f.ui.texts(),
+             QStringList{"This feature can only be used with a direct serial connection"});
+    QCOMPARE(f.ui.titles(), QStringList{"KVX"});
+}
+
+void TestMainMenus::resetSendsTheResetCommand() {
+    kd900sim::Simulator sim;
+    QVERIFY2(sim.isRunning(), qPrintable(sim.errorString()));
+    QtSerialPort port;
+    setSerialPort(&port);
+    MainWindowFixture f;
+    f.setSetting(QStringLiteral("COM2"), sim.devicePath(), QStringLiteral("Ports"));
+    f.setSetting(QStringLiteral("ComPort"), QStringLiteral("2"));
+    f.start();
+    f.click(QStringLiteral("Toolbar1(9)"));
+    QCOMPARE(f.ui.boxes.size(), 0);
+    QVERIFY(!port.isOpen());
+    QTRY_COMPARE(lines(sim), QStringList{"8*95420"});
+    setSerialPort(nullptr);
+}
+
+void TestMainMenus::portTestOnPseudoTerminal() {
+    int master = -1, slave = -1;
+    char name[256] = {};
+    QVERIFY(openpty(&master, &slave, name, nullptr, nullptr) == 0);
+    QtSerialPort port;
+    setSerialPort(&port);
+    {
+        MainWindowFixture f;
+        f.setSetting(QStringLiteral("COM7"), QString::fromLocal8Bit(name), QStringLiteral("Ports"));
+        f.setSetting(QStringLiteral("COM8"), f.home.file(QStringLiteral("no-such-device")),
+                     QStringLiteral("Ports"));
+        KVXMain& w = f.start();
+        f.click(QStringLiteral("mnuCom(7)"));
+        QCOMPARE(f.ui.boxes.size(), 0);
+        QVERIFY(!port.isOpen());
+        QVERIFY(w.item(QStringLiteral("mnuCom(7)"))->isChecked());
+        f.click(QStringLiteral("mnuCom(8)"));
+        QCOMPARE(f.ui.titles(), QStringList{"Com Port"});
+        QVERIFY(
+            f.ui.texts().at(0).startsWith(QStringLiteral("ComPort 8 does not currently exist")));
+        QVERIFY(w.item(QStringLiteral("mnuCom(8)"))->isChecked());
+    }
+    setSerialPort(nullptr);
+    ::close(master);
+    ::close(slave);
+}
+
+void TestMainMenus::rtcNoCancelledLeavesTheFile() {
+    MainWindowFixture f;
+    const QString one = f.home.file(QStringLiteral("one.dat"));
+    f.writeDatabase(one);
+    KVXMain& w = f.start();
+    f.open(one);
+    M.HasRTC = true;
+    w.logic().setRtcTicks(true, false);
+    const QByteArray before = readBytes(one);
+    f.ui.answer(Answer::Cancel);
+    f.click(QStringLiteral("mnuRTCno"));
+    QCOMPARE(f.ui.titles(), QStringList{"Change RTC Status"});
+    QCOMPARE(f.ui.boxes[0].request.buttons, Buttons::OKCancel);
+    QCOMPARE(f.ui.boxes[0].request.defaultButton, 2);
+    QCOMPARE(readBytes(one), before);
+    QVERIFY(M.HasRTC);
+    QVERIFY(f.item(QStringLiteral("mnuRTCyes"))->isChecked());
+    QVERIFY(!f.item(QStringLiteral("mnuRTCno"))->isChecked());
+}
+
+void TestMainMenus::rtcNoConfirmedWritesAndReloads() {
+    MainWindowFixture f;
+    const QString one = f.home.file(QStringLiteral("one.dat"));
+    f.writeDatabase(one);
+    KVXMain& w = f.start();
+    f.open(one);
+    M.HasRTC = true;
+    const QString caption = w.windowTitle();
+    f.ui.answer(Answer::OK);
+    f.click(QStringLiteral("mnuRTCno"));
+    QCOMPARE(
+        f.ui.texts(),
+        QStringList{
+            "You are changing this file from RTC-YES (the controller HAS an RTC) to RTC-NO (the "
+            "controller does NOT have an RTC).  This will block access to message macros 41-70, "
+            "remote base memories 11-40, and DTMF 21-50\r\n\r\nPlease confirm this change\r\n\r\n"
+            "OK to confirm that you want to make the change\r\nCANCEL to cancel the change and "
+            "leave the file as RTC-YES"});
+    QCOMPARE(ReadSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"), one),
+             QStringLiteral("0"));
+    QVERIFY(!M.HasRTC);
+    QVERIFY(f.item(QStringLiteral("mnuRTCno"))->isChecked());
+    QVERIFY(!f.item(QStringLiteral("mnuRTCyes"))->isChecked());
+    QCOMPARE(f.editorCount(), 11);
+    QCOMPARE(w.windowTitle(), caption);
+    QCOMPARE(f.activeEditor(), QStringLiteral("Timers"));
+}
+
+void TestMainMenus::rtcYesAlreadyTickedAsksNothing() {
+    MainWindowFixture f;
+    const QString one = f.home.file(QStringLiteral("one.dat"));
+    f.writeDatabase(one);
+    f.start();
+    f.open(one);
+    M.HasRTC = true;
+    WriteDatabaseSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"), QStringLiteral("x"),
+                         one);
+    f.click(QStringLiteral("mnuRTCyes"));
+    QCOMPARE(f.ui.boxes.size(), 0);
+    QCOMPARE(ReadSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"), one),
+             QStringLiteral("1"));
+    QVERIFY(M.DatFileLoaded);
+}
+
+void TestMainMenus::optionReloadAsksAboutUnsavedChanges() {
+    MainWindowFixture f;
+    const QString one = f.home.file(QStringLiteral("one.dat"));
+    f.writeDatabase(one);
+    KVXMain& w = f.start();
+    f.open(one);
+    const QByteArray before = readBytes(one);
+
+    M.TimersPendingEdit = 2;
+    f.click(QStringLiteral("mnuDVRNoWrite"));
+    QCOMPARE(f.ui.titles(), QStringList{"Unapplied Timer Changes"});
+    M.TimersPendingEdit = -1;
+
+    M.DataSaved = false;
+    f.ui.answer(Answer::Cancel);
+    f.click(QStringLiteral("mnuRTCno"));
+    QCOMPARE(f.ui.titles(),
+             (QStringList{"Unapplied Timer Changes", "UNSAVED CHANGES IN YOUR DAT FILE"}));
+    QCOMPARE(readBytes(one), before);
+    QVERIFY(!M.DataSaved);
+    QCOMPARE(f.editorCount(), 11);
+    Q_UNUSED(w);
+}
+
+void TestMainMenus::dvrWriteReloadsFromDisk() {
+    MainWindowFixture f;
+    const QString one = f.home.file(QStringLiteral("one.dat"));
+    f.writeDatabase(one);
+    f.start();
+    f.open(one);
+    M.HangTime1[1] = QStringLiteral("99"); // applied, not saved
+    M.DataSaved = false;
+    f.ui.answer(Answer::No);
+    f.click(QStringLiteral("mnuDVRWrite"));
+    QCOMPARE(f.ui.titles(), QStringList{"UNSAVED CHANGES IN YOUR DAT FILE"});
+    QCOMPARE(ReadSetting(QStringLiteral("Version"), QStringLiteral("DVRWrite"), one),
+             QStringLiteral("1"));
+    QVERIFY(M.DVRWrite);
+    QVERIFY(M.HangTime1[1] != QStringLiteral("99"));
+    QVERIFY(f.item(QStringLiteral("mnuDVRWrite"))->isChecked());
+    QVERIFY(!f.item(QStringLiteral("mnuDVRNoWrite"))->isChecked());
+    QCOMPARE(f.editorCount(), 11);
+}
+
+void TestMainMenus::errorLog() {
+    MainWindowFixture f;
+    f.start();
+    f.click(QStringLiteral("mnuErrorLog"));
+    QCOMPARE(f.ui.titles(), QStringList{"View Error Log"});
+    QCOMPARE(f.ui.viewed, QStringList());
+
+    M.ErrorLogPath = f.home.file(QStringLiteral("error log.txt"));
+    QVERIFY(writeBytes(M.ErrorLogPath, "RESULTS OF dat EDIT/VALIDATION\r\n"));
+    f.click(QStringLiteral("mnuErrorLog"));
+    QCOMPARE(f.ui.viewed, QStringList{M.ErrorLogPath});
+    QCOMPARE(f.ui.boxes.size(), 1);
+
+    f.ui.viewerWorks = false;
+    f.click(QStringLiteral("mnuErrorLog"));
+    QCOMPARE(f.ui.boxes.size(), 2);
+    QVERIFY(f.ui.texts().at(1).contains(M.ErrorLogPath));
+}
+
+void TestMainMenus::aboutShowsTheProgram() {
+    About about;
+    QCOMPARE(about.windowTitle(), QStringLiteral("About KVX Programmer"));
+    QCOMPARE(about.lblVersion->text(), QStringLiteral("Version 7.0.2"));
+    QCOMPARE(about.lblProductName->text(), QStringLiteral("KVX KD900 Programmer"));
+    about.show();
+    about.OK_Click();
+    QVERIFY(!about.isVisible());
+    Company company;
+    QCOMPARE(company.windowTitle(), QStringLiteral("Company Information"));
+}
+
+void TestMainMenus::modalWindowsAndTheirGuard() {
+    MainWindowFixture f;
+    const QString one = f.home.file(QStringLiteral("one.dat"));
+    f.writeDatabase(one);
+    f.start();
+    f.open(one);
+    M.TimersPendingEdit = 0;
+    f.click(QStringLiteral("MnuManualData"));
+    f.click(QStringLiteral("MnuTestPad"));
+    f.click(QStringLiteral("mnuAbout"));
+    f.click(QStringLiteral("mnuCompany"));
+    QCOMPARE(f.ui.titles(), QStringList{"Unapplied Timer Changes"});
+    QCOMPARE(f.modals, (QStringList{"TestPad", "About", "Company"}));
+    M.TimersPendingEdit = -1;
+    f.click(QStringLiteral("MnuManualData"));
+    QCOMPARE(f.modals.last(), QStringLiteral("ManualSend"));
+}
+
+QTEST_MAIN(TestMainMenus)
+#include "test_main_menus.moc"
