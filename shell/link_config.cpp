@@ -65,26 +65,24 @@ void MainWindowLogic::mnuDTMFCom_Click(int index) {
     fClearSerialPortChecks();
 }
 
-void MainWindowLogic::mnuUseDTMFDTR_Click() {
+// "DTR for PTT" (1) and "RTS for PTT" (2): DTMF mode keyed by that line.
+void MainWindowLogic::chooseKeyingLine(int whichSend) {
     if (refuseWhileLinkBusy(*this)) return;
-    M.WhichSend = 1;
+    M.WhichSend = whichSend;
     M.ComPort = 0;
-    writeMain(QStringLiteral("WhichSend"), QStringLiteral("1"));
+    writeMain(QStringLiteral("WhichSend"), QString::number(whichSend));
     writeMain(QStringLiteral("ComPort"), QStringLiteral("0"));
-    menus_.dtrTick = true;
-    menus_.rtsTick = false;
+    menus_.dtrTick = whichSend == 1;
+    menus_.rtsTick = whichSend != 1;
     fClearSerialPortChecks();
 }
 
+void MainWindowLogic::mnuUseDTMFDTR_Click() {
+    chooseKeyingLine(1);
+}
+
 void MainWindowLogic::mnuUseDTMFRTS_Click() {
-    if (refuseWhileLinkBusy(*this)) return;
-    M.WhichSend = 2;
-    M.ComPort = 0;
-    writeMain(QStringLiteral("WhichSend"), QStringLiteral("2"));
-    writeMain(QStringLiteral("ComPort"), QStringLiteral("0"));
-    menus_.dtrTick = false;
-    menus_.rtsTick = true;
-    fClearSerialPortChecks();
+    chooseKeyingLine(2);
 }
 
 // Asks for a delay until the answer is within 0 to maxValue; Cancel keeps the old value.

@@ -158,6 +158,9 @@ private:
     bool databaseLoaded() const;
     void loadDatabase(const QString& path);
     bool readyToReload();
+    void chooseRTC(bool hasRTC);
+    void chooseDVRWrite(bool write);
+    void chooseKeyingLine(int whichSend);
     void reloadDatabase();
     void askDelay(const char* key, int& setting, const QString& title, const QString& prompt,
                   int maxValue, const QString& proposed);

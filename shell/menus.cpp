@@ -125,50 +125,44 @@ void MainWindowLogic::reloadDatabase() {
     if (M.DatFileLoaded) AfterLoad(AfterLoadVariant::Reload);
 }
 
-void MainWindowLogic::mnuRTCyes_Click() {
+// RTC-YES and RTC-NO: asks only when the file changes its option.
+void MainWindowLogic::chooseRTC(bool hasRTC) {
     if (!readyToReload()) return;
-    if (!M.HasRTC && MsgBox(rtcChangeText(true), Buttons::OKCancel, Icon::Question,
-                            QStringLiteral("Change RTC Status"), 2) != Answer::OK)
+    if (M.HasRTC != hasRTC && MsgBox(rtcChangeText(hasRTC), Buttons::OKCancel, Icon::Question,
+                                     QStringLiteral("Change RTC Status"), 2) != Answer::OK)
         return;
-    if (!WriteDatabaseSetting(Version, QStringLiteral("HasRTC"), QStringLiteral("1"),
-                              M.DatFileName))
+    if (!WriteDatabaseSetting(Version, QStringLiteral("HasRTC"),
+                              hasRTC ? QStringLiteral("1") : QStringLiteral("0"), M.DatFileName))
         return;
-    M.HasRTC = true;
-    setRtcTicks(true, false);
+    M.HasRTC = hasRTC;
+    setRtcTicks(hasRTC, !hasRTC);
     reloadDatabase();
 }
 
+void MainWindowLogic::mnuRTCyes_Click() {
+    chooseRTC(true);
+}
+
 void MainWindowLogic::mnuRTCno_Click() {
+    chooseRTC(false);
+}
+
+void MainWindowLogic::chooseDVRWrite(bool write) {
     if (!readyToReload()) return;
-    if (M.HasRTC && MsgBox(rtcChangeText(false), Buttons::OKCancel, Icon::Question,
-                           QStringLiteral("Change RTC Status"), 2) != Answer::OK)
+    if (!WriteDatabaseSetting(Version, QStringLiteral("DVRWrite"),
+                              write ? QStringLiteral("1") : QStringLiteral("0"), M.DatFileName))
         return;
-    if (!WriteDatabaseSetting(Version, QStringLiteral("HasRTC"), QStringLiteral("0"),
-                              M.DatFileName))
-        return;
-    M.HasRTC = false;
-    setRtcTicks(false, true);
+    setDvrTicks(write, !write);
+    M.DVRWrite = write;
     reloadDatabase();
 }
 
 void MainWindowLogic::mnuDVRWrite_Click() {
-    if (!readyToReload()) return;
-    if (!WriteDatabaseSetting(Version, QStringLiteral("DVRWrite"), QStringLiteral("1"),
-                              M.DatFileName))
-        return;
-    setDvrTicks(true, false);
-    M.DVRWrite = true;
-    reloadDatabase();
+    chooseDVRWrite(true);
 }
 
 void MainWindowLogic::mnuDVRNoWrite_Click() {
-    if (!readyToReload()) return;
-    if (!WriteDatabaseSetting(Version, QStringLiteral("DVRWrite"), QStringLiteral("0"),
-                              M.DatFileName))
-        return;
-    setDvrTicks(false, true);
-    M.DVRWrite = false;
-    reloadDatabase();
+    chooseDVRWrite(false);
 }
 
 void MainWindowLogic::mnuErrorLog_Click() {

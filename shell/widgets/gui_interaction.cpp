@@ -17,6 +17,9 @@ QWidget* parentWindow() {
     return QApplication::activeWindow();
 }
 
+// How deep the running operations' yields are nested.
+int yieldDepth = 0;
+
 struct ButtonSpec {
     QMessageBox::StandardButton button;
     Answer answer;
@@ -140,7 +143,15 @@ void GuiInteraction::beep() {
 }
 
 void GuiInteraction::yield() {
+    struct Depth {
+        Depth() { ++yieldDepth; }
+        ~Depth() { --yieldDepth; }
+    } depth;
     QApplication::processEvents();
+}
+
+bool LongOperationRunning() {
+    return yieldDepth > 0;
 }
 
 bool GuiInteraction::openInViewer(const QString& path) {

@@ -20,6 +20,10 @@ public:
     bool openInViewer(const QString& path) override;
 };
 
+// True while a long operation (upload, download, a link action) yields to the event loop,
+// so that a menu or window event handled now would run inside that operation.
+bool LongOperationRunning();
+
 // "Text files (*.txt)|*.txt|All files (*.*)|*.*" -> "Text files (*.txt);;All files (*.*)"
 QString qtFilterFromPipes(const QString& pipeFilter);
 

@@ -3,6 +3,7 @@
 #include "link/ports.h"
 #include "model/seams/interaction.h"
 #include "shell/widgets/about.h"
+#include "shell/widgets/gui_interaction.h"
 #include "shell/widgets/toolbar_icons.h"
 
 #include <QCloseEvent>
@@ -15,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -63,6 +65,7 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     buildToolbars();
     statusBar();
     editorMaker_ = placeholderEditor;
+    operationRunning_ = LongOperationRunning;
     setModalWindow(ModalWindow::About, [](QWidget* owner) { About(owner).exec(); });
     setModalWindow(ModalWindow::Company, [](QWidget* owner) { Company(owner).exec(); });
     resize(1000, 700);
@@ -92,13 +95,18 @@ QMenu* KVXMain::addMenu(QMenu* parent, const QString& name, const QString& capti
 }
 
 QAction* KVXMain::addItem(QMenu* menu, const QString& name, const QString& caption,
-                          const std::function<void()>& handler, const QKeySequence& shortcut) {
+                          const std::function<void()>& handler, const QKeySequence& shortcut,
+                          During during) {
     QAction* a = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
     a->setObjectName(name);
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
     const QByteArray procedure = (name + QStringLiteral("_Click")).toLatin1();
-    connect(a, &QAction::triggered, this,
-            [this, handler, procedure] { handle(procedure.constData(), handler); });
+    const bool waits = during == During::Wait;
+    if (waits) itemsThatWait_.append(a);
+    connect(a, &QAction::triggered, this, [this, handler, procedure, waits] {
+        if (waits && !mayRunNow()) return;
+        handle(procedure.constData(), handler);
+    });
     items_.insert(name, a);
     return a;
 }
@@ -124,8 +132,9 @@ void KVXMain::buildMenus() {
         file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("Save &As"),
         [&L] { L.mnuFileSaveAs_Click(); }, QKeySequence(Qt::CTRL | Qt::Key_A));
     addSeparator(file, QStringLiteral("dash3"));
-    addItem(file, QStringLiteral("mnuErrorLog"), QStringLiteral("View Error Log"),
-            [&L] { L.mnuErrorLog_Click(); });
+    addItem(
+        file, QStringLiteral("mnuErrorLog"), QStringLiteral("View Error Log"),
+        [&L] { L.mnuErrorLog_Click(); }, {}, During::Operation);
     addSeparator(file, QStringLiteral("dash2"));
     addItem(
         file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"),
@@ -195,10 +204,14 @@ void KVXMain::buildMenus() {
         ->setCheckable(true);
 
     QMenu* help = addMenu(nullptr, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
-    addItem(help, QStringLiteral("mnuAbout"), QStringLiteral("&About"),
-            [&L] { L.mnuAbout_Click(); });
-    addItem(help, QStringLiteral("mnuCompany"), QStringLiteral("&Company Information"),
-            [&L] { L.mnuCompany_Click(); });
+    addItem(
+        help, QStringLiteral("mnuAbout"), QStringLiteral("&About"), [&L] { L.mnuAbout_Click(); },
+        {}, During::Operation);
+    addItem(
+        help, QStringLiteral("mnuCompany"), QStringLiteral("&Company Information"),
+        [&L] { L.mnuCompany_Click(); }, {}, During::Operation);
+    for (QMenu* m : {file, kd900, rtc, dvr})
+        connect(m, &QMenu::aboutToShow, this, [this, m] { updateItemsThatWait(m); });
 }
 
 void KVXMain::buildToolbars() {
@@ -233,7 +246,9 @@ void KVXMain::buildToolbars() {
         a->setToolTip(QString::fromLatin1(b.tip));
         const int index = b.index;
         connect(a, &QAction::triggered, this, [this, index] {
-            handle("Toolbar1_ButtonClick", [this, index] { logic_.Toolbar1_ButtonClick(index); });
+            if (mayRunNow())
+                handle("Toolbar1_ButtonClick",
+                       [this, index] { logic_.Toolbar1_ButtonClick(index); });
         });
         items_.insert(a->objectName(), a);
         next = b.index + 1;
@@ -290,8 +305,21 @@ void KVXMain::refresh() {
     updateLinkMenus();
 }
 
+bool KVXMain::mayRunNow() {
+    if (!operationRunning_ || !operationRunning_()) return true;
+    MsgBox(QStringLiteral("Please wait until the operation with the controller has finished."),
+           Buttons::OK, Icon::Information);
+    return false;
+}
+
+void KVXMain::updateItemsThatWait(QMenu* menu) {
+    const bool running = operationRunning_ && operationRunning_();
+    for (QAction* a : menu->actions())
+        if (itemsThatWait_.contains(a)) a->setEnabled(!running);
+}
+
 void KVXMain::updateLinkMenus() {
-    const bool enabled = logic_.linkMenusEnabled();
+    const bool enabled = logic_.linkMenusEnabled() && !(operationRunning_ && operationRunning_());
     item(QStringLiteral("mnuConfigSerialPort"))->setEnabled(enabled);
     item(QStringLiteral("mnuConfigDTMF"))->setEnabled(enabled);
     for (int n = FirstComPort; n <= LastComPort; ++n) {
@@ -431,9 +459,27 @@ void KVXMain::endProgram() {
         QCoreApplication::exit(0);
 }
 
+// A close request during a running operation waits until the operation has ended.
+void KVXMain::closeWhenIdle() {
+    if (operationRunning_ && operationRunning_()) {
+        QTimer::singleShot(200, this, &KVXMain::closeWhenIdle);
+        return;
+    }
+    closeRequested_ = false;
+    close();
+}
+
 void KVXMain::closeEvent(QCloseEvent* event) {
     if (ending_) {
         event->accept();
+        return;
+    }
+    if (operationRunning_ && operationRunning_()) {
+        event->ignore();
+        if (!closeRequested_) {
+            closeRequested_ = true;
+            QTimer::singleShot(200, this, &KVXMain::closeWhenIdle);
+        }
         return;
     }
     // The window only closes through the exit flow, which ends the program itself.

@@ -36,6 +36,10 @@ public:
     // Shows a window modally over the given parent and returns when it has closed.
     using ModalShower = std::function<void(QWidget* parent)>;
     void setModalWindow(ModalWindow window, ModalShower show);
+    // Whether a long operation is running now; by default whether one yields to the loop.
+    void setOperationRunning(std::function<bool()> running) {
+        operationRunning_ = std::move(running);
+    }
     // What ending the program does; by default the application's event loop ends.
     void setProgramEnd(std::function<void()> end) { programEnd_ = std::move(end); }
 
@@ -68,13 +72,21 @@ protected:
 private:
     void buildMenus();
     void buildToolbars();
+    // An item that opens, saves, loads or talks to the controller waits for a running
+    // operation; the others (About, the error log) run at any time.
+    enum class During { Operation, Wait };
     QAction* addItem(QMenu* menu, const QString& name, const QString& caption,
-                     const std::function<void()>& handler, const QKeySequence& shortcut = {});
+                     const std::function<void()>& handler, const QKeySequence& shortcut = {},
+                     During during = During::Wait);
     QMenu* addMenu(QMenu* parent, const QString& name, const QString& caption);
     void addSeparator(QMenu* menu, const QString& name);
     // Runs a handler under the error trap, then shows the state it left.
     void handle(const char* procedure, const std::function<void()>& body);
     void updateLinkMenus();
+    void updateItemsThatWait(QMenu* menu);
+    // false after telling the user to wait for the running operation.
+    bool mayRunNow();
+    void closeWhenIdle();
     void updateRecentFiles();
     void rememberNormalGeometry();
 
@@ -92,6 +104,9 @@ private:
     EditorMaker editorMaker_;
     QHash<int, ModalShower> modalWindows_;
     std::function<void()> programEnd_;
+    std::function<bool()> operationRunning_;
+    QList<QAction*> itemsThatWait_;
+    bool closeRequested_ = false;
     QRect normalGeometry_;
     std::optional<int> stateAtShow_;
     bool ending_ = false;

@@ -55,24 +55,16 @@ void drawTransfer(QPainter& p, bool down) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(90, 220, 90));
     p.drawRect(QRectF(3, down ? 3 : 12, 2, 1));
+    // Drawn pointing down; the upload's arrow is the same turned over.
     QPainterPath arrow;
-    if (down) {
-        arrow.moveTo(6.5, 6.5);
-        arrow.lineTo(9.5, 6.5);
-        arrow.lineTo(9.5, 10.5);
-        arrow.lineTo(12.5, 10.5);
-        arrow.lineTo(8, 15.5);
-        arrow.lineTo(3.5, 10.5);
-        arrow.lineTo(6.5, 10.5);
-    } else {
-        arrow.moveTo(6.5, 9.5);
-        arrow.lineTo(9.5, 9.5);
-        arrow.lineTo(9.5, 5.5);
-        arrow.lineTo(12.5, 5.5);
-        arrow.lineTo(8, 0.5);
-        arrow.lineTo(3.5, 5.5);
-        arrow.lineTo(6.5, 5.5);
-    }
+    arrow.moveTo(6.5, 6.5);
+    arrow.lineTo(9.5, 6.5);
+    arrow.lineTo(9.5, 10.5);
+    arrow.lineTo(12.5, 10.5);
+    arrow.lineTo(8, 15.5);
+    arrow.lineTo(3.5, 10.5);
+    arrow.lineTo(6.5, 10.5);
+    if (!down) arrow = QTransform(1, 0, 0, -1, 0, 16).map(arrow);
     arrow.closeSubpath();
     p.setPen(QPen((down ? Green : Disk).darker(130), 1));
     p.setBrush(down ? Green : Disk);

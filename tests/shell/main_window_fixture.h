@@ -64,6 +64,15 @@ public:
         QCOMPARE(M.DatFileName, path);
     }
 
+    // Starts the window with the database "one.dat" of the program folder open; its path.
+    QString startWithDatabase(bool lockEqualsTerminator = false) {
+        const QString path = home.file(QStringLiteral("one.dat"));
+        writeDatabase(path, lockEqualsTerminator);
+        start();
+        open(path);
+        return path;
+    }
+
     QAction* item(const QString& name) const {
         QAction* a = window->item(name);
         if (!a) qFatal("no menu item %s", qPrintable(name));

@@ -212,10 +212,8 @@ void TestFileFlows::afterLoad() {
 
 void TestFileFlows::closeAgainAfterSaving() {
     MainWindowFixture f;
-    const QString one = f.home.file(QStringLiteral("one.dat"));
-    f.writeDatabase(one);
-    KVXMain& w = f.start();
-    f.open(one);
+    const QString one = f.startWithDatabase();
+    KVXMain& w = *f.window;
     M.DataSaved = false;
     f.ui.answer(Answer::Yes);
     f.ui.saveFile(f.home.file(QStringLiteral("kept.dat")));
@@ -249,10 +247,7 @@ void TestFileFlows::captionShortensLongPaths() {
 
 void TestFileFlows::accessCodeDialogAfterLoad() {
     MainWindowFixture f;
-    const QString one = f.home.file(QStringLiteral("one.dat"));
-    f.writeDatabase(one, /*lockEqualsTerminator=*/true);
-    f.start();
-    f.open(one);
+    f.startWithDatabase(/*lockEqualsTerminator=*/true);
     QCOMPARE(f.modals, QStringList{"Unlock"});
     QVERIFY(!M.LockEqualsTerminator);
     QCOMPARE(f.activeEditor(), QStringLiteral("Timers"));

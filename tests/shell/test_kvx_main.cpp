@@ -89,6 +89,7 @@ private Q_SLOTS:
     void portTestOnMissingDevice();
     void linkMenusRefusedWhilePortOpen();
     void exitWritesSettings();
+    void runningOperationHoldsBackOtherCommands();
     void tabGuardBouncesWithOneBox();
     void editorLifeCycleOrder();
 };
@@ -441,6 +442,30 @@ void TestKvxMain::exitWritesSettings() {
     KVXMain& next = f.start();
     QCOMPARE(next.size(), QSize(640, 480));
     QCOMPARE(next.pos(), QPoint(30, 45));
+}
+
+void TestKvxMain::runningOperationHoldsBackOtherCommands() {
+    MainWindowFixture f;
+    KVXMain& w = f.start();
+    bool running = true;
+    w.setOperationRunning([&running] { return running; });
+    f.click(QStringLiteral("mnuFileOpen"));
+    f.click(QStringLiteral("Toolbar1(6)"));
+    f.click(QStringLiteral("mnuAbout")); // harmless: runs
+    QCOMPARE(f.ui.texts(),
+             QStringList(2, "Please wait until the operation with the controller has finished."));
+    QCOMPARE(f.ui.fileChoices.size(), 0);
+    QCOMPARE(f.modals, QStringList{"About"});
+    w.refresh();
+    QVERIFY(!f.item(QStringLiteral("mnuConfigSerialPort"))->isEnabled());
+
+    // Closing waits for the operation, then runs the exit as usual.
+    w.close();
+    QTest::qWait(300);
+    QCOMPARE(f.ended, 0);
+    QVERIFY(w.isVisible());
+    running = false;
+    QTRY_COMPARE(f.ended, 1);
 }
 
 void TestKvxMain::tabGuardBouncesWithOneBox() {

@@ -97,10 +97,8 @@ void TestMainMenus::portTestOnPseudoTerminal() {
 
 void TestMainMenus::rtcNoCancelledLeavesTheFile() {
     MainWindowFixture f;
-    const QString one = f.home.file(QStringLiteral("one.dat"));
-    f.writeDatabase(one);
-    KVXMain& w = f.start();
-    f.open(one);
+    const QString one = f.startWithDatabase();
+    KVXMain& w = *f.window;
     M.HasRTC = true;
     w.logic().setRtcTicks(true, false);
     const QByteArray before = readBytes(one);
@@ -117,10 +115,8 @@ void TestMainMenus::rtcNoCancelledLeavesTheFile() {
 
 void TestMainMenus::rtcNoConfirmedWritesAndReloads() {
     MainWindowFixture f;
-    const QString one = f.home.file(QStringLiteral("one.dat"));
-    f.writeDatabase(one);
-    KVXMain& w = f.start();
-    f.open(one);
+    const QString one = f.startWithDatabase();
+    KVXMain& w = *f.window;
     M.HasRTC = true;
     const QString caption = w.windowTitle();
     f.ui.answer(Answer::OK);
@@ -145,10 +141,7 @@ void TestMainMenus::rtcNoConfirmedWritesAndReloads() {
 
 void TestMainMenus::rtcYesAlreadyTickedAsksNothing() {
     MainWindowFixture f;
-    const QString one = f.home.file(QStringLiteral("one.dat"));
-    f.writeDatabase(one);
-    f.start();
-    f.open(one);
+    const QString one = f.startWithDatabase();
     M.HasRTC = true;
     WriteDatabaseSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"), QStringLiteral("x"),
                          one);
@@ -161,10 +154,8 @@ void TestMainMenus::rtcYesAlreadyTickedAsksNothing() {
 
 void TestMainMenus::optionReloadAsksAboutUnsavedChanges() {
     MainWindowFixture f;
-    const QString one = f.home.file(QStringLiteral("one.dat"));
-    f.writeDatabase(one);
-    KVXMain& w = f.start();
-    f.open(one);
+    const QString one = f.startWithDatabase();
+    KVXMain& w = *f.window;
     const QByteArray before = readBytes(one);
 
     M.TimersPendingEdit = 2;
@@ -185,10 +176,7 @@ void TestMainMenus::optionReloadAsksAboutUnsavedChanges() {
 
 void TestMainMenus::dvrWriteReloadsFromDisk() {
     MainWindowFixture f;
-    const QString one = f.home.file(QStringLiteral("one.dat"));
-    f.writeDatabase(one);
-    f.start();
-    f.open(one);
+    const QString one = f.startWithDatabase();
     M.HangTime1[1] = QStringLiteral("99"); // applied, not saved
     M.DataSaved = false;
     f.ui.answer(Answer::No);
@@ -236,10 +224,7 @@ void TestMainMenus::aboutShowsTheProgram() {
 
 void TestMainMenus::modalWindowsAndTheirGuard() {
     MainWindowFixture f;
-    const QString one = f.home.file(QStringLiteral("one.dat"));
-    f.writeDatabase(one);
-    f.start();
-    f.open(one);
+    const QString one = f.startWithDatabase();
     M.TimersPendingEdit = 0;
     f.click(QStringLiteral("MnuManualData"));
     f.click(QStringLiteral("MnuTestPad"));
