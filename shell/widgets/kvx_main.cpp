@@ -8,11 +8,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
@@ -68,7 +70,10 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     operationRunning_ = LongOperationRunning;
     setModalWindow(ModalWindow::About, [](QWidget* owner) { About(owner).exec(); });
     setModalWindow(ModalWindow::Company, [](QWidget* owner) { Company(owner).exec(); });
+    // Where the window opens until kvx.ini remembers a place.
     resize(1000, 700);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     rememberNormalGeometry();
 }
 
@@ -81,6 +86,7 @@ KVXMain::~KVXMain() {
 
 void KVXMain::MDIForm_Load() {
     handle("MDIForm_Load", [this] { logic_.MDIForm_Load(); });
+    updatePortTips();
 }
 
 // ---- menus and toolbars
@@ -172,7 +178,10 @@ void KVXMain::buildMenus() {
     })->setCheckable(true);
     // The port may open or close under a running operation: look again each time.
     for (QMenu* m : {config, serial, dtmf})
-        connect(m, &QMenu::aboutToShow, this, &KVXMain::updateLinkMenus);
+        connect(m, &QMenu::aboutToShow, this, [this] {
+            updateLinkMenus();
+            updatePortTips();
+        });
 
     addItem(nullptr, QStringLiteral("MnuTestPad"), QStringLiteral("&DTMF Test Pad"),
             [&L] { L.MnuTestPad_Click(); });
@@ -322,6 +331,10 @@ void KVXMain::updateLinkMenus() {
     const bool enabled = logic_.linkMenusEnabled() && !(operationRunning_ && operationRunning_());
     item(QStringLiteral("mnuConfigSerialPort"))->setEnabled(enabled);
     item(QStringLiteral("mnuConfigDTMF"))->setEnabled(enabled);
+}
+
+// The device behind each COM number, as kvx.ini names it now.
+void KVXMain::updatePortTips() {
     for (int n = FirstComPort; n <= LastComPort; ++n) {
         const QString device = ComPortDevicePath(n);
         item(QStringLiteral("mnuCom(%1)").arg(n))->setStatusTip(device);

@@ -83,6 +83,7 @@ private:
     // Runs a handler under the error trap, then shows the state it left.
     void handle(const char* procedure, const std::function<void()>& body);
     void updateLinkMenus();
+    void updatePortTips();
     void updateItemsThatWait(QMenu* menu);
     // false after telling the user to wait for the running operation.
     bool mayRunNow();

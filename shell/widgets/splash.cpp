@@ -6,7 +6,9 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 
 namespace kvx {
 
@@ -69,6 +71,9 @@ Splash::Splash(std::function<void()> showMainWindow, int intervalMs)
 }
 
 void Splash::Form_Load() {
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     show();
     activateWindow();
     lblVersion->setText(DisplayedVersion());
