@@ -8,8 +8,9 @@
 #include "model/system_error.h"
 #include "model/utilities.h"
 #include "shell/main_window_logic.h"
-#include "shell/pending.h"
 #include "shell/settings_file.h"
+#include "storage/file_load.h"
+#include "storage/file_write.h"
 
 #include <QFileInfo>
 

@@ -3,6 +3,7 @@
 #include "shell/widgets/gui_interaction.h"
 #include "shell/widgets/kvx_main.h"
 #include "shell/widgets/splash.h"
+#include "storage/widgets/please_wait.h"
 
 #include <QApplication>
 #include <memory>
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     // The start window deletes itself once the main window is up.
     new kvx::Splash([&mainWindow] {
         mainWindow = std::make_unique<kvx::KVXMain>();
+        kvx::InstallPleaseWait(mainWindow.get());
         mainWindow->MDIForm_Load();
         mainWindow->show();
     });

@@ -115,21 +115,25 @@ void MainWindowLogic::fClearDTMFPortChecks() {
     view_.refresh();
 }
 
-void MainWindowLogic::setRtcTicks(bool yes, bool no) {
-    menus_.rtcYesTick = yes;
-    menus_.rtcNoTick = no;
+void MainWindowLogic::tickRTC(std::optional<bool> hasRTC) {
+    menus_.rtcYesTick = hasRTC == true;
+    menus_.rtcNoTick = hasRTC == false;
     view_.refresh();
 }
 
-void MainWindowLogic::setDvrTicks(bool write, bool noWrite) {
-    menus_.dvrWriteTick = write;
-    menus_.dvrNoWriteTick = noWrite;
+void MainWindowLogic::enableRTC() {
+    menus_.rtcEnabled = true;
     view_.refresh();
 }
 
-void MainWindowLogic::enableOptionMenus(bool rtc, bool dvr) {
-    menus_.rtcEnabled = rtc;
-    menus_.dvrEnabled = dvr;
+void MainWindowLogic::tickDVRWrite(std::optional<bool> write) {
+    menus_.dvrWriteTick = write == true;
+    menus_.dvrNoWriteTick = write == false;
+    view_.refresh();
+}
+
+void MainWindowLogic::enableDVR() {
+    menus_.dvrEnabled = true;
     view_.refresh();
 }
 

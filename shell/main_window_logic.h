@@ -7,6 +7,7 @@
 #include "model/seams/onebased.h"
 #include "model/settings_model.h"
 #include "shell/recent_files.h"
+#include "storage/file_load.h"
 
 #include <QString>
 #include <functional>
@@ -73,7 +74,7 @@ struct ExternalActions {
     std::function<void()> clockSet; // the scheduler's clock setting
 };
 
-class MainWindowLogic {
+class MainWindowLogic : public LoadOptionMenus {
 public:
     explicit MainWindowLogic(MainWindowView& view);
 
@@ -139,10 +140,11 @@ public:
     // The link menus are refused while a link operation has the port open.
     bool linkMenusEnabled() const;
 
-    // The database loader sets the RTC and DVR ticks as it reads the file.
-    void setRtcTicks(bool yes, bool no);
-    void setDvrTicks(bool write, bool noWrite);
-    void enableOptionMenus(bool rtc, bool dvr);
+    // The database loader ticks and enables the RTC and DVR menus as it reads the file.
+    void tickRTC(std::optional<bool> hasRTC) override;
+    void enableRTC() override;
+    void tickDVRWrite(std::optional<bool> write) override;
+    void enableDVR() override;
 
     const MainMenuState& menus() const { return menus_; }
     const RecentFiles& recentFiles() const { return recent_; }

@@ -2,14 +2,18 @@
 // RTC and DVR options of the open database, error log, About, company information, manual
 // send, test pad, and the controller transfers that other parts of the program carry out.
 
+#include "link/clock_setting.h"
+#include "link/dtmf.h"
 #include "link/serial.h"
+#include "model/seams/clock.h"
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
 #include "model/system_error.h"
 #include "shell/main_window_logic.h"
-#include "shell/pending.h"
 #include "shell/settings_file.h"
+#include "storage/file_load.h"
+#include "storage/file_write.h"
 
 #include <QFileInfo>
 
@@ -96,8 +100,32 @@ void MainWindowLogic::ResetController() {
     serialPort().close();
 }
 
+// The scheduler window sets the clock when it is part of the program; this does the same
+// with the link's clock setting until then.
+static void setClockThroughTheLink() {
+    const bool serial = M.ComPort != 0;
+    if (serial) {
+        OpenSerialPort();
+    } else {
+        KeyTransmitter(true);
+        Sleep(M.TxTemp);
+        SendUnlockCode(1);
+    }
+    if (!M.PortError) SetControllerClock();
+    if (!M.PortError && !M.CommError)
+        MsgBox(QStringLiteral("Clock and Calendar have been successfully set"), Buttons::OK,
+               Icon::None, QStringLiteral("Done"));
+    M.PortError = false;
+    M.CommError = false;
+    if (!serial) KeyTransmitter(false);
+    if (serialPort().isOpen()) serialPort().close();
+}
+
 void MainWindowLogic::mnuSetClock_Click() {
-    runOrReport(actions_.clockSet, QStringLiteral("Set Clock/Calendar"));
+    if (actions_.clockSet)
+        actions_.clockSet();
+    else
+        setClockThroughTheLink();
 }
 
 void MainWindowLogic::mnuKD900Upload_Click() {
@@ -135,7 +163,7 @@ void MainWindowLogic::chooseRTC(bool hasRTC) {
                               hasRTC ? QStringLiteral("1") : QStringLiteral("0"), M.DatFileName))
         return;
     M.HasRTC = hasRTC;
-    setRtcTicks(hasRTC, !hasRTC);
+    tickRTC(hasRTC);
     reloadDatabase();
 }
 
@@ -152,7 +180,7 @@ void MainWindowLogic::chooseDVRWrite(bool write) {
     if (!WriteDatabaseSetting(Version, QStringLiteral("DVRWrite"),
                               write ? QStringLiteral("1") : QStringLiteral("0"), M.DatFileName))
         return;
-    setDvrTicks(write, !write);
+    tickDVRWrite(write);
     M.DVRWrite = write;
     reloadDatabase();
 }

@@ -68,6 +68,7 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     statusBar();
     editorMaker_ = placeholderEditor;
     operationRunning_ = LongOperationRunning;
+    setLoadOptionMenus(&logic_);
     setModalWindow(ModalWindow::About, [](QWidget* owner) { About(owner).exec(); });
     setModalWindow(ModalWindow::Company, [](QWidget* owner) { Company(owner).exec(); });
     // Where the window opens until kvx.ini remembers a place.
@@ -78,6 +79,7 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
 }
 
 KVXMain::~KVXMain() {
+    setLoadOptionMenus(nullptr);
     for (QMdiSubWindow*& sub : editors_) {
         delete sub;
         sub = nullptr;

@@ -3,9 +3,12 @@
 // scripted answers for every box and a record of how the program would have ended.
 
 #include "model/settings_model.h"
+#include "model/tables/program_init.h"
 #include "model/utilities.h"
 #include "shell/settings_file.h"
 #include "shell/widgets/kvx_main.h"
+#include "storage/file_load.h"
+#include "storage/file_write.h"
 #include "storage/ini.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
@@ -22,8 +25,14 @@ namespace kvx::test {
 
 class MainWindowFixture {
 public:
-    MainWindowFixture() { M = SettingsModel(); }
-    ~MainWindowFixture() { window.reset(); }
+    MainWindowFixture() {
+        M = SettingsModel();
+        setProgramEnd([this] { ++loaderEnded; });
+    }
+    ~MainWindowFixture() {
+        window.reset();
+        setProgramEnd(nullptr);
+    }
 
     // kvx.ini key of section "Main" (or another), before start() or after the exit.
     void setSetting(const QString& key, const QString& value,
@@ -48,11 +57,31 @@ public:
         return *window;
     }
 
-    // A database file the loader takes without any question or finding.
+    // A database file the loader takes without any question or finding: every key at the
+    // loader's default, written by the program's own writer. With lockEqualsTerminator the
+    // load raises the flag the access-code dialog follows.
     void writeDatabase(const QString& path, bool lockEqualsTerminator = false) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[Version]\r\nFirmwareVersion=702\r\nHasRTC=1\r\nDVRWrite=1\r\n");
+        static QByteArray bytes;
+        if (bytes.isEmpty()) {
+            InitProgram();
+            const QString versionOnly = home.file(QStringLiteral("version-only.dat"));
+            QVERIFY(writeBytes(versionOnly, "[Version]\r\nFirmwareVersion=702\r\nHasRTC=1\r\n"
+                                            "DVRWrite=1\r\n"));
+            M.DatFileName = versionOnly;
+            ui.answer(Answer::No); // the findings report: every key was defaulted
+            FileLoad();
+            QVERIFY(M.DatFileLoaded);
+            M.DatFileName = home.file(QStringLiteral("complete.dat"));
+            QCOMPARE(FileWrite(), Success);
+            // The writer leaves the DVR option to its menus.
+            QCOMPARE(WriteSetting(QStringLiteral("Version"), QStringLiteral("DVRWrite"),
+                                  QStringLiteral("1"), M.DatFileName),
+                     Success);
+            bytes = readBytes(M.DatFileName);
+            M = SettingsModel();
+            ui.boxes.clear();
+        }
+        QVERIFY(writeBytes(path, bytes));
         if (lockEqualsTerminator) lockEqualsTerminatorFiles << path;
     }
     // Opens the database with File > Open.
@@ -94,6 +123,7 @@ public:
     ScriptedUi ui;
     std::unique_ptr<KVXMain> window;
     int ended = 0;
+    int loaderEnded = 0; // the loader ended the program after a failure
     QStringList lockEqualsTerminatorFiles;
     QStringList modals;
 };

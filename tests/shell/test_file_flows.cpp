@@ -30,6 +30,8 @@ private Q_SLOTS:
     void captionShortensLongPaths();
     void accessCodeDialogAfterLoad();
     void dialogsAskAsTheyShould();
+    void failedSaveKeepsEverything();
+    void abandonedOpenShowsNoEditors();
 };
 
 // Every row starts with one.dat loaded (unless "loaded" is false); "unsaved" then marks the
@@ -198,6 +200,12 @@ void TestFileFlows::afterLoad() {
                                   (one.size() <= 40 ? one : FileNameFromPath(one)));
     QCOMPARE(w.recentFileItems().value(0)->data().toString(), one);
     QVERIFY(f.item(QStringLiteral("mnuFilesList(0)"))->isVisible());
+    // The loader set the option menus from the file.
+    QVERIFY(f.item(QStringLiteral("mnuRTC"))->isEnabled());
+    QVERIFY(f.item(QStringLiteral("mnuRTCyes"))->isChecked());
+    QVERIFY(!f.item(QStringLiteral("mnuRTCno"))->isChecked());
+    QVERIFY(f.item(QStringLiteral("mnuDVR"))->isEnabled());
+    QVERIFY(f.item(QStringLiteral("mnuDVRWrite"))->isChecked());
 
     // A file that is already listed moves to the top instead of being listed twice.
     const QString two = f.home.file(QStringLiteral("two.dat"));
@@ -276,6 +284,54 @@ void TestFileFlows::dialogsAskAsTheyShould() {
     QVERIFY(!s.overwritePrompt);                            // the flow asks itself
     QCOMPARE(f.ui.boxes[0].request.text,
              QStringLiteral("A SaveAs file was not selected\r\n\r\nThe data was NOT saved"));
+}
+
+void TestFileFlows::failedSaveKeepsEverything() {
+    MainWindowFixture f;
+    const QString one = f.startWithDatabase();
+    KVXMain& w = *f.window;
+    M.DataSaved = false;
+    const QString caption = w.windowTitle();
+    const QString nowhere = f.home.file(QStringLiteral("no-such-folder/two.dat"));
+    f.ui.saveFile(nowhere);
+    f.click(QStringLiteral("mnuFileSaveAs"));
+    QVERIFY(!f.ui.boxes.isEmpty()); // the writer said why
+    QCOMPARE(M.DatFileName, one);
+    QVERIFY(!M.DataSaved);
+    QCOMPARE(w.windowTitle(), caption);
+    QCOMPARE(w.recentFileItems().value(0)->data().toString(), one);
+    QVERIFY(!QFile::exists(nowhere));
+
+    // Exit, Yes to saving, and the save fails: the program keeps running with the changes.
+    f.ui.boxes.clear();
+    f.ui.answer(Answer::Yes);
+    f.ui.saveFile(nowhere);
+    f.click(QStringLiteral("mnuFileExit"));
+    QCOMPARE(f.ui.titles().value(0), QStringLiteral("Save Database"));
+    QCOMPARE(f.ended, 0);
+    QVERIFY(!M.DataSaved);
+}
+
+void TestFileFlows::abandonedOpenShowsNoEditors() {
+    MainWindowFixture f;
+    f.startWithDatabase();
+    KVXMain& w = *f.window;
+    const QString caption = w.windowTitle();
+    const QString other = f.home.file(QStringLiteral("other.dat"));
+    f.writeDatabase(other);
+    QCOMPARE(WriteSetting(QStringLiteral("Version"), QStringLiteral("FirmwareVersion"),
+                          QStringLiteral("528"), other),
+             Success);
+    f.ui.openFile(other);
+    f.ui.answer(Answer::No);
+    f.click(QStringLiteral("mnuFileOpen"));
+    QCOMPARE(f.ui.titles(), QStringList{"VERSION DIFFERENCE"});
+    QCOMPARE(M.DatFileName, other);
+    QVERIFY(!M.DatFileLoaded);
+    QCOMPARE(f.editorCount(), 0);
+    QCOMPARE(w.windowTitle(), caption);
+    QVERIFY(w.tabStrip()->isEnabled()); // left as it was
+    QCOMPARE(w.recentFileItems().value(0)->data().toString(), other);
 }
 
 QTEST_MAIN(TestFileFlows)

@@ -7,6 +7,7 @@
 #include "link/adapters/serial_port_qt.h"
 #include "model/seams/serialport.h"
 #include "shell/widgets/about.h"
+#include "tests/support/manual_clock.h"
 #include "tools/kd900sim/simulator.h"
 
 #include <QLabel>
@@ -18,6 +19,13 @@ using namespace kvx;
 using namespace kvx::test;
 
 namespace {
+
+// The real serial port, installed for one test.
+struct RealPort {
+    RealPort() { setSerialPort(&port); }
+    ~RealPort() { setSerialPort(nullptr); }
+    QtSerialPort port;
+};
 
 QStringList lines(const kd900sim::Simulator& sim) {
     QStringList out;
@@ -33,11 +41,13 @@ private Q_SLOTS:
     void resetNeedsTheSerialLink();
     void resetSendsTheResetCommand();
     void portTestOnPseudoTerminal();
+    void setClockOverTheSerialLink();
     void rtcNoCancelledLeavesTheFile();
     void rtcNoConfirmedWritesAndReloads();
     void rtcYesAlreadyTickedAsksNothing();
     void optionReloadAsksAboutUnsavedChanges();
     void dvrWriteReloadsFromDisk();
+    void reloadAbandonedAtTheVersionQuestion();
     void errorLog();
     void aboutShowsTheProgram();
     void modalWindowsAndTheirGuard();
@@ -55,8 +65,8 @@ void TestMainMenus::resetNeedsTheSerialLink() {
 void TestMainMenus::resetSendsTheResetCommand() {
     kd900sim::Simulator sim;
     QVERIFY2(sim.isRunning(), qPrintable(sim.errorString()));
-    QtSerialPort port;
-    setSerialPort(&port);
+    RealPort real;
+    QtSerialPort& port = real.port;
     MainWindowFixture f;
     f.setSetting(QStringLiteral("COM2"), sim.devicePath(), QStringLiteral("Ports"));
     f.setSetting(QStringLiteral("ComPort"), QStringLiteral("2"));
@@ -65,15 +75,32 @@ void TestMainMenus::resetSendsTheResetCommand() {
     QCOMPARE(f.ui.boxes.size(), 0);
     QVERIFY(!port.isOpen());
     QTRY_COMPARE(lines(sim), QStringList{"8*95420"});
-    setSerialPort(nullptr);
+}
+
+void TestMainMenus::setClockOverTheSerialLink() {
+    kd900sim::Simulator sim;
+    QVERIFY2(sim.isRunning(), qPrintable(sim.errorString()));
+    RealPort real;
+    QtSerialPort& port = real.port;
+    ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(17, 8, 9)));
+    MainWindowFixture f;
+    f.setSetting(QStringLiteral("COM1"), sim.devicePath(), QStringLiteral("Ports"));
+    f.setSetting(QStringLiteral("ComPort"), QStringLiteral("1"));
+    f.start();
+    f.click(QStringLiteral("Toolbar1(10)"));
+    QCOMPARE(lines(sim), (QStringList{"1*5101030426", "1*5100170809"}));
+    QCOMPARE(f.ui.titles(), QStringList{"Done"});
+    QCOMPARE(f.ui.texts(), QStringList{"Clock and Calendar have been successfully set"});
+    QVERIFY(!port.isOpen());
+    QVERIFY(!M.CommError && !M.PortError);
 }
 
 void TestMainMenus::portTestOnPseudoTerminal() {
     int master = -1, slave = -1;
     char name[256] = {};
     QVERIFY(openpty(&master, &slave, name, nullptr, nullptr) == 0);
-    QtSerialPort port;
-    setSerialPort(&port);
+    RealPort real;
+    QtSerialPort& port = real.port;
     {
         MainWindowFixture f;
         f.setSetting(QStringLiteral("COM7"), QString::fromLocal8Bit(name), QStringLiteral("Ports"));
@@ -90,7 +117,6 @@ void TestMainMenus::portTestOnPseudoTerminal() {
             f.ui.texts().at(0).startsWith(QStringLiteral("ComPort 8 does not currently exist")));
         QVERIFY(w.item(QStringLiteral("mnuCom(8)"))->isChecked());
     }
-    setSerialPort(nullptr);
     ::close(master);
     ::close(slave);
 }
@@ -98,9 +124,7 @@ void TestMainMenus::portTestOnPseudoTerminal() {
 void TestMainMenus::rtcNoCancelledLeavesTheFile() {
     MainWindowFixture f;
     const QString one = f.startWithDatabase();
-    KVXMain& w = *f.window;
-    M.HasRTC = true;
-    w.logic().setRtcTicks(true, false);
+    QVERIFY(M.HasRTC); // as the file says
     const QByteArray before = readBytes(one);
     f.ui.answer(Answer::Cancel);
     f.click(QStringLiteral("mnuRTCno"));
@@ -117,7 +141,6 @@ void TestMainMenus::rtcNoConfirmedWritesAndReloads() {
     MainWindowFixture f;
     const QString one = f.startWithDatabase();
     KVXMain& w = *f.window;
-    M.HasRTC = true;
     const QString caption = w.windowTitle();
     f.ui.answer(Answer::OK);
     f.click(QStringLiteral("mnuRTCno"));
@@ -142,7 +165,6 @@ void TestMainMenus::rtcNoConfirmedWritesAndReloads() {
 void TestMainMenus::rtcYesAlreadyTickedAsksNothing() {
     MainWindowFixture f;
     const QString one = f.startWithDatabase();
-    M.HasRTC = true;
     WriteDatabaseSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"), QStringLiteral("x"),
                          one);
     f.click(QStringLiteral("mnuRTCyes"));
@@ -189,6 +211,24 @@ void TestMainMenus::dvrWriteReloadsFromDisk() {
     QVERIFY(f.item(QStringLiteral("mnuDVRWrite"))->isChecked());
     QVERIFY(!f.item(QStringLiteral("mnuDVRNoWrite"))->isChecked());
     QCOMPARE(f.editorCount(), 11);
+}
+
+void TestMainMenus::reloadAbandonedAtTheVersionQuestion() {
+    MainWindowFixture f;
+    const QString one = f.startWithDatabase();
+    QCOMPARE(WriteSetting(QStringLiteral("Version"), QStringLiteral("FirmwareVersion"),
+                          QStringLiteral("528"), one),
+             Success);
+    f.ui.answer(Answer::No); // do not go on with a database for other firmware
+    f.click(QStringLiteral("mnuDVRNoWrite"));
+    QCOMPARE(f.ui.titles(), QStringList{"VERSION DIFFERENCE"});
+    QVERIFY(!M.DatFileLoaded);
+    QCOMPARE(f.editorCount(), 0); // nothing to edit: no empty editors a save could write back
+    f.click(QStringLiteral("mnuFileSave"));
+    QCOMPARE(f.ui.titles(), (QStringList{"VERSION DIFFERENCE", "Save Database"}));
+    QCOMPARE(ReadSetting(QStringLiteral("Version"), QStringLiteral("FirmwareVersion"), one),
+             QStringLiteral("528"));
+    QVERIFY(!ReadSetting(QStringLiteral("Timers"), QStringLiteral("HangTime1(1)"), one).isEmpty());
 }
 
 void TestMainMenus::errorLog() {
