@@ -15,21 +15,11 @@ namespace kvx {
 
 namespace {
 
-const EditorTab Tabs[TabCount] = {
-    {"Timers", "Timers", "Timer", &PendingEditWords::TimersPendingEdit},
-    {"Courtesy Tones", "Courtesy", "Courtesy Tone", &PendingEditWords::CourtesyPendingEdit},
-    {"Macros", "Macros", "Macro", &PendingEditWords::MacrosPendingEdit},
-    {"Scheduler/Clock", "Scheduler", "Scheduler", &PendingEditWords::SchedulerPendingEdit},
-    {"Analog", "Analog", "Analog", &PendingEditWords::AnalogPendingEdit},
-    {"IDs", "ID", "ID", &PendingEditWords::IDPendingEdit},
-    {"Messages", "MessageMacros", "Messages", &PendingEditWords::MessageMacrosPendingEdit},
-    {"DTMF", "DTMF", "DTMF", &PendingEditWords::DTMFPendingEdit},
-    {"Logic Alarms/R Base", "Alarms_Remote", "Alarm/Remote Base",
-     &PendingEditWords::AlarmsRemotePendingEdit},
-    {"Special Codes/Autopatch", "SpecialCodes", "Special Codes/Autopatch",
-     &PendingEditWords::SpecialCodesPendingEdit},
-    {"Port Switches", "PortSwitches", "Port Switch", &PendingEditWords::PortSwitchesPendingEdit},
-};
+// The tab strip's captions; the editors behind the tabs are the editor registry's.
+const char* const TabCaptions[TabCount] = {
+    "Timers",       "Courtesy Tones", "Macros", "Scheduler/Clock",     "Analog",
+    "IDs",          "Messages",       "DTMF",   "Logic Alarms/R Base", "Special Codes/Autopatch",
+    "Port Switches"};
 
 // Editor windows by tab, in the order they are closed and in the order they are shown.
 constexpr int UnloadOrder[TabCount] = {4, 5, 8, 0, 2, 3, 1, 6, 10, 9, 7};
@@ -54,9 +44,17 @@ std::optional<int> twipsToPixels(const QString& text, bool mustBePositive) {
 } // namespace
 
 const EditorTab& editorTab(int tab) {
+    static const std::array<EditorTab, TabCount> tabs = [] {
+        std::array<EditorTab, TabCount> t{};
+        for (int i = 0; i < TabCount; ++i) {
+            const EditorInfo& e = *editorForTab(i);
+            t[static_cast<size_t>(i)] = {TabCaptions[i], e.name, e.area, e.word};
+        }
+        return t;
+    }();
     if (tab < 0 || tab >= TabCount)
         throw KvxError(err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-    return Tabs[tab];
+    return tabs[static_cast<size_t>(tab)];
 }
 
 MainWindowLogic::MainWindowLogic(MainWindowView& view) : view_(view) {}
@@ -150,7 +148,7 @@ void MainWindowLogic::fShowForms() {
 
 int MainWindowLogic::fCheckUnappliedChanges() {
     if (CurrentTab < 0 || CurrentTab >= TabCount) return Success;
-    const EditorTab& t = Tabs[CurrentTab];
+    const EditorTab& t = editorTab(CurrentTab);
     if (M.*t.pendingEdit == -1) return Success;
     const QString x = QString::fromLatin1(t.guardWord);
     MsgBox(QStringLiteral("You have unapplied ") + x +

@@ -4,6 +4,7 @@
 // the link configuration. The window (KVXMain) binds its menus, toolbar and tab strip to
 // these handlers and implements MainWindowView for what only a window can do.
 
+#include "editors/common/editor_registry.h"
 #include "model/seams/onebased.h"
 #include "model/settings_model.h"
 #include "shell/recent_files.h"
@@ -15,7 +16,7 @@
 
 namespace kvx {
 
-inline constexpr int TabCount = 11; // tabs 0 to 10, one per editor window
+inline constexpr int TabCount = EditorCount; // tabs 0 to 10, one per editor window
 
 // One row per tab of the tab strip, in tab order.
 struct EditorTab {

@@ -1,6 +1,9 @@
 #include "shell/widgets/kvx_main.h"
 
+#include "editors/common/widgets/editor_factory.h"
 #include "link/ports.h"
+#include "link/widgets/manual_send_window.h"
+#include "link/widgets/ttpad_window.h"
 #include "model/seams/interaction.h"
 #include "shell/widgets/about.h"
 #include "shell/widgets/gui_interaction.h"
@@ -9,7 +12,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -20,7 +22,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 namespace kvx {
 
@@ -39,18 +40,6 @@ protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
-// Stands in for an editor window that this build does not have.
-QWidget* placeholderEditor(int tab) {
-    auto* w = new QWidget;
-    w->setWindowTitle(QString::fromLatin1(editorTab(tab).caption));
-    auto* layout = new QVBoxLayout(w);
-    auto* label = new QLabel(QString::fromLatin1(editorTab(tab).caption), w);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    w->resize(480, 320);
-    return w;
-}
-
 QString escapedCaption(const QString& path) {
     return QString(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
@@ -66,7 +55,11 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     buildMenus();
     buildToolbars();
     statusBar();
-    editorMaker_ = placeholderEditor;
+    editorMaker_ = [](int tab) -> QWidget* {
+        return createEditorWindow(static_cast<EditorId>(tab));
+    };
+    setModalWindow(ModalWindow::ManualSend, [](QWidget* owner) { ManualSendData(owner).exec(); });
+    setModalWindow(ModalWindow::TestPad, [](QWidget* owner) { TTPad(owner).exec(); });
     operationRunning_ = LongOperationRunning;
     setLoadOptionMenus(&logic_);
     setModalWindow(ModalWindow::About, [](QWidget* owner) { About(owner).exec(); });
@@ -372,7 +365,7 @@ QMdiSubWindow* KVXMain::editorWindow(int tab) const {
 void KVXMain::showEditor(int tab) {
     QMdiSubWindow*& sub = editors_[static_cast<size_t>(tab)];
     if (!sub) {
-        QWidget* editor = editorMaker_ ? editorMaker_(tab) : placeholderEditor(tab);
+        QWidget* editor = editorMaker_(tab);
         sub = new EditorSubWindow;
         sub->setObjectName(QString::fromLatin1(editorTab(tab).editor));
         sub->setWidget(editor);
