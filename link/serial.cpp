@@ -114,8 +114,8 @@ void SendStr(const QString& text) {
         SerialPort& port = serialPort();
         if (port.isOpen() && !port.write(text.toLatin1()))
             throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error"));
-    } catch (const KvxError& e) {
-        ShowSystemError(e, QStringLiteral("Declarations"), QStringLiteral("SendStr"), {}, {});
+    } catch (...) {
+        ShowSystemError(QStringLiteral("Declarations"), QStringLiteral("SendStr"));
         return;
     }
     Sleep(M.SerialDelay);
@@ -166,8 +166,8 @@ void CheckInput(const QString& command) {
             DoEvents();
             step = QStringLiteral("End of loop");
         }
-    } catch (const KvxError& e) {
-        ShowSystemError(e, QStringLiteral("Declarations"), QStringLiteral("CheckInput"), step, {});
+    } catch (...) {
+        ShowSystemError(QStringLiteral("Declarations"), QStringLiteral("CheckInput"), step);
         M.CommError = true;
     }
     serialTimers().setSerialTimerEnabled(false);

@@ -188,8 +188,11 @@ private Q_SLOTS:
         link.sim.setRecords(Dump::RTC, RtcRecords);
         link.sim.setRecords(Dump::AP, ApRecords);
         link.sim.addDumpFault(dump, DumpFault::stopAfter(dump == Dump::Main ? 3 : 1));
+        int silentTicks = 0;
+        ticking.onYield = [&] { silentTicks = M.SerialTimerTicks; };
 
         QCOMPARE(runDump(dump), Failure);
+        QCOMPARE(silentTicks, 5);
         QCOMPARE(link.ui.boxes.size(), 1);
         const auto& box = link.ui.boxes.first().request;
         QCOMPARE(box.title, QStringLiteral("Serial Timeout"));
