@@ -33,7 +33,8 @@ class EditorSubWindow final : public QMdiSubWindow {
 public:
     EditorSubWindow() {
         setAttribute(Qt::WA_DeleteOnClose, false);
-        setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+        setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowMinMaxButtonsHint);
     }
 
 protected:
@@ -371,6 +372,8 @@ void KVXMain::showEditor(int tab) {
         sub->setWidget(editor);
         sub->setWindowTitle(editor->windowTitle());
         mdi_->addSubWindow(sub);
+        // Without the system menu there is no close button either.
+        sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowSystemMenuHint);
     }
     sub->show();
 }

@@ -531,6 +531,7 @@ void TestKvxMain::editorLifeCycleOrder() {
 
     // The user cannot close an editor: only a load does.
     w.logic().fShowForms();
+    QVERIFY(!(w.editorWindow(0)->windowFlags() & Qt::WindowSystemMenuHint)); // no close box
     w.editorWindow(0)->close();
     QVERIFY(w.editorWindow(0)->isVisible());
 }
