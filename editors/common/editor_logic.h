@@ -67,7 +67,8 @@ public:
     void change(int f, int control, const QString& text);
     bool validate(int f, int control);
     void click(int f, int control, int value);
-    bool Apply_Click();
+    // An editor whose Apply has steps of its own around the convention's overrides it.
+    virtual bool Apply_Click();
     void DoApply() { Apply_Click(); }
     bool CancelChanges_Click();
 
@@ -104,8 +105,9 @@ protected:
     // Helpers for hooks.
     QString& work(int f, int element);
     // Checks one element of a text field as Validate does: empty box default, validator,
-    // warning box and focus request. Returns false when invalid.
-    bool validateElement(int f, int element);
+    // warning box and focus request. Returns false when invalid. An editor whose check also
+    // rewrites the box or has several messages overrides it for those fields.
+    virtual bool validateElement(int f, int element);
     // The validator's verdict alone (0 valid, 8 invalid).
     int check(int f, int element) const;
     QString messageFor(int f, int element) const;
