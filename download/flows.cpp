@@ -1,0 +1,237 @@
+#include "download/flows.h"
+
+#include "download/dump.h"
+#include "download/flows_steps.h"
+#include "download/load_eram.h"
+#include "model/seams/clock.h"
+#include "model/seams/programfolder.h"
+#include "model/settings_model.h"
+#include "model/system_error.h"
+#include "storage/file_load.h"
+#include "storage/file_write.h"
+#include "storage/ini.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kvx {
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// Without a main window: nothing to guard, nothing that could save, the model only cleared.
+class HeadlessShell final : public FlowShell {
+public:
+    int fCheckUnappliedChanges() override { return Success; }
+    int mnuFileSaveAs_Click() override { return Failure; }
+    QString fSelectOpenFile(const QString& filter, const QString& title) override {
+        FileChoice c;
+        c.filter = filter;
+        c.title = title;
+        c.hideReadOnly = true;
+        c.pathMustExist = true;
+        c.fileMustExist = true;
+        return ui().chooseOpenFile(c).trimmed();
+    }
+    void fUnloadForms() override { ClearAllData(); }
+    void AfterDownloadLoad() override {}
+};
+
+HeadlessShell headlessShell;
+FlowShell* installedShell = nullptr;
+
+} // namespace
+
+void setFlowShell(FlowShell* shell) {
+    installedShell = shell;
+}
+
+FlowShell& flowShell() {
+    return installedShell ? *installedShell : headlessShell;
+}
+
+namespace flows {
+
+QString Paragraphs(const QStringList& paragraphs) {
+    return paragraphs.join(CRLF + CRLF);
+}
+
+void Warn(const QString& title, const QStringList& paragraphs) {
+    MsgBox(Paragraphs(paragraphs), Buttons::OK, Icon::Exclamation, title);
+}
+
+bool AskYes(const QString& title, const QString& text, bool yesIsDefault) {
+    return MsgBox(text, Buttons::YesNo, Icon::Question, title, yesIsDefault ? 1 : 2) == Answer::Yes;
+}
+
+bool ReadyToReplaceModel(const QString& saveQuestion) {
+    if (flowShell().fCheckUnappliedChanges() != Success) return false;
+    if (M.DataSaved) return true;
+    const Answer a =
+        MsgBox(QStringLiteral("You have not saved your current .DAT file changes.") + CRLF +
+                   QStringLiteral("All changes will be lost unless you save the file.") + CRLF +
+                   CRLF + saveQuestion,
+               Buttons::YesNoCancel, Icon::Exclamation,
+               QStringLiteral("UNSAVED CHANGES IN YOUR DAT FILE"));
+    if (a == Answer::Cancel) return false;
+    // The changes are only safe once Save As has written them; otherwise stay put.
+    if (a == Answer::Yes) return flowShell().mnuFileSaveAs_Click() == Success;
+    return true;
+}
+
+QString DownloadStamp() {
+    return clock().now().toString(QStringLiteral("yyyyMMdd_HHmm"));
+}
+
+QString DownloadDatabase(const QString& stamp) {
+    return programFile(QStringLiteral("Dwnld_") + stamp + QStringLiteral(".dat"));
+}
+
+void ReportEramDecodeError() {
+    Warn(QStringLiteral("ERAM Decode Error"),
+         {QStringLiteral("An error occurred while decoding the download"),
+          QStringLiteral("The data is not complete and is not useable"),
+          QStringLiteral("Please try the download again")});
+}
+
+void WriteKey(const QString& section, const QString& key, const QString& value, const QString& file,
+              bool programSettings, const QString& procedure) {
+    if (WriteSetting(section, key, value, file,
+                     programSettings ? IniKind::ProgramSettings : IniKind::Database) == Success)
+        return;
+    ShowSystemError(KvxError(err::PathFileAccess, QStringLiteral("Path/File access error")),
+                    QLatin1String(ObjectName), procedure, QStringLiteral("WriteSetting"),
+                    QStringLiteral("Could not write ") + key + QStringLiteral(" to ") + file);
+}
+
+void SetHasRTC(bool hasRTC, const QString& procedure) {
+    M.HasRTC = hasRTC;
+    WriteKey(QStringLiteral("Version"), QStringLiteral("HasRTC"),
+             hasRTC ? QStringLiteral("1") : QStringLiteral("0"), M.DatFileName, false, procedure);
+}
+
+void WriteAndLoad(const QString& stamp, bool databaseExistedBefore) {
+    if (FileWrite() != Success) {
+        // Only this run's HasRTC key could be in a file it created: no half database is left.
+        if (!databaseExistedBefore) QFile::remove(M.DatFileName);
+        return;
+    }
+    MsgBox(QStringLiteral("Your data has been downloaded and saved to file: ") + CRLF +
+               M.DatFileName + CRLF + CRLF + QStringLiteral("where ") + stamp +
+               QStringLiteral(" is the date/time of the download in year month day hour minute "
+                              "(yyyymmdd_hhmm) format") +
+               CRLF + CRLF + QStringLiteral("The data will now be loaded into KVX"),
+           Buttons::OK, Icon::Information, QStringLiteral("Download from KD900"));
+    FileLoad();
+    if (M.DatFileLoaded) flowShell().AfterDownloadLoad();
+}
+
+void ReportTrappedFailure(const QString& procedure) {
+    ShowSystemError(QLatin1String(ObjectName), procedure, QString(),
+                    QStringLiteral("Error during KD900 download"));
+}
+
+} // namespace flows
+
+using namespace flows;
+
+namespace {
+
+const QString Procedure = QStringLiteral("mnuKD900Download_Click");
+
+void RtcOption() {
+    const QString title = QStringLiteral("Download error");
+    if (!AskYes(QStringLiteral("Download from RTC"),
+                QStringLiteral("Download Complete! Do you have the RTC (Real Time Clock) Option "
+                               "installed?"))) {
+        SetHasRTC(false, Procedure);
+        return;
+    }
+    // HasRTC stays set whatever happens to the board's data: the controller has the option.
+    SetHasRTC(true, Procedure);
+    if (RTCDownload() != Success)
+        Warn(title, {QStringLiteral("The RTC Option data could NOT be downloaded"),
+                     QStringLiteral("The program will proceed without the RTC Option data")});
+    else if (LoadRTCEram(RTCMemfile) != Success)
+        Warn(title, {QStringLiteral("An error occurred while decoding the RTC data"),
+                     QStringLiteral("The program will proceed without the RTC data")});
+}
+
+void AutopatchOption() {
+    const QString title = QStringLiteral("Download error");
+    const QString proceed =
+        QStringLiteral("The program will proceed without the Autopatch Option data");
+    if (!AskYes(QStringLiteral("Download from LX5"),
+                QStringLiteral("Download Complete! Do you have the LX5 (Autopatch) Option "
+                               "installed?")))
+        return;
+    if (APDownload() != Success)
+        Warn(title, {QStringLiteral("The Autopatch Option data could NOT be downloaded"), proceed});
+    else if (LoadAPEram(APMemfile) != Success)
+        Warn(title,
+             {QStringLiteral("An error occurred while decoding the autopatch data"), proceed});
+}
+
+} // namespace
+
+void mnuKD900Download_Click() {
+    try {
+        if (!ReadyToReplaceModel(QStringLiteral("Do you want to save the current .DAT file before "
+                                                "downloading from the controller?")))
+            return;
+        if (M.ComPort == 0) {
+            MsgBox(
+                QStringLiteral("You may not download from the KD-900 by radio (DTMF Mode)") + CRLF +
+                    QStringLiteral("Please connect directly by cable (Serial Port Mode) and "
+                                   "try again"),
+                Buttons::OK, Icon::Exclamation, QStringLiteral("Unable to download in DTMF Mode"));
+            return;
+        }
+        if (!AskYes(QStringLiteral("Confirm Download"),
+                    QStringLiteral("Downloading will cause other operations of the KD-900 to stop "
+                                   "until the download is complete. Are you sure you want to do "
+                                   "this?"),
+                    true))
+            return;
+
+        flowShell().fUnloadForms();
+        ClearAllData();
+        M.CancelDownload = false;
+
+        Memfile = programFile(QStringLiteral("download.mem"));
+        APMemfile = programFile(QStringLiteral("apdownload.mem"));
+        RTCMemfile = programFile(QStringLiteral("rtcdownload.mem"));
+        const QString stamp = DownloadStamp();
+        M.DatFileName = DownloadDatabase(stamp);
+        const bool existedBefore = QFileInfo::exists(M.DatFileName);
+
+        if (KD900Download() != Success) {
+            Warn(QStringLiteral("Download Error"),
+                 {QStringLiteral("An error occurred during the download"),
+                  QStringLiteral("The download is not complete and is not useable"),
+                  QStringLiteral("Please check your cables and connection to the controller and "
+                                 "try again")});
+            return;
+        }
+        WriteKey(QStringLiteral("Main"), QStringLiteral("MemFile"), Memfile,
+                 programFile(QStringLiteral("kvx.ini")), true, Procedure);
+
+        if (LoadEram(Memfile) != Success) {
+            ReportEramDecodeError();
+            return;
+        }
+        M.DownloadMode = true;
+
+        RtcOption();
+        AutopatchOption();
+        // A controller that does not answer leaves the version empty; the loader asks for it.
+        VersionDownload();
+
+        WriteAndLoad(stamp, existedBefore);
+    } catch (...) {
+        ReportTrappedFailure(Procedure);
+    }
+}
+
+} // namespace kvx

@@ -1,0 +1,151 @@
+#include "download/linux_import.h"
+
+#include "download/dump.h"
+#include "download/flows.h"
+#include "download/flows_steps.h"
+#include "download/load_eram.h"
+#include "model/seams/errors.h"
+#include "model/settings_model.h"
+#include "model/system_error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace kvx {
+
+namespace {
+
+constexpr qint64 ChunkSize = 64 * 1024;
+const QString Procedure = QStringLiteral("mnuImportLinux_Click");
+const QString MemFilter = QStringLiteral("Linux Memory Download (*.mem)|*.mem|All files (*.*)|*.*");
+
+[[noreturn]] void FileAccessError() {
+    throw KvxError(err::PathFileAccess, QStringLiteral("Path/File access error"));
+}
+
+} // namespace
+
+QString convert_Linux(const QString& FileName) {
+    const QString newName = FileName + QStringLiteral(".win");
+    try {
+        QFile in(FileName);
+        if (!in.open(QIODevice::ReadOnly)) {
+            if (!QFileInfo::exists(FileName))
+                throw KvxError(err::FileNotFound, QStringLiteral("File not found"));
+            FileAccessError();
+        }
+        QSaveFile out(newName);
+        if (!out.open(QIODevice::WriteOnly)) FileAccessError();
+        // The dumps hold access codes.
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        char last = 0;
+        bool empty = true;
+        QByteArray converted;
+        for (;;) {
+            const QByteArray chunk = in.read(ChunkSize);
+            if (chunk.isEmpty()) break;
+            converted.clear();
+            converted.reserve(chunk.size() + chunk.size() / 4);
+            for (const char c : chunk) {
+                if (c == '\n' && last != '\r') converted += '\r';
+                converted += c;
+                last = c;
+            }
+            empty = false;
+            if (out.write(converted) != converted.size()) FileAccessError();
+        }
+        if (in.error() != QFileDevice::NoError)
+            throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error"));
+        if (!empty && last != '\n' && last != '\r' && out.write("\r\n", 2) != 2) FileAccessError();
+        if (!out.commit()) FileAccessError();
+        return newName;
+    } catch (...) {
+        ShowSystemError(QLatin1String(flows::ObjectName), QStringLiteral("convert_Linux"),
+                        QString(),
+                        QStringLiteral("Error while converting file ") + FileName +
+                            QStringLiteral(" from Linux to Windows"));
+        return {};
+    }
+}
+
+namespace {
+
+// One option board's dump: asked for, converted and decoded; each way it can go missing only
+// warns. `name` is the board as the texts call it ("RTC", "AP").
+void ImportOptionDump(const QString& name, QString& dumpPath, int (*decode)(const QString&)) {
+    const QString title = QStringLiteral("Download error");
+    const QString proceed = QStringLiteral("The program will proceed without the ") + name +
+                            QStringLiteral(" Option data");
+    const QString chosen =
+        flowShell().fSelectOpenFile(MemFilter, QStringLiteral("Open Linux KD-900 ") + name +
+                                                   QStringLiteral(" memory download file"));
+    if (chosen.isEmpty()) {
+        flows::Warn(title, {QStringLiteral("The Linux ") + name +
+                                QStringLiteral(" mem file was not selected"),
+                            proceed});
+        return;
+    }
+    dumpPath = convert_Linux(chosen);
+    if (dumpPath.isEmpty()) {
+        flows::Warn(
+            title, {QStringLiteral("The Linux ") + name + QStringLiteral(" mem file was not found"),
+                    proceed});
+        return;
+    }
+    if (decode(dumpPath) != Success)
+        flows::Warn(title, {QStringLiteral("An error occurred while decoding the ") + name +
+                                QStringLiteral(" data"),
+                            QStringLiteral("The program will proceed without the ") + name +
+                                QStringLiteral(" data")});
+}
+
+} // namespace
+
+void mnuImportLinux_Click() {
+    using namespace flows;
+    try {
+        if (!ReadyToReplaceModel(QStringLiteral("Do you want to save the current .DAT file before "
+                                                "opening a different .DAT file?")))
+            return;
+        const QString chosen = flowShell().fSelectOpenFile(
+            MemFilter, QStringLiteral("Open Linux KD-900 memory download file"));
+        if (chosen.isEmpty()) {
+            Beep();
+            return;
+        }
+        // The main image is decoded as chosen: it must already end its lines with CR.
+        Memfile = chosen;
+
+        flowShell().fUnloadForms();
+        ClearAllData();
+        const QString stamp = DownloadStamp();
+        M.DatFileName = DownloadDatabase(stamp);
+        const bool existedBefore = QFileInfo::exists(M.DatFileName);
+
+        if (LoadEram(Memfile) != Success) {
+            ReportEramDecodeError();
+            return;
+        }
+        M.DownloadMode = true;
+
+        if (AskYes(QStringLiteral("Download from RTC"),
+                   QStringLiteral("Do you have the RTC (Real Time Clock) Option installed?"))) {
+            SetHasRTC(true, Procedure);
+            ImportOptionDump(QStringLiteral("RTC"), RTCMemfile, LoadRTCEram);
+        } else {
+            SetHasRTC(false, Procedure);
+        }
+        if (AskYes(QStringLiteral("Download from LX5"),
+                   QStringLiteral("Do you have the LX5 (Autopatch) Option installed?")))
+            ImportOptionDump(QStringLiteral("AP"), APMemfile, LoadAPEram);
+
+        // Nothing was asked of the controller: the version stays empty for the loader to ask.
+        WriteAndLoad(stamp, existedBefore);
+    } catch (...) {
+        ReportTrappedFailure(Procedure);
+    }
+}
+
+} // namespace kvx

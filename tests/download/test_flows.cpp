@@ -1,0 +1,564 @@
+// The import of Linux-made dumps, the conversion of their line ends, and what both commands do
+// before they reach the controller: the guard, the unsaved-changes question, the DTMF refusal,
+// the confirmation and the trap.
+
+#include "download/dump.h"
+#include "download/flows.h"
+#include "download/linux_import.h"
+#include "model/key_registry.h"
+#include "model/tables/program_init.h"
+#include "storage/file_write.h"
+#include "storage/ini.h"
+#include "tests/download/image_encoder.h"
+#include "tests/download/test_flows_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTest>
+
+using namespace kvx;
+using namespace kvx::test;
+
+namespace {
+
+const QString MainDialog = QStringLiteral("open: Open Linux KD-900 memory download file");
+const QString RtcDialog = QStringLiteral("open: Open Linux KD-900 RTC memory download file");
+const QString ApDialog = QStringLiteral("open: Open Linux KD-900 AP memory download file");
+const QString UnsavedTitle = QStringLiteral("UNSAVED CHANGES IN YOUR DAT FILE");
+const QString DtmfTitle = QStringLiteral("Unable to download in DTMF Mode");
+const QString ConfirmTitle = QStringLiteral("Confirm Download");
+
+struct Rig {
+    TestHome home;
+    ScriptedUi ui;
+    FlowAnswers answers{ui};
+    ManualClock clock{QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7))};
+    FakeShell shell;
+    CountingProgramEnd ends;
+
+    Rig() {
+        InitProgramOnce();
+        M = SettingsModel{};
+        M.ProgramVersion = ProgramVersionText();
+        M.SupportedFirmwarePrefix = SupportedFirmwarePrefixText();
+        ClearAllData();
+    }
+    QString database() const {
+        return home.file(QStringLiteral("Dwnld_") + Stamp + QStringLiteral(".dat"));
+    }
+    // A fixture copied into the program folder, so that its .win copy lands there too.
+    QString copy(const QString& fixtureName) const {
+        const QString to = home.file(QFileInfo(fixtureName).fileName());
+        QFile::remove(to);
+        QFile::copy(fixture(fixtureName), to);
+        QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return to;
+    }
+    QString write(const QString& name, const QByteArray& bytes) const {
+        writeBytes(home.file(name), bytes);
+        return home.file(name);
+    }
+    QStringList titles() const { return ui.titles(); }
+};
+
+QString KnownMem() {
+    return fixture(QStringLiteral("download/known.mem"));
+}
+
+// The model a database holding `config` loads as: what a correct download must end with.
+SettingsModel LoadedForm(const SettingsModel& config, const QString& file) {
+    M = SettingsModel{};
+    static_cast<ControllerSettings&>(M) = config;
+    M.ProgramVersion = ProgramVersionText();
+    M.SupportedFirmwarePrefix = SupportedFirmwarePrefixText();
+    M.HasRTC = true;
+    M.FirmwareVersion = QStringLiteral("702");
+    M.DatFileName = file;
+    if (FileWrite() != Success) return {};
+    FileLoad();
+    return M;
+}
+
+// Keys of a database without the RTC option whose loaded values differ, as
+// "key: got / expected".
+QStringList Differences(SettingsModel got, SettingsModel& expected, const QSet<QString>& skipped) {
+    QStringList out;
+    for (const KeyElement& e : KeysInWriteOrder(false)) {
+        if (e.key->kind != KeyKind::Setting || skipped.contains(QLatin1String(e.key->stem)))
+            continue;
+        const QString g = e.value(got);
+        const QString x = e.value(expected);
+        if (g != x) out << e.keyName() + QStringLiteral(": ") + g + QStringLiteral(" / ") + x;
+    }
+    return out;
+}
+
+void BothCommands() {
+    QTest::addColumn<bool>("download");
+    QTest::newRow("download") << true;
+    QTest::newRow("import") << false;
+}
+
+} // namespace
+
+class TestFlows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void convertLinux_data() {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("LF ends") << QByteArray("T101\nT202\n") << QByteArray("T101\r\nT202\r\n");
+        QTest::newRow("CR LF ends stay")
+            << QByteArray("T101\r\nT202\r\n") << QByteArray("T101\r\nT202\r\n");
+        QTest::newRow("mixed") << QByteArray("a\r\nb\nc\r\n\n")
+                               << QByteArray("a\r\nb\r\nc\r\n\r\n");
+        QTest::newRow("last line without end") << QByteArray("a\nb") << QByteArray("a\r\nb\r\n");
+        QTest::newRow("lone CR kept") << QByteArray("a\rb\n") << QByteArray("a\rb\r\n");
+        QTest::newRow("bytes above 127")
+            << QByteArray("T201\x02\xff\xfe\n") << QByteArray("T201\x02\xff\xfe\r\n");
+        QTest::newRow("empty file") << QByteArray() << QByteArray();
+        // The CR ends one read of the source and its LF begins the next.
+        const QByteArray x(64 * 1024 - 1, 'x');
+        QTest::newRow("CR LF across reads")
+            << x + QByteArray("\r\ny\n") << x + QByteArray("\r\ny\r\n");
+    }
+    void convertLinux() {
+        QFETCH(QByteArray, source);
+        QFETCH(QByteArray, expected);
+        Rig r;
+        const QString path = r.write(QStringLiteral("board.mem"), source);
+        r.write(QStringLiteral("board.mem.win"), "an older copy that is longer than the new one");
+        QFile::setPermissions(path + QStringLiteral(".win"), QFileDevice::ReadOwner |
+                                                                 QFileDevice::WriteOwner |
+                                                                 QFileDevice::ReadOther);
+
+        QCOMPARE(convert_Linux(path), path + QStringLiteral(".win"));
+        QCOMPARE(readBytes(path + QStringLiteral(".win")), expected);
+        QCOMPARE(readBytes(path), source);
+        QVERIFY(OwnerOnly(path + QStringLiteral(".win")));
+        QVERIFY(r.ui.boxes.isEmpty());
+    }
+
+    void convertLinuxFailure_data() {
+        QTest::addColumn<bool>("sourceExists");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("source missing") << false << QStringLiteral("53\r\nError = File not found");
+        QTest::newRow("copy cannot be written")
+            << true << QStringLiteral("75\r\nError = Path/File access error");
+    }
+    void convertLinuxFailure() {
+        QFETCH(bool, sourceExists);
+        QFETCH(QString, error);
+        Rig r;
+        const QString path = r.home.file(QStringLiteral("rtc.mem"));
+        if (sourceExists) {
+            r.write(QStringLiteral("rtc.mem"), "T101\n");
+            QVERIFY(QDir(r.home.path()).mkdir(QStringLiteral("rtc.mem.win")));
+        }
+
+        QCOMPARE(convert_Linux(path), QString());
+        QCOMPARE(r.titles(), QStringList{SystemTitle});
+        QCOMPARE(r.ui.boxes.first().request.text,
+                 QStringLiteral("Error Number = ") + error +
+                     QStringLiteral("\r\nLocation = KVXMain: convert_Linux\r\n\r\n"
+                                    "Error while converting file ") +
+                     path +
+                     QStringLiteral(" from Linux to Windows\r\n\r\n"
+                                    "Please save this information for support assistance"));
+        QCOMPARE(QFileInfo(path + QStringLiteral(".win")).isFile(), false);
+    }
+
+    void importMainFileOnly() {
+        Rig r;
+        r.shell.files = {KnownMem()};
+        mnuImportLinux_Click();
+
+        QCOMPARE(r.shell.calls,
+                 (QStringList{QStringLiteral("guard"), MainDialog, QStringLiteral("unload"),
+                              QStringLiteral("after load")}));
+        QCOMPARE(r.shell.filters.first(),
+                 QStringLiteral("Linux Memory Download (*.mem)|*.mem|All files (*.*)|*.*"));
+        QCOMPARE(r.titles().mid(0, 3), (QStringList{RtcTitle, Lx5Title, InfoTitle}));
+        const MessageBoxRequest rtc = r.ui.boxes[0].request;
+        QCOMPARE(rtc.text,
+                 QStringLiteral("Do you have the RTC (Real Time Clock) Option installed?"));
+        QCOMPARE(rtc.buttons, Buttons::YesNo);
+        QCOMPARE(rtc.icon, Icon::Question);
+        QCOMPARE(rtc.defaultButton, 2);
+        QCOMPARE(r.ui.boxes[1].request.text,
+                 QStringLiteral("Do you have the LX5 (Autopatch) Option installed?"));
+        const MessageBoxRequest info = r.ui.boxes[2].request;
+        QCOMPARE(info.text,
+                 QStringLiteral("Your data has been downloaded and saved to file: \r\n") +
+                     r.database() +
+                     QStringLiteral("\r\n\r\nwhere 20261217_0905 is the date/time of the "
+                                    "download in year month day hour minute "
+                                    "(yyyymmdd_hhmm) format\r\n\r\n"
+                                    "The data will now be loaded into KVX"));
+        QCOMPARE(info.icon, Icon::Information);
+        QCOMPARE(info.buttons, Buttons::OK);
+        // The import asks the controller nothing, so the loader asks for the version.
+        QCOMPARE(r.titles().value(3), VersionTitle);
+
+        QCOMPARE(Memfile, KnownMem());
+        QCOMPARE(M.DatFileName, r.database());
+        QVERIFY(M.DatFileLoaded);
+        QVERIFY(r.shell.loadedWhenShown);
+        QVERIFY(M.DownloadMode);
+        QVERIFY(!M.HasRTC);
+        QCOMPARE(ReadSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"), r.database()),
+                 QStringLiteral("0"));
+        QVERIFY(OwnerOnly(r.database()));
+        QCOMPARE(r.ends.ends, 0);
+    }
+
+    // What the image holds reaches the loaded model as if the configuration had been opened
+    // from a database. The image holds every key of a database without the RTC option except
+    // the firmware version, which an import cannot ask the controller for.
+    void importedImageLoadsAsItsConfiguration() {
+        Rig r;
+        SettingsModel config;
+        FillKnownConfiguration(config);
+        SettingsModel expected = LoadedForm(config, r.home.file(QStringLiteral("expected.dat")));
+        QVERIFY(expected.DatFileLoaded);
+        ClearAllData();
+
+        r.shell.files = {r.write(QStringLiteral("linux.mem"), EramFile(EncodeEramValues(config)))};
+        mnuImportLinux_Click();
+        QVERIFY(M.DatFileLoaded);
+        const QSet<QString> notInImage = {QStringLiteral("FirmwareVersion")};
+        QCOMPARE(Differences(M, expected, notInImage), QStringList());
+    }
+
+    void importLinuxOptionFiles() {
+        Rig r;
+        r.answers.on(RtcTitle, Answer::Yes);
+        r.answers.on(Lx5Title, Answer::Yes);
+        const QString rtc = r.copy(QStringLiteral("download/flows/linux_rtc.mem"));
+        const QString ap = r.copy(QStringLiteral("download/flows/linux_ap.mem"));
+        r.shell.files = {KnownMem(), rtc, ap};
+        mnuImportLinux_Click();
+
+        QCOMPARE(r.shell.calls,
+                 (QStringList{QStringLiteral("guard"), MainDialog, QStringLiteral("unload"),
+                              RtcDialog, ApDialog, QStringLiteral("after load")}));
+        QCOMPARE(r.titles().mid(0, 3), (QStringList{RtcTitle, Lx5Title, InfoTitle}));
+        QCOMPARE(RTCMemfile, rtc + QStringLiteral(".win"));
+        QCOMPARE(APMemfile, ap + QStringLiteral(".win"));
+        QCOMPARE(readBytes(RTCMemfile), QByteArray("T10114652021214\r\nT201\x02\x05\r\n"
+                                                   "T301123FF\r\nComplete\r\n"));
+        QVERIFY(OwnerOnly(RTCMemfile));
+        QVERIFY(OwnerOnly(APMemfile));
+
+        QVERIFY(M.DatFileLoaded);
+        QVERIFY(M.HasRTC);
+        QCOMPARE(ReadSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"), r.database()),
+                 QStringLiteral("1"));
+        QCOMPARE(M.FreqString[11], QStringLiteral("1465202"));
+        QCOMPARE(M.CTCSS[11], QStringLiteral("12"));
+        QCOMPARE(M.CTCSSMode[11], QStringLiteral("1"));
+        QCOMPARE(M.RadioMode[11], QStringLiteral("4"));
+        QCOMPARE(M.MessageMacro[41], QStringLiteral("TWO FIVE"));
+        QCOMPARE(M.DTMFMemory[21], QStringLiteral("1 2 3"));
+        QCOMPARE(M.AutoDial[1], QStringLiteral("5551234"));
+        QCOMPARE(M.TollRestrict[1], QStringLiteral("976"));
+        QCOMPARE(M.AnswerCode, QStringLiteral("123"));
+        QCOMPARE(M.RingNumber, QStringLiteral("4"));
+    }
+
+    // Each way an option file can go missing warns and the import goes on to the next question
+    // and to the end.
+    void importOptionFileTrouble_data() {
+        QTest::addColumn<bool>("rtc");
+        QTest::addColumn<QString>("file"); // "" cancelled, "missing", else a fixture
+        QTest::addColumn<QStringList>("boxes");
+        const QString rtcProceed =
+            QStringLiteral("The program will proceed without the RTC Option data");
+        const QString apProceed =
+            QStringLiteral("The program will proceed without the AP Option data");
+        const QString warn = WarnTitle + QStringLiteral(": ");
+        QTest::newRow("RTC file not chosen")
+            << true << QString()
+            << QStringList{RtcTitle,
+                           warn +
+                               QStringLiteral("The Linux RTC mem file was not selected\r\n\r\n") +
+                               rtcProceed,
+                           Lx5Title, InfoTitle};
+        QTest::newRow("RTC file missing")
+            << true << QStringLiteral("missing")
+            << QStringList{RtcTitle, SystemTitle,
+                           warn + QStringLiteral("The Linux RTC mem file was not found\r\n\r\n") +
+                               rtcProceed,
+                           Lx5Title, InfoTitle};
+        QTest::newRow("RTC file undecodable")
+            << true << QStringLiteral("download/flows/bad_rtc.mem")
+            << QStringList{RtcTitle, SystemTitle,
+                           warn + QStringLiteral("An error occurred while decoding the RTC data"
+                                                 "\r\n\r\nThe program will proceed without the "
+                                                 "RTC data"),
+                           Lx5Title, InfoTitle};
+        QTest::newRow("AP file not chosen")
+            << false << QString()
+            << QStringList{RtcTitle, Lx5Title,
+                           warn + QStringLiteral("The Linux AP mem file was not selected\r\n\r\n") +
+                               apProceed,
+                           InfoTitle};
+        QTest::newRow("AP file missing")
+            << false << QStringLiteral("missing")
+            << QStringList{RtcTitle, Lx5Title, SystemTitle,
+                           warn + QStringLiteral("The Linux AP mem file was not found\r\n\r\n") +
+                               apProceed,
+                           InfoTitle};
+        QTest::newRow("AP file undecodable")
+            << false << QStringLiteral("download/flows/bad_ap.mem")
+            << QStringList{RtcTitle, Lx5Title, SystemTitle,
+                           warn + QStringLiteral("An error occurred while decoding the AP data"
+                                                 "\r\n\r\nThe program will proceed without the AP "
+                                                 "data"),
+                           InfoTitle};
+    }
+    void importOptionFileTrouble() {
+        QFETCH(bool, rtc);
+        QFETCH(QString, file);
+        QFETCH(QStringList, boxes);
+        Rig r;
+        r.answers.on(rtc ? RtcTitle : Lx5Title, Answer::Yes);
+        r.shell.files = {KnownMem()};
+        if (file == QLatin1String("missing"))
+            r.shell.files.push_back(r.home.file(QStringLiteral("gone.mem")));
+        else if (!file.isEmpty())
+            r.shell.files.push_back(r.copy(file));
+        mnuImportLinux_Click();
+
+        QStringList shown;
+        for (const ShownBox& b : r.ui.boxes) {
+            shown << (b.request.title == WarnTitle
+                          ? b.request.title + QStringLiteral(": ") + b.request.text
+                          : b.request.title);
+            if (b.request.title == InfoTitle) break;
+        }
+        QCOMPARE(shown, boxes);
+        QVERIFY(M.DatFileLoaded);
+        QCOMPARE(r.shell.calls.last(), QStringLiteral("after load"));
+        QCOMPARE(M.HasRTC, rtc);
+        QCOMPARE(ReadSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"), r.database()),
+                 rtc ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
+    void importCancelledAtTheMainFile() {
+        Rig r;
+        M.HangTime1[1] = QStringLiteral("77");
+        M.DatFileName = QStringLiteral("/somewhere/open.dat");
+        M.DatFileLoaded = true;
+        mnuImportLinux_Click();
+
+        QCOMPARE(r.shell.calls, (QStringList{QStringLiteral("guard"), MainDialog}));
+        QCOMPARE(r.ui.beeps, 1);
+        QVERIFY(r.ui.boxes.isEmpty());
+        QCOMPARE(M.HangTime1[1], QStringLiteral("77"));
+        QCOMPARE(M.DatFileName, QStringLiteral("/somewhere/open.dat"));
+        QVERIFY(M.DatFileLoaded);
+    }
+
+    // The main image is decoded as chosen; one that cannot be decoded ends the import with the
+    // editors closed and no database.
+    void importOfUnusableMainImage_data() {
+        QTest::addColumn<QByteArray>("image");
+        QByteArray known = readBytes(KnownMem());
+        QTest::newRow("too short") << known.left(known.indexOf("\r\n200,"));
+        QTest::newRow("LF line ends") << known.replace("\r\n", "\n");
+    }
+    void importOfUnusableMainImage() {
+        QFETCH(QByteArray, image);
+        Rig r;
+        M.DownloadMode = false;
+        r.shell.files = {r.write(QStringLiteral("main.mem"), image)};
+        mnuImportLinux_Click();
+
+        QCOMPARE(r.titles(), (QStringList{SystemTitle, QStringLiteral("ERAM Decode Error")}));
+        QCOMPARE(r.ui.boxes[1].request.text,
+                 QStringLiteral("An error occurred while decoding the download\r\n\r\n"
+                                "The data is not complete and is not useable\r\n\r\n"
+                                "Please try the download again"));
+        QCOMPARE(r.ui.boxes[1].request.icon, Icon::Exclamation);
+        QCOMPARE(r.shell.calls,
+                 (QStringList{QStringLiteral("guard"), MainDialog, QStringLiteral("unload")}));
+        QVERIFY(!QFileInfo::exists(r.database()));
+        QVERIFY(!M.DatFileLoaded);
+        QVERIFY(!M.DownloadMode);
+    }
+
+    // Both commands ask about unsaved changes first; Yes saves, and a Save As that did not
+    // save stops the command with nothing lost.
+    void unsavedChanges_data() {
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<int>("saveAs");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("titles");
+        const QString guard = QStringLiteral("guard");
+        const QString save = QStringLiteral("save as");
+        QTest::newRow("download, Cancel")
+            << true << Answer::Cancel << 0 << QStringList{guard} << QStringList{UnsavedTitle};
+        QTest::newRow("download, Yes, save fails")
+            << true << Answer::Yes << 8 << QStringList{guard, save} << QStringList{UnsavedTitle};
+        QTest::newRow("download, Yes, saved")
+            << true << Answer::Yes << 0 << QStringList{guard, save}
+            << QStringList{UnsavedTitle, DtmfTitle};
+        QTest::newRow("download, No") << true << Answer::No << 0 << QStringList{guard}
+                                      << QStringList{UnsavedTitle, DtmfTitle};
+        QTest::newRow("import, Cancel")
+            << false << Answer::Cancel << 0 << QStringList{guard} << QStringList{UnsavedTitle};
+        QTest::newRow("import, Yes, save fails")
+            << false << Answer::Yes << 8 << QStringList{guard, save} << QStringList{UnsavedTitle};
+        QTest::newRow("import, Yes, saved")
+            << false << Answer::Yes << 0 << QStringList{guard, save, MainDialog}
+            << QStringList{UnsavedTitle};
+        QTest::newRow("import, No") << false << Answer::No << 0 << QStringList{guard, MainDialog}
+                                    << QStringList{UnsavedTitle};
+    }
+    void unsavedChanges() {
+        QFETCH(bool, download);
+        QFETCH(Answer, answer);
+        QFETCH(int, saveAs);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, titles);
+        Rig r;
+        M.HangTime1[1] = QStringLiteral("77");
+        M.DataSaved = false;
+        M.ComPort = 0; // the download stops at the DTMF refusal, the import at its dialog
+        r.answers.on(UnsavedTitle, answer);
+        r.shell.saveAsResult = saveAs;
+        download ? mnuKD900Download_Click() : mnuImportLinux_Click();
+
+        QCOMPARE(r.shell.calls, calls);
+        QCOMPARE(r.titles(), titles);
+        const MessageBoxRequest q = r.ui.boxes.first().request;
+        QCOMPARE(q.text,
+                 QStringLiteral("You have not saved your current .DAT file changes.\r\n"
+                                "All changes will be lost unless you save the file.\r\n\r\n") +
+                     (download ? QStringLiteral("Do you want to save the current .DAT file "
+                                                "before downloading from the controller?")
+                               : QStringLiteral("Do you want to save the current .DAT file "
+                                                "before opening a different .DAT file?")));
+        QCOMPARE(q.buttons, Buttons::YesNoCancel);
+        QCOMPARE(q.icon, Icon::Exclamation);
+        if (titles.contains(DtmfTitle)) {
+            const MessageBoxRequest dtmf = r.ui.boxes.last().request;
+            QCOMPARE(dtmf.text,
+                     QStringLiteral("You may not download from the KD-900 by radio (DTMF Mode)"
+                                    "\r\nPlease connect directly by cable (Serial Port Mode) and "
+                                    "try again"));
+            QCOMPARE(dtmf.icon, Icon::Exclamation);
+        }
+        QCOMPARE(M.HangTime1[1], QStringLiteral("77"));
+        QVERIFY(!QFileInfo::exists(r.database()));
+    }
+
+    void unappliedEditsStopBothCommands_data() { BothCommands(); }
+    void unappliedEditsStopBothCommands() {
+        QFETCH(bool, download);
+        Rig r;
+        M.DataSaved = false;
+        M.ComPort = 1;
+        r.shell.guardResult = Failure;
+        download ? mnuKD900Download_Click() : mnuImportLinux_Click();
+        QCOMPARE(r.shell.calls, QStringList{QStringLiteral("guard")});
+        QVERIFY(r.ui.boxes.isEmpty());
+    }
+
+    void downloadNotConfirmed() {
+        Rig r;
+        M.ComPort = 1;
+        M.HangTime1[1] = QStringLiteral("77");
+        r.answers.on(ConfirmTitle, Answer::No);
+        mnuKD900Download_Click();
+
+        QCOMPARE(r.titles(), QStringList{ConfirmTitle});
+        const MessageBoxRequest q = r.ui.boxes.first().request;
+        QCOMPARE(q.text, QStringLiteral("Downloading will cause other operations of the KD-900 to "
+                                        "stop until the download is complete. Are you sure you "
+                                        "want to do this?"));
+        QCOMPARE(q.buttons, Buttons::YesNo);
+        QCOMPARE(q.icon, Icon::Question);
+        QCOMPARE(q.defaultButton, 1);
+        QCOMPARE(r.shell.calls, QStringList{QStringLiteral("guard")});
+        QCOMPARE(M.HangTime1[1], QStringLiteral("77"));
+    }
+
+    void trappedFailure_data() { BothCommands(); }
+    void trappedFailure() {
+        QFETCH(bool, download);
+        Rig r;
+        M.ComPort = 1;
+        r.answers.on(ConfirmTitle, Answer::Yes);
+        r.shell.files = {KnownMem()};
+        r.shell.onUnload = [] { throw KvxError(9, QStringLiteral("Subscript out of range")); };
+        download ? mnuKD900Download_Click() : mnuImportLinux_Click();
+
+        QCOMPARE(r.titles().last(), SystemTitle);
+        QCOMPARE(r.ui.boxes.last().request.text,
+                 QStringLiteral("Error Number = 9\r\nError = Subscript out of range\r\n"
+                                "Location = KVXMain: ") +
+                     (download ? QStringLiteral("mnuKD900Download_Click")
+                               : QStringLiteral("mnuImportLinux_Click")) +
+                     QStringLiteral("\r\n\r\nError during KD900 download\r\n\r\n"
+                                    "Please save this information for support assistance"));
+        QCOMPARE(r.shell.calls.last(), QStringLiteral("unload"));
+    }
+
+    // A database that cannot be written is not announced as saved nor loaded, and a file the
+    // run itself began is not left behind.
+    void databaseCannotBeWritten_data() {
+        QTest::addColumn<bool>("pathIsAFolder");
+        QTest::newRow("a folder has the database's name") << true;
+        QTest::newRow("a decoded value cannot be stored") << false;
+    }
+    void databaseCannotBeWritten() {
+        QFETCH(bool, pathIsAFolder);
+        Rig r;
+        QByteArray image = readBytes(KnownMem());
+        if (pathIsAFolder)
+            QVERIFY(QDir(r.home.path()).mkdir(QFileInfo(r.database()).fileName()));
+        else // line 12 is HangTime1(1), kept as its text: an LF inside it cannot go into a key
+            image.replace("\r\n11,", "\r\n11,1\n");
+        r.shell.files = {r.write(QStringLiteral("main.mem"), image)};
+        mnuImportLinux_Click();
+
+        QVERIFY(!r.titles().contains(InfoTitle));
+        QVERIFY(r.titles().contains(SystemTitle));
+        QVERIFY(!r.shell.calls.contains(QStringLiteral("after load")));
+        QVERIFY(!M.DatFileLoaded);
+        QCOMPARE(QFileInfo(r.database()).isDir(), pathIsAFolder);
+        QCOMPARE(QFileInfo(r.database()).isFile(), false);
+        QCOMPARE(r.ends.ends, 0);
+    }
+
+    // Runs in the same minute share a database: the later one writes its keys into it.
+    void twoRunsInOneMinute() {
+        Rig r;
+        r.answers.on(RtcTitle, Answer::Yes);
+        r.shell.files = {KnownMem(), r.copy(QStringLiteral("download/flows/linux_rtc.mem"))};
+        mnuImportLinux_Click();
+        QVERIFY(M.DatFileLoaded);
+
+        r.clock.advance(40 * 1000);
+        r.answers.on(RtcTitle, Answer::No);
+        r.shell.files = {KnownMem()};
+        mnuImportLinux_Click();
+        QVERIFY(M.DatFileLoaded);
+        QCOMPARE(M.DatFileName, r.database());
+        QCOMPARE(QDir(r.home.path()).entryList({QStringLiteral("Dwnld_*")}),
+                 QStringList{QFileInfo(r.database()).fileName()});
+        QCOMPARE(ReadSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"), r.database()),
+                 QStringLiteral("0"));
+        // Keys only the first run wrote are still there.
+        QCOMPARE(
+            ReadSetting(QStringLiteral("Remote"), QStringLiteral("FreqString(11)"), r.database()),
+            QStringLiteral("1465202"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFlows)
+#include "test_flows.moc"

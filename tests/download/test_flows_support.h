@@ -1,0 +1,129 @@
+#pragma once
+// What the download and import tests share: a stand-in main window that records what the
+// flows ask of it, boxes answered by their titles, and a program folder with a fixed clock.
+
+#include "download/flows.h"
+#include "model/seams/interaction.h"
+#include "model/settings_model.h"
+#include "tests/storage/storage_test_util.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/test_home.h"
+
+#include <QFile>
+#include <QHash>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+namespace kvx::test {
+
+// The main window as the flows see it.
+class FakeShell final : public FlowShell {
+public:
+    FakeShell() { setFlowShell(this); }
+    ~FakeShell() override { setFlowShell(nullptr); }
+    FakeShell(const FakeShell&) = delete;
+    FakeShell& operator=(const FakeShell&) = delete;
+
+    int fCheckUnappliedChanges() override {
+        calls << QStringLiteral("guard");
+        return guardResult;
+    }
+    int mnuFileSaveAs_Click() override {
+        calls << QStringLiteral("save as");
+        if (saveAsResult == Success) M.DataSaved = true;
+        return saveAsResult;
+    }
+    QString fSelectOpenFile(const QString& filter, const QString& title) override {
+        calls << QStringLiteral("open: ") + title;
+        filters << filter;
+        if (files.empty()) return {};
+        const QString f = files.front();
+        files.pop_front();
+        return f;
+    }
+    void fUnloadForms() override {
+        calls << QStringLiteral("unload");
+        if (onUnload) onUnload();
+        ClearAllData();
+    }
+    void AfterDownloadLoad() override {
+        calls << QStringLiteral("after load");
+        loadedWhenShown = M.DatFileLoaded;
+    }
+
+    int guardResult = Success;
+    int saveAsResult = Success;
+    std::deque<QString> files; // answers of the open dialog, in order; none left = Cancel
+    std::function<void()> onUnload;
+    QStringList calls;
+    QStringList filters;
+    bool loadedWhenShown = false;
+};
+
+// Answers every box with the answer given for its title, or as the inner interaction does;
+// the inner one records them all.
+class AnswerByTitle : public UserInteraction {
+public:
+    explicit AnswerByTitle(UserInteraction& inner) : inner_(inner) { setUi(this); }
+    ~AnswerByTitle() override { setUi(&inner_); }
+    AnswerByTitle(const AnswerByTitle&) = delete;
+    AnswerByTitle& operator=(const AnswerByTitle&) = delete;
+
+    void on(const QString& title, Answer a) { answers_[title] = a; }
+
+    Answer messageBox(const MessageBoxRequest& r) override {
+        const Answer inner = inner_.messageBox(r);
+        return answers_.value(r.title, inner);
+    }
+    std::optional<QString> inputBox(const QString& p, const QString& t, const QString& d) override {
+        return inner_.inputBox(p, t, d);
+    }
+    QString chooseOpenFile(const FileChoice& c) override { return inner_.chooseOpenFile(c); }
+    QString chooseSaveFile(const FileChoice& c) override { return inner_.chooseSaveFile(c); }
+    void beep() override { inner_.beep(); }
+    void yield() override { inner_.yield(); }
+    bool openInViewer(const QString& p) override { return inner_.openInViewer(p); }
+
+private:
+    UserInteraction& inner_;
+    QHash<QString, Answer> answers_;
+};
+
+// Titles the flows and the loader use.
+inline const QString RtcTitle = QStringLiteral("Download from RTC");
+inline const QString Lx5Title = QStringLiteral("Download from LX5");
+inline const QString InfoTitle = QStringLiteral("Download from KD900");
+inline const QString WarnTitle = QStringLiteral("Download error");
+inline const QString VersionTitle = QStringLiteral("VERSION DIFFERENCE");
+inline const QString ReportTitle = QStringLiteral("DAT File Errors");
+inline const QString SystemTitle = QStringLiteral("***** KVX SYSTEM ERROR *****");
+
+// The database a run at the rig's clock writes.
+inline const QString Stamp = QStringLiteral("20261217_0905");
+
+// Boxes answered by title: the loader's questions No, the option questions as the test sets.
+struct FlowAnswers : AnswerByTitle {
+    explicit FlowAnswers(UserInteraction& inner) : AnswerByTitle(inner) {
+        on(VersionTitle, Answer::No);
+        on(ReportTitle, Answer::No);
+        on(RtcTitle, Answer::No);
+        on(Lx5Title, Answer::No);
+    }
+};
+
+// The boxes shown, as "title: text", from the n-th on.
+inline QStringList BoxesFrom(const ScriptedUi& ui, int first = 0) {
+    QStringList out;
+    for (int i = first; i < ui.boxes.size(); ++i)
+        out << ui.boxes[i].request.title + QStringLiteral(": ") + ui.boxes[i].request.text;
+    return out;
+}
+
+inline bool OwnerOnly(const QString& path) {
+    return QFile::permissions(path) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadUser | QFileDevice::WriteUser);
+}
+
+} // namespace kvx::test
