@@ -5,16 +5,12 @@
 #include "download/dump.h"
 #include "download/flows.h"
 #include "download/linux_import.h"
-#include "model/key_registry.h"
-#include "model/tables/program_init.h"
-#include "storage/file_write.h"
 #include "storage/ini.h"
 #include "tests/download/image_encoder.h"
 #include "tests/download/test_flows_support.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QTest>
 
 using namespace kvx;
@@ -64,34 +60,6 @@ struct Rig {
 
 QString KnownMem() {
     return fixture(QStringLiteral("download/known.mem"));
-}
-
-// The model a database holding `config` loads as: what a correct download must end with.
-SettingsModel LoadedForm(const SettingsModel& config, const QString& file) {
-    M = SettingsModel{};
-    static_cast<ControllerSettings&>(M) = config;
-    M.ProgramVersion = ProgramVersionText();
-    M.SupportedFirmwarePrefix = SupportedFirmwarePrefixText();
-    M.HasRTC = true;
-    M.FirmwareVersion = QStringLiteral("702");
-    M.DatFileName = file;
-    if (FileWrite() != Success) return {};
-    FileLoad();
-    return M;
-}
-
-// Keys of a database without the RTC option whose loaded values differ, as
-// "key: got / expected".
-QStringList Differences(SettingsModel got, SettingsModel& expected, const QSet<QString>& skipped) {
-    QStringList out;
-    for (const KeyElement& e : KeysInWriteOrder(false)) {
-        if (e.key->kind != KeyKind::Setting || skipped.contains(QLatin1String(e.key->stem)))
-            continue;
-        const QString g = e.value(got);
-        const QString x = e.value(expected);
-        if (g != x) out << e.keyName() + QStringLiteral(": ") + g + QStringLiteral(" / ") + x;
-    }
-    return out;
 }
 
 void BothCommands() {
@@ -220,15 +188,15 @@ private Q_SLOTS:
         Rig r;
         SettingsModel config;
         FillKnownConfiguration(config);
-        SettingsModel expected = LoadedForm(config, r.home.file(QStringLiteral("expected.dat")));
+        const SettingsModel expected =
+            LoadedForm(config, r.home.file(QStringLiteral("expected.dat")));
         QVERIFY(expected.DatFileLoaded);
         ClearAllData();
 
         r.shell.files = {r.write(QStringLiteral("linux.mem"), EramFile(EncodeEramValues(config)))};
         mnuImportLinux_Click();
         QVERIFY(M.DatFileLoaded);
-        const QSet<QString> notInImage = {QStringLiteral("FirmwareVersion")};
-        QCOMPARE(Differences(M, expected, notInImage), QStringList());
+        QCOMPARE(Differences(M, expected, false, false), QStringList());
     }
 
     void importLinuxOptionFiles() {

@@ -3,8 +3,12 @@
 // flows ask of it, boxes answered by their titles, and a program folder with a fixed clock.
 
 #include "download/flows.h"
+#include "model/key_registry.h"
 #include "model/seams/interaction.h"
 #include "model/settings_model.h"
+#include "model/tables/program_init.h"
+#include "storage/file_load.h"
+#include "storage/file_write.h"
 #include "tests/storage/storage_test_util.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_ui.h"
@@ -124,6 +128,40 @@ inline QStringList BoxesFrom(const ScriptedUi& ui, int first = 0) {
 inline bool OwnerOnly(const QString& path) {
     return QFile::permissions(path) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                         QFileDevice::ReadUser | QFileDevice::WriteUser);
+}
+
+// The model a database holding `config` (with the RTC option and firmware "702") loads as:
+// what a correct download or import of that configuration ends with. The link settings stay.
+inline SettingsModel LoadedForm(const SettingsModel& config, const QString& scratchFile) {
+    const LinkSettings link = M;
+    M = SettingsModel{};
+    static_cast<LinkSettings&>(M) = link;
+    static_cast<ControllerSettings&>(M) = config;
+    M.ProgramVersion = ProgramVersionText();
+    M.SupportedFirmwarePrefix = SupportedFirmwarePrefixText();
+    M.HasRTC = true;
+    M.FirmwareVersion = QStringLiteral("702");
+    M.DatFileName = scratchFile;
+    if (FileWrite() != Success) return {};
+    FileLoad();
+    const SettingsModel loaded = M;
+    QFile::remove(scratchFile);
+    return loaded;
+}
+
+// The settings of a database with or without the RTC option whose values differ, as
+// "key: got / expected"; the firmware version only when asked.
+inline QStringList Differences(SettingsModel got, SettingsModel expected, bool hasRTC,
+                               bool firmwareVersion = true) {
+    QStringList out;
+    for (const KeyElement& e : KeysInWriteOrder(hasRTC)) {
+        if (e.key->kind != KeyKind::Setting) continue;
+        if (!firmwareVersion && e.key->stem == QByteArrayView("FirmwareVersion")) continue;
+        const QString g = e.value(got);
+        const QString x = e.value(expected);
+        if (g != x) out << e.keyName() + QStringLiteral(": ") + g + QStringLiteral(" / ") + x;
+    }
+    return out;
 }
 
 } // namespace kvx::test

@@ -1,0 +1,269 @@
+// The download from a simulated controller, from the confirmation to the loaded database,
+// and each way a dump or a decode can fail on the way.
+
+#include "download/dump.h"
+#include "download/flows.h"
+#include "storage/ini.h"
+#include "tests/download/image_encoder.h"
+#include "tests/download/test_flows_support.h"
+#include "tests/link/test_serial_fixture.h"
+#include "tools/kd900sim/memory_image.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace kvx;
+using namespace kvx::test;
+using kd900sim::Dump;
+using kd900sim::Fault;
+
+Q_DECLARE_METATYPE(Dump)
+
+namespace {
+
+const QString ConfirmTitle = QStringLiteral("Confirm Download");
+
+// A controller on COM1 holding `config` (every board), and the main window's stand-ins.
+struct DownloadRig : SimulatedLink {
+    FlowAnswers answers{ui};
+    FakeShell shell;
+    CountingProgramEnd ends;
+
+    DownloadRig() {
+        InitProgramOnce();
+        M.ProgramVersion = ProgramVersionText();
+        M.SupportedFirmwarePrefix = SupportedFirmwarePrefixText();
+        ClearAllData();
+        answers.on(ConfirmTitle, Answer::Yes);
+        // Real ticks, short: five silent ones end a dump in half a second.
+        timers.setIntervalMs(100);
+    }
+    void serve(const SettingsModel& config) {
+        sim.setMainImage(kd900sim::EncodeMainImage(config));
+        sim.setRecords(Dump::RTC, kd900sim::EncodeRtcRecords(config));
+        sim.setRecords(Dump::AP, kd900sim::EncodeApRecords(config));
+    }
+    QString database() const {
+        return home.file(QStringLiteral("Dwnld_") + Stamp + QStringLiteral(".dat"));
+    }
+    QString memFileKey() const {
+        return ReadSetting(QStringLiteral("Main"), QStringLiteral("MemFile"),
+                           home.file(QStringLiteral("kvx.ini")), IniKind::ProgramSettings);
+    }
+};
+
+// A configuration that uses every field of the image and every board, as a database loads it.
+// The image holds numbers, not the way they were written: "05" comes back as "5", so these
+// are given without leading zeros.
+SettingsModel KnownConfiguration(const QString& scratchFile) {
+    SettingsModel config;
+    FillKnownConfiguration(config);
+    auto plain = [](QString& number) { number = QString::number(number.toInt()); };
+    plain(config.DTMFSpeech);
+    for (int p = 1; p <= 3; ++p) {
+        plain(config.RcvMacroActive[p]);
+        plain(config.RcvMacroInactive[p]);
+    }
+    config.FreqString[15] = QStringLiteral("4465002");
+    config.CTCSS[15] = QStringLiteral("07");
+    config.CTCSSMode[15] = QStringLiteral("2");
+    config.RadioMode[15] = QStringLiteral("5");
+    config.MessageMacro[45] = QStringLiteral("TWO FIVE");
+    config.DTMFMemory[25] = QStringLiteral("1 2 3 #");
+    config.AutoDial[3] = QStringLiteral("5551234");
+    config.TollRestrict[2] = QStringLiteral("976");
+    config.AnswerCode = QStringLiteral("123");
+    config.RingNumber = QStringLiteral("4");
+
+    return LoadedForm(config, scratchFile);
+}
+
+QStringList Requests(const kd900sim::Simulator& sim) {
+    QStringList out;
+    for (const QByteArray& l : sim.lines())
+        if (l.startsWith("1Send") || l.startsWith("1Get")) out << QString::fromLatin1(l);
+    return out;
+}
+
+} // namespace
+
+class TestFlowsDownload : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void downloadLoadsTheControllersConfiguration() {
+        DownloadRig r;
+        const SettingsModel config = KnownConfiguration(r.home.file(QStringLiteral("x.dat")));
+        QVERIFY(config.DatFileLoaded);
+        QCOMPARE(config.FreqString[15], QStringLiteral("4465002"));
+        QCOMPARE(config.MessageMacro[45], QStringLiteral("TWO FIVE"));
+        QCOMPARE(config.DTMFMemory[25], QStringLiteral("1 2 3 #"));
+        QCOMPARE(config.AutoDial[3], QStringLiteral("5551234"));
+        ClearAllData();
+        r.ui.boxes.clear();
+        r.serve(config);
+        r.answers.on(RtcTitle, Answer::Yes);
+        r.answers.on(Lx5Title, Answer::Yes);
+
+        mnuKD900Download_Click();
+
+        QCOMPARE(r.ui.titles(), (QStringList{ConfirmTitle, RtcTitle, Lx5Title, InfoTitle}));
+        QCOMPARE(r.ui.boxes[1].request.text,
+                 QStringLiteral("Download Complete! Do you have the RTC (Real Time Clock) Option "
+                                "installed?"));
+        QCOMPARE(r.ui.boxes[2].request.text,
+                 QStringLiteral("Download Complete! Do you have the LX5 (Autopatch) Option "
+                                "installed?"));
+        QCOMPARE(r.ui.boxes[3].request.text,
+                 QStringLiteral("Your data has been downloaded and saved to file: \r\n") +
+                     r.database() +
+                     QStringLiteral("\r\n\r\nwhere 20261217_0905 is the date/time of the download "
+                                    "in year month day hour minute (yyyymmdd_hhmm) format\r\n\r\n"
+                                    "The data will now be loaded into KVX"));
+        QCOMPARE(r.shell.calls, (QStringList{QStringLiteral("guard"), QStringLiteral("unload"),
+                                             QStringLiteral("after load")}));
+        QCOMPARE(Requests(r.sim),
+                 (QStringList{QStringLiteral("1SendEram"), QStringLiteral("1SendRTCEram"),
+                              QStringLiteral("1SendAPEram"), QStringLiteral("1GetVersion")}));
+
+        QVERIFY(M.DatFileLoaded);
+        QVERIFY(r.shell.loadedWhenShown);
+        QCOMPARE(M.DatFileName, r.database());
+        QVERIFY(M.DownloadMode);
+        QVERIFY(M.HasRTC);
+        QVERIFY(M.DataSaved);
+        // The model was loaded from the new database: the file holds the configuration.
+        QCOMPARE(Differences(M, config, true), QStringList());
+
+        QCOMPARE(Memfile, r.home.file(QStringLiteral("download.mem")));
+        QCOMPARE(RTCMemfile, r.home.file(QStringLiteral("rtcdownload.mem")));
+        QCOMPARE(APMemfile, r.home.file(QStringLiteral("apdownload.mem")));
+        QCOMPARE(r.memFileKey(), Memfile);
+        for (const QString& f : {r.database(), Memfile, RTCMemfile, APMemfile})
+            QVERIFY2(OwnerOnly(f), qPrintable(f));
+        QCOMPARE(r.ends.ends, 0);
+    }
+
+    // A main dump that does not complete ends the download with the editors closed, the model
+    // empty and no database.
+    void mainDumpFails_data() {
+        QTest::addColumn<bool>("portOpens");
+        QTest::addColumn<QString>("dumpBox");
+        QTest::newRow("controller silent") << true << QStringLiteral("Serial Timeout");
+        QTest::newRow("port cannot be opened") << false << QStringLiteral("Serial Port Error");
+    }
+    void mainDumpFails() {
+        QFETCH(bool, portOpens);
+        QFETCH(QString, dumpBox);
+        DownloadRig r;
+        r.sim.addFault(Fault::silence().on("^1SendEram"));
+        if (!portOpens)
+            writeBytes(r.home.file(QStringLiteral("kvx.ini")),
+                       "[Ports]\r\nCOM1=" + r.home.file(QStringLiteral("no-such-tty")).toUtf8() +
+                           "\r\n");
+        M.HangTime1[1] = QStringLiteral("77");
+
+        mnuKD900Download_Click();
+
+        QCOMPARE(r.ui.titles(),
+                 (QStringList{ConfirmTitle, dumpBox, QStringLiteral("Download Error")}));
+        const MessageBoxRequest box = r.ui.boxes.last().request;
+        QCOMPARE(box.text, QStringLiteral("An error occurred during the download\r\n\r\n"
+                                          "The download is not complete and is not useable\r\n\r\n"
+                                          "Please check your cables and connection to the "
+                                          "controller and try again"));
+        QCOMPARE(box.icon, Icon::Exclamation);
+        QCOMPARE(r.shell.calls, (QStringList{QStringLiteral("guard"), QStringLiteral("unload")}));
+        QCOMPARE(M.HangTime1[1], QString());
+        QVERIFY(!M.DatFileLoaded);
+        QCOMPARE(M.DatFileName, r.database());
+        QVERIFY(!QFileInfo::exists(r.database()));
+        QCOMPARE(r.memFileKey(), QString());
+    }
+
+    void mainImageCannotBeDecoded() {
+        DownloadRig r;
+        SettingsModel config;
+        FillKnownConfiguration(config);
+        r.sim.setMainImage(kd900sim::EncodeMainImage(config).mid(0, 100));
+        M.DownloadMode = false;
+
+        mnuKD900Download_Click();
+
+        QCOMPARE(r.ui.titles(),
+                 (QStringList{ConfirmTitle, SystemTitle, QStringLiteral("ERAM Decode Error")}));
+        QCOMPARE(r.shell.calls, (QStringList{QStringLiteral("guard"), QStringLiteral("unload")}));
+        QCOMPARE(r.memFileKey(), Memfile); // the dump itself was complete
+        QVERIFY(!M.DownloadMode);
+        QVERIFY(!M.DatFileLoaded);
+        QVERIFY(!QFileInfo::exists(r.database()));
+        QCOMPARE(Requests(r.sim), QStringList{QStringLiteral("1SendEram")});
+    }
+
+    // A board whose data cannot be had only warns; the download goes on to a loaded database,
+    // and a failed RTC board still leaves the controller marked as having the option.
+    void optionBoardFails_data() {
+        QTest::addColumn<Dump>("board");
+        QTest::addColumn<bool>("dumpFails"); // else the dump is served but cannot be decoded
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("RTC dump") << Dump::RTC << true
+                                  << QStringLiteral("The RTC Option data could NOT be downloaded"
+                                                    "\r\n\r\nThe program will proceed without the "
+                                                    "RTC Option data");
+        QTest::newRow("RTC decode") << Dump::RTC << false
+                                    << QStringLiteral("An error occurred while decoding the RTC "
+                                                      "data\r\n\r\nThe program will proceed "
+                                                      "without the RTC data");
+        QTest::newRow("autopatch dump")
+            << Dump::AP << true
+            << QStringLiteral("The Autopatch Option data could NOT be downloaded\r\n\r\n"
+                              "The program will proceed without the Autopatch Option data");
+        QTest::newRow("autopatch decode")
+            << Dump::AP << false
+            << QStringLiteral("An error occurred while decoding the autopatch data\r\n\r\n"
+                              "The program will proceed without the Autopatch Option data");
+    }
+    void optionBoardFails() {
+        QFETCH(Dump, board);
+        QFETCH(bool, dumpFails);
+        QFETCH(QString, warning);
+        DownloadRig r;
+        SettingsModel config;
+        FillKnownConfiguration(config);
+        config.FreqString[15] = QStringLiteral("4465002");
+        config.AutoDial[3] = QStringLiteral("5551234");
+        r.serve(config);
+        if (dumpFails)
+            r.sim.addFault(
+                Fault::silence().on(board == Dump::RTC ? "^1SendRTCEram" : "^1SendAPEram"));
+        else
+            r.sim.setRecords(board, {board == Dump::RTC ? QByteArray("T199146520\r\n")
+                                                        : QByteArray("RA2015551234\r\n")});
+        r.answers.on(RtcTitle, Answer::Yes);
+        r.answers.on(Lx5Title, Answer::Yes);
+
+        mnuKD900Download_Click();
+
+        QStringList warnings;
+        for (const ShownBox& b : r.ui.boxes)
+            if (b.request.title == WarnTitle) warnings << b.request.text;
+        QCOMPARE(warnings, QStringList{warning});
+        QVERIFY(r.ui.titles().contains(InfoTitle));
+        QVERIFY(M.DatFileLoaded);
+        QCOMPARE(r.shell.calls.last(), QStringLiteral("after load"));
+        QVERIFY(M.HasRTC);
+        QCOMPARE(ReadSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"), r.database()),
+                 QStringLiteral("1"));
+        QCOMPARE(Requests(r.sim).last(), QStringLiteral("1GetVersion"));
+        if (board == Dump::RTC && dumpFails) {
+            // The RTC-only entries were written as the cleared model left them.
+            QCOMPARE(ReadSetting(QStringLiteral("Remote"), QStringLiteral("FreqString(15)"),
+                                 r.database()),
+                     QString());
+            QCOMPARE(M.AutoDial[3], QStringLiteral("5551234"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFlowsDownload)
+#include "test_flows_download.moc"
