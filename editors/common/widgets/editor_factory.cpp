@@ -1,6 +1,7 @@
 #include "editors/common/widgets/editor_factory.h"
 
 #include "editors/common/widgets/placeholder_editor.h"
+#include "editors/dtmf/widgets/dtmf_window.h"
 #include "editors/timers/widgets/timers_window.h"
 
 namespace kvx {
@@ -10,6 +11,9 @@ EditorWindow* createEditorWindow(EditorId id, QWidget* parent) {
     switch (id) {
     case EditorId::Timers:
         w = new TimersWindow(parent);
+        break;
+    case EditorId::DTMF:
+        w = new DTMFWindow(parent);
         break;
     default:
         w = new PlaceholderEditor(id, parent);

@@ -1,0 +1,123 @@
+#include "editors/dtmf/dtmf_logic.h"
+
+#include "model/seams/interaction.h"
+#include "model/tables/init_dtmf.h"
+#include "model/text.h"
+
+#include <QStringList>
+
+namespace kvx {
+
+namespace {
+
+const QString NoneStored = QStringLiteral("NONE STORED");
+
+QString storeKeys(const QString& text) {
+    return AsciiUpper(TrimBlanks(text));
+}
+
+Field parameter(const char* name, SettingRef setting, int code, const char* what, FlagRef flag) {
+    return {.name = QString::fromLatin1(name),
+            .setting = std::move(setting),
+            .index = IndexMode::Single,
+            .code = code,
+            .emptyDefault = QStringLiteral("1"),
+            .digitsOnly = true,
+            .range = Range{1, 255},
+            .message = QStringLiteral("DTMF Paramaters: ") + QString::fromLatin1(what) +
+                       QStringLiteral(" is invalid.  Must be integer number between "),
+            .title = fixedTitle(QStringLiteral("DTMF Paramters: ") + QString::fromLatin1(what)),
+            .flag = std::move(flag)};
+}
+
+QList<Field> dtmfFields(int memories) {
+    using C = ChangeFlags;
+    return {
+        {.name = QStringLiteral("DTMFSet"),
+         .setting =
+             settingOf(&ControllerSettings::DTMFMemory, "DTMF", [memories] { return memories; }),
+         .code = 1,
+         .transform = storeKeys,
+         .emptyDefault = NoneStored,
+         .message =
+             QStringLiteral("Invalid DTMF String or DTMF String contains more characters than 10"),
+         .title = numberedTitle(QStringLiteral("DTMF Memory ")),
+         .flag = flagOf(&C::DTMFChanged)},
+        parameter("DTMFDurSet", KVX_SETTING(DTMFDur), 2, "Duration", flagOf(&C::DTMFDurChanged)),
+        parameter("DTMFDelaySet", KVX_SETTING(DTMFDelay), 3, "Delay", flagOf(&C::DTMFDelayChanged)),
+    };
+}
+
+} // namespace
+
+bool ContainsTerminator(const QString& keys, const QString& terminator) {
+    const QString key = AsciiUpper(TrimBlanks(terminator));
+    return !key.isEmpty() && keys.contains(key);
+}
+
+DTMFLogic::DTMFLogic(QObject* parent)
+    : EditorLogic(EditorId::DTMF, dtmfFields(kvx::DTMFMemoryCount()), parent),
+      DTMFMemoryCount(kvx::DTMFMemoryCount()), memory_(findField(QStringLiteral("DTMFSet"), 1)) {}
+
+void DTMFLogic::loadWorkingCopy() {
+    EditorLogic::loadWorkingCopy();
+    warned_.clear();
+}
+
+void DTMFLogic::setDigitCounter(const QString& keys) {
+    DigitCounter = CountDTMFKeys(keys);
+    Q_EMIT digitCounterChanged();
+}
+
+void DTMFLogic::changed(const Field& field, int element) {
+    if (&field == &this->field(memory_)) setDigitCounter(working(memory_, element));
+}
+
+void DTMFLogic::DTMFSet_GotFocus(int i) {
+    FocusedMemory = i;
+    if (TrimBlanks(controlText(memory_, i)) == NoneStored) change(memory_, i, QString());
+    setDigitCounter(controlText(memory_, i));
+}
+
+bool DTMFLogic::validateElement(int f, int element) {
+    if (f != memory_) return EditorLogic::validateElement(f, element);
+    const auto refuse = [&](const QString& text) {
+        MsgBox(text, Buttons::OK, Icon::Exclamation, titleFor(f, element));
+        Q_EMIT focusRequested(f, element);
+        return false;
+    };
+    if (working(f, element).isEmpty()) {
+        change(f, element, NoneStored);
+        return true;
+    }
+    if (working(f, element) == NoneStored) return true;
+
+    const QString spaced = SpaceOutKeys(working(f, element));
+    if (controlText(f, element) != spaced) change(f, element, spaced);
+    setDigitCounter(spaced);
+    if (IsInvalidDTMFSequence(spaced) != 0) return refuse(messageFor(f, element));
+
+    // The current terminator only warns: the string can go up once the terminator changes.
+    // Shown once per text, however often the box is left.
+    const QString warnedKey = QString::number(element) + QLatin1Char(':') + spaced;
+    if (ContainsTerminator(spaced, M.Terminator) && warned_ != warnedKey) {
+        warned_ = warnedKey;
+        MsgBox(QStringList{QStringLiteral("*** WARNING  WARNING  WARNING ***"),
+                           QStringLiteral("The DTMF string contains the character that is "
+                                          "presently defined as your DTMF Terminator ('") +
+                               AsciiUpper(M.Terminator) + QStringLiteral("')"),
+                           QString(),
+                           QStringLiteral("Change the Terminator before trying to upload the new "
+                                          "DTMF strings or else change the DTMF strings")}
+                   .join(QStringLiteral("\r\n")),
+               Buttons::OK, Icon::Exclamation, QStringLiteral("DTMF Strings"));
+    }
+    if (ContainsTerminator(spaced, M.NewTerminator))
+        return refuse(QStringLiteral("The DTMF string may not contain the character that is "
+                                     "going to be uploaded to the controller as your new "
+                                     "Terminator Digit ('") +
+                      AsciiUpper(M.NewTerminator) + QStringLiteral("')"));
+    return true;
+}
+
+} // namespace kvx

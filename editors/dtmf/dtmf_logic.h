@@ -1,0 +1,43 @@
+#pragma once
+// The DTMF editor: the controller's stored key sequences (20, or 50 with the RTC option) and
+// the duration and delay of the tones it generates. Memories are typed as keys (blanks
+// optional) or picked from the key list; leaving a memory spaces its keys out.
+
+#include "editors/common/editor_logic.h"
+
+namespace kvx {
+
+// True when the key string holds the terminator key (a terminator of "" holds nothing).
+bool ContainsTerminator(const QString& keys, const QString& terminator);
+
+class DTMFLogic final : public EditorLogic {
+    Q_OBJECT
+public:
+    explicit DTMFLogic(QObject* parent = nullptr);
+
+    // Memories in use, fixed when the window is made: 50 with the RTC option, else 20.
+    const int DTMFMemoryCount;
+    // The memory box that last had the focus: the target of key-list insertion.
+    int FocusedMemory = 1;
+    // Valid keys in the memory being edited.
+    int DigitCounter = 0;
+
+    // The focus entered memory box i: a box showing "NONE STORED" is emptied for typing.
+    void DTMFSet_GotFocus(int i);
+
+Q_SIGNALS:
+    void digitCounterChanged();
+
+protected:
+    void loadWorkingCopy() override;
+    void changed(const Field& field, int element) override;
+    bool validateElement(int f, int element) override;
+
+private:
+    void setDigitCounter(const QString& keys);
+
+    int memory_ = -1;
+    QString warned_; // memory and text the current-terminator warning was last shown for
+};
+
+} // namespace kvx

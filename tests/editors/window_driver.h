@@ -1,0 +1,99 @@
+#pragma once
+// Drives an editor window through its real widgets as a user would: clicks that arrive from
+// the window system, typing, leaving a field, and reading colours back.
+
+#include "editors/common/widgets/editor_factory.h"
+#include "tests/support/scripted_ui.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace kvx::test {
+
+struct WindowDriver {
+    std::unique_ptr<EditorWindow> window;
+    ScriptedUi ui;
+
+    explicit WindowDriver(EditorId id) {
+        window.reset(createEditorWindow(id));
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get())) qWarning("window not active");
+    }
+
+    QLineEdit* box(const QString& name, int index = 0) const {
+        return qobject_cast<QLineEdit*>(window->control(name, index));
+    }
+    QComboBox* combo(const QString& name, int index = 0) const {
+        return qobject_cast<QComboBox*>(window->control(name, index));
+    }
+    template <class W = QWidget> W* child(const QString& name) const {
+        return window->findChild<W*>(name);
+    }
+
+    static bool isRed(const QWidget* w) {
+        return w->palette().color(QPalette::Text) == QColor(255, 0, 0);
+    }
+    // Every control black.
+    bool allBlack() const {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (isRed(w)) return false;
+        return true;
+    }
+
+    // A click as the window system delivers it: to the top-level window, which picks the
+    // control and moves the focus; then whatever it queued has run.
+    void click(QWidget* w, QPoint at = {}) const {
+        if (at.isNull()) at = w->rect().center();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, w->mapTo(window.get(), at));
+        settle();
+    }
+    void doubleClick(QWidget* w, QPoint at) const {
+        QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, w->mapTo(window.get(), at));
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+    // Clicks into the box, replaces its text by typing and stays there.
+    void type(QLineEdit* b, const QString& text) const {
+        click(b);
+        b->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(b, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(b, text);
+    }
+    // Types into the box and leaves it for `next`.
+    void enter(QLineEdit* b, const QString& text, QWidget* next) const {
+        type(b, text);
+        click(next);
+    }
+    void clickTab(QTabWidget* tabs, int index) const {
+        QTabBar* bar = tabs->tabBar();
+        click(bar, bar->tabRect(index).center());
+    }
+    // Picks the entry with this text, as a user choosing it from the list; false when the
+    // list could not be reached (the field being left was refused) or has no such entry.
+    bool choose(QComboBox* c, const QString& text) const {
+        click(c);
+        c->hidePopup();
+        settle();
+        const int i = c->findText(text);
+        if (!c->hasFocus() || i < 0) return false;
+        c->setCurrentIndex(i);
+        Q_EMIT c->activated(i);
+        settle();
+        return true;
+    }
+    QAbstractButton* button(const QString& name) const { return child<QAbstractButton>(name); }
+    QWidget* focus() const { return QApplication::focusWidget(); }
+};
+
+} // namespace kvx::test
