@@ -22,6 +22,7 @@ struct WindowDriver {
 
     explicit WindowDriver(EditorId id) {
         window.reset(createEditorWindow(id));
+        window->resize(1100, 760); // every tab and row in view
         window->show();
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window.get())) qWarning("window not active");
@@ -48,11 +49,16 @@ struct WindowDriver {
     }
 
     // A click as the window system delivers it: to the top-level window, which picks the
-    // control and moves the focus; then whatever it queued has run.
+    // control and moves the focus; then whatever it queued has run. A list that drops down
+    // is closed again, leaving the focus on it.
     void click(QWidget* w, QPoint at = {}) const {
         if (at.isNull()) at = w->rect().center();
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, w->mapTo(window.get(), at));
         settle();
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            c->hidePopup();
+            settle();
+        }
     }
     void doubleClick(QWidget* w, QPoint at) const {
         QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, w->mapTo(window.get(), at));
@@ -83,8 +89,6 @@ struct WindowDriver {
     // list could not be reached (the field being left was refused) or has no such entry.
     bool choose(QComboBox* c, const QString& text) const {
         click(c);
-        c->hidePopup();
-        settle();
         const int i = c->findText(text);
         if (!c->hasFocus() || i < 0) return false;
         c->setCurrentIndex(i);

@@ -1,5 +1,6 @@
 #include "editors/common/widgets/editor_factory.h"
 
+#include "editors/analog/widgets/analog_window.h"
 #include "editors/common/widgets/placeholder_editor.h"
 #include "editors/dtmf/widgets/dtmf_window.h"
 #include "editors/timers/widgets/timers_window.h"
@@ -11,6 +12,9 @@ EditorWindow* createEditorWindow(EditorId id, QWidget* parent) {
     switch (id) {
     case EditorId::Timers:
         w = new TimersWindow(parent);
+        break;
+    case EditorId::Analog:
+        w = new AnalogWindow(parent);
         break;
     case EditorId::DTMF:
         w = new DTMFWindow(parent);

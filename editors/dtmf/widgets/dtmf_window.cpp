@@ -1,6 +1,6 @@
 #include "editors/dtmf/widgets/dtmf_window.h"
 
-#include "editors/dtmf/widgets/focus_entry.h"
+#include "editors/dtmf/widgets/editor_controls.h"
 #include "model/tables/widgets/table_widgets.h"
 
 #include <QGridLayout>
@@ -18,12 +18,6 @@ namespace kvx {
 namespace {
 
 constexpr int RowsPerColumn = 10;
-
-QLineEdit* numberBox(QWidget* parent) {
-    auto* box = new QLineEdit(parent);
-    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
-    return box;
-}
 
 } // namespace
 
@@ -55,10 +49,10 @@ DTMFWindow::DTMFWindow(QWidget* parent) : EditorWindow(std::make_unique<DTMFLogi
     auto* parameters = new QGroupBox(QStringLiteral("DTMF Parameters"), this);
     auto* pl = new QGridLayout(parameters);
     pl->addWidget(new QLabel(QStringLiteral("Duration"), parameters), 0, 0);
-    pl->addWidget(bindText(numberBox(parameters), QStringLiteral("DTMFDurSet")), 0, 1);
+    pl->addWidget(bindText(numberBox(parameters, 5), QStringLiteral("DTMFDurSet")), 0, 1);
     pl->addWidget(new QLabel(QStringLiteral("ms"), parameters), 0, 2);
     pl->addWidget(new QLabel(QStringLiteral("Delay"), parameters), 1, 0);
-    pl->addWidget(bindText(numberBox(parameters), QStringLiteral("DTMFDelaySet")), 1, 1);
+    pl->addWidget(bindText(numberBox(parameters, 5), QStringLiteral("DTMFDelaySet")), 1, 1);
     pl->addWidget(new QLabel(QStringLiteral("ms"), parameters), 1, 2);
 
     auto* counterRow = new QHBoxLayout;

@@ -1,9 +1,17 @@
-#include "editors/dtmf/widgets/focus_entry.h"
+#include "editors/dtmf/widgets/editor_controls.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 
 namespace kvx {
+
+QLineEdit* numberBox(QWidget* parent, int digits) {
+    auto* box = new QLineEdit(parent);
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) +
+                         12);
+    return box;
+}
 
 void onFocusEntered(QWidget* window, std::function<void(QWidget* entered)> handler) {
     // Connected after the editor base's own focus watch, so this queued call comes after the

@@ -1,0 +1,89 @@
+#include "editors/analog/analog_logic.h"
+
+#include "model/tables/choice_tables.h"
+
+namespace kvx {
+
+namespace {
+
+// A calibration value of channel i, 0 to 32767; its warning is titled with its name.
+Field calibration(const char* name, SettingRef setting, int code, const char* title) {
+    const QString t = QString::fromLatin1(title);
+    return {.name = QString::fromLatin1(name),
+            .setting = std::move(setting),
+            .code = code,
+            .emptyDefault = QStringLiteral("0"),
+            .digitsOnly = true,
+            .range = Range{0, 32767},
+            .message = t + QStringLiteral(" invalid, must be between "),
+            .title = fixedTitle(t),
+            .flag = flagOf(&ChangeFlags::MeterChanged)};
+}
+
+Field choice(const char* name, SettingRef setting, IndexMode index, FlagRef flag,
+             ChoiceFormat format = ChoiceFormat::Decimal) {
+    return {.name = QString::fromLatin1(name),
+            .kind = FieldKind::Combo,
+            .setting = std::move(setting),
+            .index = index,
+            .flag = std::move(flag),
+            .format = format,
+            .display = ComboDisplay::ByItemNumber};
+}
+
+QList<Field> analogFields() {
+    using C = ChangeFlags;
+    const FlagRef alarmFlag = flagOf(&C::MeterAlarmChanged);
+    return {
+        choice("MeterType", KVX_SETTING(Meter), IndexMode::PerControl, flagOf(&C::MeterChanged)),
+        calibration("RealLowSetting", KVX_SETTING(RealLow), 1, "Real Low"),
+        calibration("MeterLowSetting", KVX_SETTING(MeterLow), 2, "Meter Low"),
+        calibration("RealHighSetting", KVX_SETTING(RealHigh), 3, "Real High"),
+        calibration("MeterHighSetting", KVX_SETTING(MeterHigh), 4, "Meter High"),
+        {.name = QStringLiteral("VrefSetting"),
+         .setting = KVX_SETTING(Vref),
+         .index = IndexMode::Single,
+         .code = 5,
+         .emptyDefault = QStringLiteral("0"),
+         .digitsOnly = true,
+         .range = Range{0, 520},
+         .message = QStringLiteral("VREF invalid, must be between "),
+         .title = fixedTitle(QStringLiteral("VREF")),
+         .flag = flagAt(&C::MeterChanged, 9)},
+        choice("MeterAlarmTypeSet", KVX_SETTING(MeterAlarmType), IndexMode::OnShow, alarmFlag),
+        choice("MeterNumSet", KVX_SETTING(MeterNum), IndexMode::OnShow, alarmFlag),
+        // Typed as is: the minus key gives the negative mark "A", a typed "a" stays.
+        {.name = QStringLiteral("MeterSetPointSet"),
+         .setting = KVX_SETTING(MeterSetPoint),
+         .index = IndexMode::OnShow,
+         .code = 6,
+         .emptyDefault = QStringLiteral("0"),
+         .validator = [](const EditorLogic&, const QString& v,
+                         int) { return IsInvalidTripValue(v); },
+         .message = QStringLiteral("Trip Value invalid, must be between 0 and 35000 with a "
+                                   "leading 'A' allowed to indicate negative"),
+         .title = fixedTitle(QStringLiteral("Meter Trip Value")),
+         .flag = alarmFlag},
+        choice("MeterMacroSet", KVX_SETTING(MeterMacro), IndexMode::OnShow, alarmFlag,
+               ChoiceFormat::TwoDigits),
+    };
+}
+
+} // namespace
+
+AnalogLogic::AnalogLogic(QObject* parent) : EditorLogic(EditorId::Analog, analogFields(), parent) {}
+
+int AnalogLogic::elementOnShow(const Field&) const {
+    return CurrentMeterAlarm;
+}
+
+void AnalogLogic::MeterAlarmNumSet_Click(int alarm) {
+    CurrentMeterAlarm = alarm;
+    for (int f = 0; f < fields().size(); ++f) {
+        if (field(f).index != IndexMode::OnShow) continue;
+        if (field(f).kind == FieldKind::Text) setControlText(f, 0, working(f, alarm));
+        setRed(f, 0, working(f, alarm) != modelValue(f, alarm));
+    }
+}
+
+} // namespace kvx

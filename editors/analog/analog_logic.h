@@ -1,0 +1,23 @@
+#pragma once
+// The Analog editor: eight analog channels (meter type and a two-point calibration each), the
+// reference voltage, and eight meter alarms of which one is on show at a time.
+
+#include "editors/common/editor_logic.h"
+
+namespace kvx {
+
+class AnalogLogic final : public EditorLogic {
+    Q_OBJECT
+public:
+    explicit AnalogLogic(QObject* parent = nullptr);
+
+    // The meter alarm on show (1 after loading).
+    int CurrentMeterAlarm = 1;
+    // Shows another alarm; choosing what to show is no edit.
+    void MeterAlarmNumSet_Click(int alarm);
+
+protected:
+    int elementOnShow(const Field& field) const override;
+};
+
+} // namespace kvx
