@@ -529,6 +529,12 @@ QList<Command> RenderCommand(const CommandRow& row, int n, const std::optional<Q
     return out;
 }
 
+void BlankNoneStored(const CommandRow& row, int n) {
+    if (!row.blanksNoneStored) return;
+    for (const DatabaseKey* k : compiled(row).indexed)
+        if (k->value(n) == QLatin1String("NONE STORED")) k->value(n).clear();
+}
+
 QList<Command> RenderCommand(QAnyStringView label, int n, const std::optional<QString>& arg) {
     return RenderCommand(CommandNamed(label), n, arg);
 }

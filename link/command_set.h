@@ -81,9 +81,14 @@ QList<Command> RenderCommand(const CommandRow& row, int n = 1,
 QList<Command> RenderCommand(QAnyStringView label, int n = 1,
                              const std::optional<QString>& arg = std::nullopt);
 
-// Why a value cannot go to the controller inside a command: a CR or LF, or the terminator key
-// (which would end a DTMF command early). "" when every value can be sent. The terminator
-// command's own value is its terminator key and is exempt from that test.
+// For a row that blanks "NONE STORED" before it is sent: its settings of element n holding
+// "NONE STORED" become "" in the model.
+void BlankNoneStored(const CommandRow& row, int n);
+
+// Why a value cannot go to the controller inside a command: a CR or LF (which would end a
+// serial line early), or the terminator key (which would end a DTMF command early; give ""
+// on the serial link, where it is an ordinary key). "" when every value can be sent. The
+// terminator command's own value is its terminator key and is exempt from that test.
 QString UnsendableValue(const CommandRow& row, const QList<Command>& commands,
                         const QString& terminator);
 

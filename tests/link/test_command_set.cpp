@@ -383,6 +383,10 @@ private Q_SLOTS:
         QTest::newRow("plain value") << "DTMFSendAPPrefix" << 1 << "APPrefix=9*"
                                      << "#"
                                      << "";
+        QTest::newRow("the terminator key is ordinary on the serial link")
+            << "DTMFSendDTMFMemory" << 3 << "DTMFMemory[3]=1 2 #"
+            << ""
+            << "";
         QTest::newRow("the terminator command carries its key")
             << "DTMFSendTerminator" << 1 << "NewTerminator=#"
             << "#"

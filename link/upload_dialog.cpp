@@ -1,0 +1,179 @@
+#include "link/upload_dialog.h"
+
+#include "link/dtmf.h"
+#include "link/dtmf_senders.h"
+#include "link/serial.h"
+#include "link/upload.h"
+#include "link/window_placement.h"
+#include "model/seams/clock.h"
+#include "model/seams/interaction.h"
+#include "model/seams/serialport.h"
+#include "model/settings_model.h"
+#include "model/system_error.h"
+#include "model/text.h"
+
+#include <QStringList>
+
+namespace kvx {
+namespace {
+
+const QString section = QStringLiteral("Update");
+QString percentText(int percent) {
+    return QString::number(percent) + QStringLiteral("% Complete");
+}
+
+void closePortIfOpen() {
+    if (serialPort().isOpen()) serialPort().close();
+}
+
+} // namespace
+
+void UpdateForm::Form_Load() {
+    view_.setProgressVisible(false);
+    // A key that is missing or not a number leaves the designed value.
+    const WindowPlacement saved = ReadWindowPlacement(section);
+    UpdateView::Placement p = view_.placement();
+    if (saved.width) p.width = *saved.width / TwipsPerPixel;
+    if (saved.height) p.height = *saved.height / TwipsPerPixel;
+    if (saved.top) p.top = *saved.top / TwipsPerPixel;
+    if (saved.left) p.left = *saved.left / TwipsPerPixel;
+    if (saved.state && *saved.state >= 0 && *saved.state <= 2) p.state = *saved.state;
+    view_.setPlacement(p);
+}
+
+int UpdateForm::upload(bool complete) {
+    running_ = true;
+    view_.setRunning(true);
+    const int result = fSendUpdate(complete, [this] { StepProgress(); });
+    running_ = false;
+    view_.setRunning(false);
+    return result;
+}
+
+void UpdateForm::showUpdateError() {
+    MsgBox(QStringList{QStringLiteral("An error occurred during the update."), QString(),
+                       QStringLiteral("The controller was not fully updated or was not updated "
+                                      "at all."),
+                       QString(),
+                       QStringLiteral("Please save your file, after which you might want to try "
+                                      "another update or you might want to download from the "
+                                      "controller (if possible) to determine which updates were "
+                                      "received.")}
+               .join(QStringLiteral("\r\n")),
+           Buttons::OK, Icon::Exclamation, QStringLiteral("Update Error"));
+}
+
+void UpdateForm::resetController() {
+    step_ = QStringLiteral("Controller Reset");
+    const Command reset = RenderCommand("DTMFSendReset").first();
+    if (M.ComPort != 0) {
+        if (!serialPort().isOpen()) OpenSerialPort();
+        SendStr(reset.line() + QLatin1Char('\r')); // the controller resets: no answer comes
+    } else {
+        KeyTransmitter(true);
+        Sleep(M.TxTemp);
+        SendUnlockCode(QStringLiteral("1"));
+        DTMFSendReset();
+    }
+    step_ = QStringLiteral("Port Close");
+    if (M.ComPort == 0) KeyTransmitter(false);
+    closePortIfOpen();
+}
+
+void UpdateForm::Complete_Click() {
+    try {
+        step_.clear();
+        M.UpdateInterrupted = false;
+        totalSteps_ = UploadStepCount();
+        view_.setProgressVisible(true);
+        progressPercent_ = 0;
+        view_.setPercentText(percentText(0));
+        view_.setProgressMaximum(totalSteps_ + 1);
+        view_.setProgressValue(0);
+        if (MsgBox(QStringLiteral("Are you sure you want to update your complete configuration? "
+                                  "It could take some time"),
+                   Buttons::YesNo, Icon::Question,
+                   QStringLiteral("Send Complete Configuration")) == Answer::Yes) {
+            if (upload(true) != Success) {
+                showUpdateError();
+            } else {
+                MsgBox(QStringList{QStringLiteral("Complete Upload Is Done. The KD900 will now "
+                                                  "reset."),
+                                   QString(),
+                                   QStringLiteral("PLEASE WAIT UNTIL THE RESET IS COMPLETE")}
+                           .join(QStringLiteral("\r\n")),
+                       Buttons::OK, Icon::Information, QStringLiteral("Complete Upload"));
+                view_.setProgressValue(0);
+                view_.setProgressVisible(false);
+                view_.setPercentText(percentText(0));
+                resetController();
+            }
+        }
+    } catch (...) {
+        ShowSystemError(QStringLiteral("Update"), QStringLiteral("Complete_Click"), step_);
+    }
+    view_.hideWindow();
+}
+
+void UpdateForm::Update_Click() {
+    try {
+        step_.clear();
+        M.UpdateInterrupted = false;
+        view_.setProgressVisible(false);
+        view_.setProgressValue(0);
+        if (upload(false) != Success)
+            showUpdateError();
+        else
+            MsgBox(QStringLiteral("Update Complete"), Buttons::OK, Icon::Information,
+                   QStringLiteral("Selective Update"));
+    } catch (...) {
+        ShowSystemError(QStringLiteral("Update"), QStringLiteral("Update_Click"), step_);
+    }
+    view_.hideWindow();
+}
+
+void UpdateForm::Interrupt_Click() {
+    if (MsgBox(QStringLiteral("Are you sure you want to interrupt the update?"), Buttons::YesNo,
+               Icon::None, QStringLiteral("Interrupt Update")) != Answer::Yes)
+        return;
+    MsgBox(QStringLiteral("Please wait while I finish the current operation"), Buttons::OK,
+           Icon::None, QStringLiteral("Wait"));
+    M.UpdateInterrupted = true;
+    view_.hideWindow();
+    view_.setProgressValue(0);
+    view_.setPercentText(percentText(0));
+}
+
+void UpdateForm::Close_Click() {
+    if (running_) return; // the button is disabled meanwhile
+    view_.hideWindow();
+    M.UpdateInterrupted = false;
+    if (!M.PortError) {
+        const UpdateView::Placement p = view_.placement();
+        if (!WriteWindowPlacement(section, p.width * TwipsPerPixel, p.height * TwipsPerPixel,
+                                  p.top * TwipsPerPixel, p.left * TwipsPerPixel, p.state))
+            MsgBox(QStringLiteral("The size and position of this window could not be saved to "
+                                  "kvx.ini."),
+                   Buttons::OK, Icon::Exclamation, QStringLiteral("Settings Not Saved"));
+    }
+    closePortIfOpen();
+}
+
+bool UpdateForm::closeRequested() {
+    if (running_) {
+        Interrupt_Click();
+        return false;
+    }
+    Close_Click();
+    return true;
+}
+
+void UpdateForm::StepProgress() {
+    if (totalSteps_ == 0) return;
+    const int value = view_.progressValue();
+    if (view_.progressMaximum() > value) view_.setProgressValue(value + 1);
+    progressPercent_ = int(RoundHalfEven(view_.progressValue() / (double(totalSteps_) / 100.0)));
+    view_.setPercentText(percentText(progressPercent_));
+}
+
+} // namespace kvx

@@ -1,0 +1,113 @@
+#include "link/widgets/update_dialog.h"
+
+#include "link/upload_entry.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kvx {
+
+UpdateDialog::UpdateDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Send To KD900"));
+    setModal(true);
+    complete_ = new QPushButton(QStringLiteral("&Send Complete Config"), this);
+    update_ = new QPushButton(QStringLiteral("&Update Changes Only"), this);
+    interrupt_ = new QPushButton(QStringLiteral("&Interrupt Upload"), this);
+    close_ = new QPushButton(QStringLiteral("&Close"), this);
+    progressLabel_ = new QLabel(QStringLiteral("Upload Progress"), this);
+    bar_ = new QProgressBar(this);
+    bar_->setTextVisible(false);
+    bar_->setMinimum(0);
+    percent_ = new QLabel(QStringLiteral("0% Complete"), this);
+    for (QPushButton* b : {complete_, update_, interrupt_, close_}) b->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {complete_, update_, interrupt_, close_}) buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(progressLabel_);
+    layout->addWidget(bar_);
+    layout->addWidget(percent_);
+
+    connect(complete_, &QPushButton::clicked, this, [this] { form_.Complete_Click(); });
+    connect(update_, &QPushButton::clicked, this, [this] { form_.Update_Click(); });
+    connect(interrupt_, &QPushButton::clicked, this, [this] { form_.Interrupt_Click(); });
+    connect(close_, &QPushButton::clicked, this, [this] { form_.Close_Click(); });
+    adjustSize(); // the designed size, kept where kvx.ini has none
+    form_.Form_Load();
+}
+
+void UpdateDialog::setProgressVisible(bool visible) {
+    progressLabel_->setVisible(visible);
+    bar_->setVisible(visible);
+    percent_->setVisible(visible);
+}
+void UpdateDialog::setProgressMaximum(int maximum) {
+    bar_->setMaximum(maximum);
+}
+int UpdateDialog::progressMaximum() const {
+    return bar_->maximum();
+}
+void UpdateDialog::setProgressValue(int value) {
+    bar_->setValue(value);
+}
+int UpdateDialog::progressValue() const {
+    return bar_->value() < 0 ? 0 : bar_->value();
+}
+void UpdateDialog::setPercentText(const QString& text) {
+    percent_->setText(text);
+}
+
+void UpdateDialog::setRunning(bool running) {
+    complete_->setEnabled(!running);
+    update_->setEnabled(!running);
+    close_->setEnabled(!running);
+}
+
+void UpdateDialog::hideWindow() {
+    done(QDialog::Accepted);
+}
+
+UpdateView::Placement UpdateDialog::placement() const {
+    Placement p;
+    p.width = width();
+    p.height = height();
+    p.top = y();
+    p.left = x();
+    p.state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
+    return p;
+}
+
+void UpdateDialog::setPlacement(const Placement& p) {
+    resize(p.width, p.height);
+    move(p.left, p.top);
+    if (p.state == 1) setWindowState(windowState() | Qt::WindowMinimized);
+    if (p.state == 2) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void UpdateDialog::closeEvent(QCloseEvent* event) {
+    if (form_.closeRequested())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void UpdateDialog::reject() {
+    if (form_.closeRequested()) QDialog::reject();
+}
+
+void RunUploadMenu(QWidget* parent, const std::function<int()>& checkUnappliedChanges) {
+    UploadEntryHooks hooks;
+    hooks.checkUnappliedChanges = checkUnappliedChanges;
+    hooks.showUpdate = [parent] {
+        UpdateDialog dialog(parent);
+        dialog.exec();
+    };
+    mnuKD900Upload_Click(hooks);
+}
+
+} // namespace kvx

@@ -1,0 +1,346 @@
+// The upload window's handlers and the upload menu entry: confirmation, progress to 100 %,
+// the reset after a complete upload, Interrupt, Close, the window's placement in kvx.ini, the
+// database's firmware check and the controller's version reply.
+
+#include "link/upload.h"
+#include "link/upload_dialog.h"
+#include "link/upload_entry.h"
+#include "model/tables/init_ids.h"
+#include "storage/ini.h"
+#include "tests/link/dtmf_fixture.h"
+#include "tests/link/test_serial_fixture.h"
+#include "tests/link/upload_fixture.h"
+
+#include <QtTest>
+
+using namespace kvx;
+
+namespace {
+
+class FakeView final : public UpdateView {
+public:
+    void setProgressVisible(bool v) override { progressVisible = v; }
+    void setProgressMaximum(int m) override { maximum = m; }
+    int progressMaximum() const override { return maximum; }
+    void setProgressValue(int v) override { value = v; }
+    int progressValue() const override { return value; }
+    void setPercentText(const QString& t) override { percents.append(t); }
+    void setRunning(bool r) override { running.append(r); }
+    void hideWindow() override { ++hides; }
+    Placement placement() const override { return place; }
+    void setPlacement(const Placement& p) override { place = p; }
+
+    bool progressVisible = true;
+    int maximum = 100;
+    int value = 0;
+    QStringList percents;
+    QList<bool> running;
+    int hides = 0;
+    Placement place{480, 160, 100, 200, 0};
+};
+
+struct Dialog : test::SimulatedLink {
+    FakeView view;
+    UpdateForm form{view};
+    Dialog() {
+        test::loadUploadDatabase(home);
+        M.SupportedFirmwarePrefix = QStringLiteral("70");
+    }
+};
+
+QString iniValue(const QString& file, const QString& key) {
+    return ReadSetting(QStringLiteral("Update"), key, file, IniKind::ProgramSettings);
+}
+
+} // namespace
+
+class TestUploadDialog : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        InitVocabularyTable();
+        InitCWCharTable();
+    }
+
+    void completeUploadThenReset() {
+        Dialog d;
+        d.ui.answers({Answer::Yes, Answer::OK});
+        d.form.Complete_Click();
+        QCOMPARE(d.ui.titles(), (QStringList{"Send Complete Configuration", "Complete Upload"}));
+        QCOMPARE(d.ui.texts()[1], QStringLiteral("Complete Upload Is Done. The KD900 will now "
+                                                 "reset.\r\n\r\nPLEASE WAIT UNTIL THE RESET IS "
+                                                 "COMPLETE"));
+        QList<QByteArray> expected = test::completeUploadLines();
+        expected.append("8*95420");
+        QCOMPARE(d.sim.lines(), expected);
+        // The bar's total is the run's own count: it ends at 100 %.
+        QCOMPARE(d.form.TotalSteps(), UploadStepCount());
+        QCOMPARE(d.view.maximum, UploadStepCount() + 1);
+        QCOMPARE(d.view.percents.at(d.view.percents.size() - 2), QStringLiteral("100% Complete"));
+        QCOMPARE(d.view.percents.last(), QStringLiteral("0% Complete"));
+        QVERIFY(!d.view.progressVisible);
+        QCOMPARE(d.view.running, (QList<bool>{true, false}));
+        QCOMPARE(d.view.hides, 1);
+        QVERIFY(!d.port.isOpen());
+    }
+
+    void answeringNoSendsNothing() {
+        Dialog d;
+        d.ui.answer(Answer::No);
+        d.form.Complete_Click();
+        QVERIFY(d.sim.lines().isEmpty());
+        QCOMPARE(d.port.opens, 0);
+        QCOMPARE(d.view.hides, 1);
+        QVERIFY(d.view.running.isEmpty());
+    }
+
+    void failedUploadIsReportedAndNotReset() {
+        Dialog d;
+        d.sim.addFault(kd900sim::Fault::nack().onLine(20));
+        d.ui.answers({Answer::Yes, Answer::OK, Answer::OK});
+        d.form.Complete_Click();
+        QCOMPARE(d.ui.titles(), (QStringList{"Send Complete Configuration",
+                                             "KD900 Communications Error", "Update Error"}));
+        QCOMPARE(d.sim.lines().size(), 20);
+        QVERIFY(!d.sim.lines().contains("8*95420"));
+        QCOMPARE(d.view.hides, 1);
+    }
+
+    void interruptDuringACompleteUpload() {
+        Dialog d;
+        test::TickPerYield ticks(d.ui);
+        d.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(30));
+        bool pressed = false;
+        ticks.onYield = [&] {
+            if (!pressed && d.sim.lines().size() >= 30) {
+                pressed = true;
+                d.form.Interrupt_Click();
+            }
+        };
+        d.ui.answers({Answer::Yes, Answer::Yes, Answer::OK, Answer::OK});
+        d.form.Complete_Click();
+        QCOMPARE(d.ui.titles(), (QStringList{"Send Complete Configuration", "Interrupt Update",
+                                             "Wait", "Update Error"}));
+        QCOMPARE(d.ui.texts()[2],
+                 QStringLiteral("Please wait while I finish the current operation"));
+        QCOMPARE(d.sim.lines().size(), 32); // line 30 opens port 3's hang timers: they finish
+        QVERIFY(!d.sim.lines().contains("8*95420"));
+        QVERIFY(!M.UpdateInterrupted);
+        QCOMPARE(d.view.hides, 2); // by Interrupt, then at the end of the run
+    }
+
+    void closeDuringARunAsksToInterrupt() {
+        Dialog d;
+        test::TickPerYield ticks(d.ui);
+        d.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(5));
+        QList<bool> closed;
+        ticks.onYield = [&] {
+            if (closed.isEmpty() && d.sim.lines().size() >= 5)
+                closed.append(d.form.closeRequested());
+        };
+        d.ui.answers({Answer::Yes, Answer::Yes, Answer::OK, Answer::OK});
+        d.form.Complete_Click();
+        QCOMPARE(closed, QList<bool>{false});
+        QCOMPARE(d.ui.titles(), (QStringList{"Send Complete Configuration", "Interrupt Update",
+                                             "Wait", "Update Error"}));
+        QCOMPARE(d.sim.lines().size(), 5);
+    }
+
+    void changesOnly() {
+        Dialog d;
+        M.FanTimeChanged = true;
+        d.form.Update_Click();
+        QCOMPARE(d.sim.lines(), QList<QByteArray>{"1*100445"});
+        QCOMPARE(d.ui.titles(), QStringList{QStringLiteral("Selective Update")});
+        QCOMPARE(d.ui.texts(), QStringList{QStringLiteral("Update Complete")});
+        QCOMPARE(d.ui.boxes[0].request.icon, Icon::Information);
+        QVERIFY(d.view.percents.isEmpty()); // no progress without a complete upload
+        QVERIFY(!d.view.progressVisible);
+    }
+
+    void completeUploadByRadioEndsWithTheResetKeys() {
+        test::RadioUpload r;
+        M.TxTemp = 100;
+        FakeView view;
+        UpdateForm form(view);
+        r.ui.answers({Answer::Yes, Answer::OK});
+        form.Complete_Click();
+        QCOMPARE(r.ui.titles(), (QStringList{"Send Complete Configuration", "Complete Upload"}));
+        // Unlock port 1 with its code, reset; keyed throughout, unkeyed at the end.
+        QVERIFY(r.air.keys().endsWith(QLatin1String("B1#B1#1357#*21999#")));
+        QVERIFY(r.air.allKeyed());
+        QCOMPARE(r.ptt.opens, 2);
+        QVERIFY(!r.ptt.isOpen());
+    }
+
+    void placementInKvxIni() {
+        Dialog d;
+        const QString ini = d.home.file(QStringLiteral("kvx.ini"));
+        QVERIFY(WriteSetting(QStringLiteral("Update"), QStringLiteral("Window Width"),
+                             QStringLiteral("6000"), ini, IniKind::ProgramSettings) == Success);
+        QVERIFY(WriteSetting(QStringLiteral("Update"), QStringLiteral("Window Height"),
+                             QStringLiteral("tall"), ini, IniKind::ProgramSettings) == Success);
+        QVERIFY(WriteSetting(QStringLiteral("Update"), QStringLiteral("Window Top"),
+                             QStringLiteral("1500"), ini, IniKind::ProgramSettings) == Success);
+        d.form.Form_Load();
+        QVERIFY(!d.view.progressVisible);
+        QCOMPARE(d.view.place.width, 400);
+        QCOMPARE(d.view.place.height, 160); // not a number: the designed height stays
+        QCOMPARE(d.view.place.top, 100);
+        QCOMPARE(d.view.place.left, 200); // missing: stays
+
+        d.view.place = {500, 200, 30, 40, 0};
+        d.form.Close_Click();
+        QCOMPARE(iniValue(ini, QStringLiteral("Window Width")), QStringLiteral("7500"));
+        QCOMPARE(iniValue(ini, QStringLiteral("Window Height")), QStringLiteral("3000"));
+        QCOMPARE(iniValue(ini, QStringLiteral("Window Top")), QStringLiteral("450"));
+        QCOMPARE(iniValue(ini, QStringLiteral("Window Left")), QStringLiteral("600"));
+        QCOMPARE(iniValue(ini, QStringLiteral("Window State")), QStringLiteral("0"));
+        QCOMPARE(d.view.hides, 1);
+
+        // After a port failure the placement is not written.
+        M.PortError = true;
+        d.view.place = {100, 100, 1, 1, 0};
+        d.form.Close_Click();
+        QCOMPARE(iniValue(ini, QStringLiteral("Window Width")), QStringLiteral("7500"));
+    }
+
+    // ---- the menu entry ----
+
+    void entryWithoutADatabase() {
+        test::SimulatedLink link;
+        int shown = 0;
+        mnuKD900Upload_Click({[] { return 0; }, [&] { ++shown; }});
+        QCOMPARE(shown, 0);
+        QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("Controller Update Error")});
+        QCOMPARE(link.ui.texts(),
+                 QStringList{QStringLiteral("You do not have a DAT file open to be loaded to the "
+                                            "controller")});
+    }
+
+    void entryStoppedByUnappliedChanges() {
+        Dialog d;
+        int shown = 0;
+        mnuKD900Upload_Click({[] { return 8; }, [&] { ++shown; }});
+        QCOMPARE(shown, 0);
+        QVERIFY(d.sim.lines().isEmpty());
+    }
+
+    void entryVersionReplies_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<QString>("firmware");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("702") << QByteArray("702+") << false << "702" << true;
+        QTest::newRow("line ends around the digits")
+            << QByteArray("\r\n702\r\n+") << false << "702" << true;
+        QTest::newRow("in two pieces") << QByteArray("702+") << true << "702" << true;
+        QTest::newRow("later firmware") << QByteArray("810+") << false << "810" << true;
+        QTest::newRow("older firmware") << QByteArray("701+") << false << "701" << false;
+        QTest::newRow("plus alone") << QByteArray("+") << false << "" << false;
+    }
+    void entryVersionReplies() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, split);
+        QFETCH(QString, firmware);
+        QFETCH(bool, opens);
+        Dialog d;
+        d.sim.setVersionReply(reply);
+        if (split) d.sim.addFault(kd900sim::Fault::normal().on("GetVersion").splitAfter(2, 40));
+        int shown = 0;
+        mnuKD900Upload_Click({[] { return 0; }, [&] { ++shown; }});
+        QCOMPARE(d.sim.lines(), QList<QByteArray>{"1GetVersion"});
+        QCOMPARE(M.FirmwareVersion, firmware);
+        QCOMPARE(shown, opens ? 1 : 0);
+        QVERIFY(!d.port.isOpen());
+        QVERIFY(!serialTimers().serialTimerEnabled());
+        if (!opens) {
+            QCOMPARE(d.ui.titles(), QStringList{QStringLiteral("KVX")});
+            const QString inserted = firmware.isEmpty() ? QStringLiteral(".") : "7.01";
+            QCOMPARE(d.ui.texts().first(),
+                     QStringLiteral("The firmware version installed in your KD900 is ") + inserted +
+                         QStringLiteral(" This version KVX is not compatible - Firmware Version "
+                                        "must be 7.02 or later."));
+        }
+    }
+
+    void entryVersionTimeOut() {
+        Dialog d;
+        test::TickPerYield ticks(d.ui);
+        d.sim.addFault(kd900sim::Fault::silence().on("GetVersion"));
+        int shown = 0;
+        mnuKD900Upload_Click({[] { return 0; }, [&] { ++shown; }});
+        QCOMPARE(shown, 0);
+        QCOMPARE(d.ui.titles(), QStringList{QStringLiteral("Serial Timeout")});
+        QCOMPARE(ticks.ticks, 4);
+        QVERIFY(!d.port.isOpen()); // closed after the time-out
+        QCOMPARE(M.SerialTimerTicks, 0);
+    }
+
+    void entryDatabaseForOtherFirmware_data() {
+        QTest::addColumn<QString>("firmware");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("writtenFirmware");
+        QTest::addColumn<QString>("writtenKvx");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("other, yes") << "690" << int(Answer::Yes) << "stop"
+                                    << "701"
+                                    << "7.01" << true;
+        QTest::newRow("other, no") << "690" << int(Answer::No) << "stop"
+                                   << "690"
+                                   << "7.02" << false;
+        QTest::newRow("none, yes") << "" << int(Answer::Yes) << "question"
+                                   << ""
+                                   << "7.02" << true;
+        QTest::newRow("none, no") << "" << int(Answer::No) << "question"
+                                  << ""
+                                  << "7.01" << false;
+    }
+    void entryDatabaseForOtherFirmware() {
+        QFETCH(QString, firmware);
+        QFETCH(int, answer);
+        QFETCH(QString, icon);
+        QFETCH(QString, writtenFirmware);
+        QFETCH(QString, writtenKvx);
+        QFETCH(bool, asks);
+        Dialog d;
+        M.FirmwareVersion = firmware;
+        QCOMPARE(WriteSetting(QStringLiteral("Version"), QStringLiteral("FirmwareVersion"),
+                              firmware, M.DatFileName),
+                 Success);
+        d.ui.answer(Answer(answer));
+        int shown = 0;
+        mnuKD900Upload_Click({[] { return 0; }, [&] { ++shown; }});
+        QCOMPARE(d.ui.titles().first(), QStringLiteral("VERSION DIFFERENCE"));
+        QCOMPARE(d.ui.boxes[0].request.icon, icon == "stop" ? Icon::Critical : Icon::Question);
+        QCOMPARE(d.ui.boxes[0].request.defaultButton, 2);
+        QCOMPARE(ReadSetting(QStringLiteral("Version"), QStringLiteral("FirmwareVersion"),
+                             M.DatFileName),
+                 writtenFirmware);
+        QCOMPARE(
+            ReadSetting(QStringLiteral("Version"), QStringLiteral("KVXVersion"), M.DatFileName),
+            writtenKvx);
+        QCOMPARE(d.sim.lines().isEmpty(), !asks);
+        QCOMPARE(shown, asks ? 1 : 0);
+    }
+
+    void entryByRadioOpensTheWindowWithoutAQuery() {
+        test::TestHome home;
+        test::ManualClock clock;
+        test::ScriptedUi ui;
+        test::FakePttPort ptt;
+        M = SettingsModel{};
+        test::loadUploadDatabase(home);
+        M.ComPort = 0;
+        int shown = 0;
+        mnuKD900Upload_Click({[] { return 0; }, [&] { ++shown; }});
+        QCOMPARE(shown, 1);
+        QCOMPARE(ptt.opens, 0);
+        QVERIFY(ptt.written.isEmpty());
+        QVERIFY(ui.boxes.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUploadDialog)
+#include "test_upload_dialog.moc"
