@@ -3,7 +3,6 @@
 #include "shell/widgets/gui_interaction.h"
 #include "shell/widgets/kvx_main.h"
 #include "shell/widgets/splash.h"
-#include "storage/widgets/please_wait.h"
 
 #include <QApplication>
 #include <memory>
@@ -20,7 +19,6 @@ int main(int argc, char* argv[]) {
     // The start window deletes itself once the main window is up.
     new kvx::Splash([&mainWindow] {
         mainWindow = std::make_unique<kvx::KVXMain>();
-        kvx::InstallPleaseWait(mainWindow.get());
         mainWindow->MDIForm_Load();
         mainWindow->show();
     });

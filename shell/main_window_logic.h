@@ -4,6 +4,7 @@
 // the link configuration. The window (KVXMain) binds its menus, toolbar and tab strip to
 // these handlers and implements MainWindowView for what only a window can do.
 
+#include "download/flows.h"
 #include "editors/common/editor_registry.h"
 #include "model/seams/onebased.h"
 #include "model/settings_model.h"
@@ -70,12 +71,10 @@ struct MainMenuState {
 // Actions of other parts of the program that the menus and toolbar start.
 struct ExternalActions {
     std::function<void()> upload;   // "Upload to KD900", toolbar button 7
-    std::function<void()> download; // "Download from KD900", toolbar button 6
-    std::function<void()> importLinux;
     std::function<void()> clockSet; // the scheduler's clock setting
 };
 
-class MainWindowLogic : public LoadOptionMenus {
+class MainWindowLogic : public LoadOptionMenus, public FlowShell {
 public:
     explicit MainWindowLogic(MainWindowView& view);
 
@@ -90,13 +89,13 @@ public:
     // File flows. The save commands return 0 when the database was written, else 8.
     void mnuFileOpen_Click();
     int mnuFileSave_Click();
-    int mnuFileSaveAs_Click();
+    int mnuFileSaveAs_Click() override;
     void mnuFilesList_Click(int index);
     void mnuFileExit_Click();
     // The window is being closed; true keeps it open.
     bool MDIForm_QueryUnload();
     void MDIForm_Unload();
-    QString fSelectOpenFile(const QString& filter, const QString& title);
+    QString fSelectOpenFile(const QString& filter, const QString& title) override;
     QString fSelectSaveFile();
     QString fGetCaption() const;
 
@@ -108,8 +107,10 @@ public:
 
     // Editor windows and the unapplied-changes guard.
     void fShowForms();
-    void fUnloadForms();
-    int fCheckUnappliedChanges();
+    void fUnloadForms() override;
+    int fCheckUnappliedChanges() override;
+    // The download and the import end with this after a load that succeeded.
+    void AfterDownloadLoad() override { AfterLoad(AfterLoadVariant::Downloaded); }
 
     // Tab strip, toolbar and the remaining menus.
     void SSTab1_Click(int newTab);
@@ -153,8 +154,6 @@ public:
 
     // The tab whose editor the guard looks at.
     int CurrentTab = 0;
-    // Dump file paths, used only by the download and import.
-    QString Memfile, APMemfile, RTCMemfile;
 
 private:
     bool unsavedPromptBeforeLoad();

@@ -133,11 +133,11 @@ void MainWindowLogic::mnuKD900Upload_Click() {
 }
 
 void MainWindowLogic::mnuKD900Download_Click() {
-    runOrReport(actions_.download, QStringLiteral("Download from KD900"));
+    kvx::mnuKD900Download_Click();
 }
 
 void MainWindowLogic::mnuImportLinux_Click() {
-    runOrReport(actions_.importLinux, QStringLiteral("Import a Linux Download File"));
+    kvx::mnuImportLinux_Click();
 }
 
 // The RTC and DVR options are written into the open database, which is then loaded again

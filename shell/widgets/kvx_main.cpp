@@ -1,5 +1,6 @@
 #include "shell/widgets/kvx_main.h"
 
+#include "download/widgets/progress_bar_form.h"
 #include "editors/common/widgets/editor_factory.h"
 #include "link/ports.h"
 #include "link/widgets/manual_send_window.h"
@@ -8,6 +9,7 @@
 #include "shell/widgets/about.h"
 #include "shell/widgets/gui_interaction.h"
 #include "shell/widgets/toolbar_icons.h"
+#include "storage/widgets/please_wait.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -62,7 +64,12 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     setModalWindow(ModalWindow::ManualSend, [](QWidget* owner) { ManualSendData(owner).exec(); });
     setModalWindow(ModalWindow::TestPad, [](QWidget* owner) { TTPad(owner).exec(); });
     operationRunning_ = LongOperationRunning;
+    // What the loader, the writer and the download need of a main window.
     setLoadOptionMenus(&logic_);
+    setFlowShell(&logic_);
+    progress_ = new ProgressBarForm(this);
+    setProgressWindow(progress_);
+    pleaseWait_ = InstallPleaseWait(this);
     setModalWindow(ModalWindow::About, [](QWidget* owner) { About(owner).exec(); });
     setModalWindow(ModalWindow::Company, [](QWidget* owner) { Company(owner).exec(); });
     // Where the window opens until kvx.ini remembers a place.
@@ -74,6 +81,9 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
 
 KVXMain::~KVXMain() {
     setLoadOptionMenus(nullptr);
+    setFlowShell(nullptr);
+    setProgressWindow(nullptr);
+    setSaveWaitWindow(nullptr);
     for (QMdiSubWindow*& sub : editors_) {
         delete sub;
         sub = nullptr;

@@ -18,6 +18,11 @@ class QToolBar;
 class QMenu;
 
 namespace kvx {
+class ProgressBarForm;
+class PleaseWait;
+} // namespace kvx
+
+namespace kvx {
 
 class KVXMain : public QMainWindow, public MainWindowView {
     Q_OBJECT
@@ -105,6 +110,8 @@ private:
     EditorMaker editorMaker_;
     QHash<int, ModalShower> modalWindows_;
     std::function<void()> programEnd_;
+    ProgressBarForm* progress_ = nullptr;
+    PleaseWait* pleaseWait_ = nullptr;
     std::function<bool()> operationRunning_;
     QList<QAction*> itemsThatWait_;
     bool closeRequested_ = false;

@@ -6,8 +6,10 @@
 
 #include "link/adapters/serial_port_qt.h"
 #include "model/seams/serialport.h"
+#include "shell/link_settings.h"
 #include "shell/widgets/about.h"
 #include "tests/support/manual_clock.h"
+#include "tools/kd900sim/memory_image.h"
 #include "tools/kd900sim/simulator.h"
 
 #include <QLabel>
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void resetSendsTheResetCommand();
     void portTestOnPseudoTerminal();
     void setClockOverTheSerialLink();
+    void downloadEndsWithTheNewDatabaseOpen();
+    void downloadAndImportGoThroughTheWindow();
     void rtcNoCancelledLeavesTheFile();
     void rtcNoConfirmedWritesAndReloads();
     void rtcYesAlreadyTickedAsksNothing();
@@ -93,6 +97,63 @@ void TestMainMenus::setClockOverTheSerialLink() {
     QCOMPARE(f.ui.texts(), QStringList{"Clock and Calendar have been successfully set"});
     QVERIFY(!port.isOpen());
     QVERIFY(!M.CommError && !M.PortError);
+}
+
+void TestMainMenus::downloadEndsWithTheNewDatabaseOpen() {
+    kd900sim::Simulator sim;
+    QVERIFY2(sim.isRunning(), qPrintable(sim.errorString()));
+    RealPort real;
+    MainWindowFixture f;
+    const QString one = f.home.file(QStringLiteral("one.dat"));
+    f.writeDatabase(one);
+    {
+        // The controller holds what one.dat holds, with another hang time on port 2.
+        KVXMain& w = f.start();
+        f.open(one);
+        M.HangTime1[2] = QStringLiteral("123");
+        const kvx::ControllerSettings config = M;
+        sim.setMainImage(kd900sim::EncodeMainImage(config));
+        sim.setRecords(kd900sim::Dump::RTC, kd900sim::EncodeRtcRecords(config));
+        sim.setRecords(kd900sim::Dump::AP, kd900sim::EncodeApRecords(config));
+        Q_UNUSED(w);
+    }
+    M.DataSaved = true;
+    f.setSetting(QStringLiteral("COM1"), sim.devicePath(), QStringLiteral("Ports"));
+    f.setSetting(QStringLiteral("ComPort"), QStringLiteral("1"));
+    ReadLinkSettings();
+    f.ui.boxes.clear();
+    KVXMain& w = *f.window;
+    f.click(QStringLiteral("Toolbar1(6)"));
+
+    QVERIFY2(M.DatFileLoaded, qPrintable(f.ui.titles().join(QStringLiteral(" | "))));
+    QVERIFY(M.DownloadMode);
+    QVERIFY(QFileInfo(M.DatFileName).fileName().startsWith(QStringLiteral("Dwnld_")));
+    QCOMPARE(M.HangTime1[2], QStringLiteral("123"));
+    QCOMPARE(f.editorCount(), 11);
+    QCOMPARE(w.recentFileItems().value(0)->data().toString(), M.DatFileName);
+    QCOMPARE(w.windowTitle(), w.logic().fGetCaption());
+    QVERIFY(w.tabStrip()->isEnabled());
+    QCOMPARE(f.activeEditor(), QStringLiteral("Timers"));
+    QVERIFY(!real.port.isOpen());
+}
+
+void TestMainMenus::downloadAndImportGoThroughTheWindow() {
+    MainWindowFixture f;
+    f.startWithDatabase();
+    // The guard of the window stops both.
+    M.AnalogPendingEdit = 2;
+    f.window->tabStrip()->setCurrentIndex(4);
+    f.click(QStringLiteral("Toolbar1(6)"));
+    f.click(QStringLiteral("mnuImportLinux"));
+    QCOMPARE(f.ui.titles(), QStringList(2, QStringLiteral("Unapplied Analog Changes")));
+    M.AnalogPendingEdit = -1;
+    // The import asks for its files with the window's open dialog.
+    f.ui.boxes.clear();
+    f.click(QStringLiteral("mnuImportLinux"));
+    QVERIFY(!f.ui.fileChoices.isEmpty());
+    QCOMPARE(f.ui.fileChoices.last().filter,
+             QStringLiteral("Linux Memory Download (*.mem)|*.mem|All files (*.*)|*.*"));
+    QVERIFY(f.ui.fileChoices.last().fileMustExist);
 }
 
 void TestMainMenus::portTestOnPseudoTerminal() {
