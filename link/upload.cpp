@@ -11,6 +11,7 @@
 #include "model/system_error.h"
 #include "storage/ini.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace kvx {

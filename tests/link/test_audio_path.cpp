@@ -4,12 +4,15 @@
 #include "link/adapters/audio_sink.h"
 #include "link/dtmf.h"
 #include "link/dtmf_senders.h"
+#include "link/wave.h"
 #include "model/settings_model.h"
 #include "tests/link/dtmf_decoder.h"
 #include "tests/link/dtmf_fixture.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QMediaDevices>
 #include <QProcess>
 #include <QtTest>
@@ -96,7 +99,24 @@ private Q_SLOTS:
             PlayDTMFDigit(QStringLiteral("5"));
             setAudio(nullptr);
         }
-        const QString command = QStringLiteral("12#*1001180#9#5");
+        // A sound file of another format: 8-bit mono at 11025 Hz.
+        {
+            QByteArray img;
+            BuildWaveHeader(img, 11025, 8, WaveMono, 1, 1);
+            ToneSpec tones[2];
+            tones[0].Frequency = 852;
+            tones[1].Frequency = 1633;
+            for (ToneSpec& t : tones) t.LeftAmplitude = 0.4;
+            AppendToneSamples(img, tones, 0.15);
+            const QString file = QDir::temp().filePath(sink_ + QStringLiteral(".wav"));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(img) == img.size());
+            f.close();
+            QtAudioOutput out(sink_.toUtf8());
+            QVERIFY(out.playFile(file));
+            QFile::remove(file);
+        }
+        const QString command = QStringLiteral("12#*1001180#9#5C");
         QTest::qWait(300);
         recorded += recorder_.readAllStandardOutput();
         recorder_.kill();

@@ -1,6 +1,7 @@
 // WAV images of the tone synthesiser: the header byte for byte, the samples of a key, and the
 // keys a DTMF receiver hears in them.
 
+#include "link/adapters/audio_sink.h"
 #include "link/tone.h"
 #include "link/wave.h"
 #include "tests/link/dtmf_decoder.h"
@@ -150,6 +151,38 @@ private Q_SLOTS:
         QCOMPARE(int(LongByte(-1, 0)), 0xFF);
         QCOMPARE(int(LongByte(-1, 3)), 0x7F);
         QCOMPARE(int(LongByte(-8192, 1)), 0xE0);
+    }
+
+    // What the sound card adapter takes from an image: its format and its frames.
+    void pcmOfAnImage() {
+        test::RecordingAudio rec;
+        PlayDualTone(770, 1336, 0.1);
+        const auto pcm = pcmFromWav(rec.wavs.value(0));
+        QVERIFY(pcm);
+        QCOMPARE(pcm->format.sampleRate(), 8000);
+        QCOMPARE(pcm->format.channelCount(), 2);
+        QCOMPARE(pcm->format.sampleFormat(), QAudioFormat::Int16);
+        QCOMPARE(pcm->data, rec.wavs[0].mid(44));
+
+        // A chunk before the data, an odd-sized one, and a data size running past the end.
+        QByteArray img;
+        BuildWaveHeader(img, 11025, 8, WaveMono, 1, 1);
+        ToneSpec t[1];
+        t[0].Frequency = 1000;
+        t[0].LeftAmplitude = 0.5;
+        AppendToneSamples(img, t, 0.01);
+        QByteArray withList = img.left(36) + QByteArray("LIST\x03\0\0\0abc\0", 12) + img.mid(36);
+        withList.chop(10);
+        const auto eight = pcmFromWav(withList);
+        QVERIFY(eight);
+        QCOMPARE(eight->format.sampleFormat(), QAudioFormat::UInt8);
+        QCOMPARE(eight->data, img.mid(44, 110 - 10));
+
+        QVERIFY(!pcmFromWav(QByteArray("RIFF\0\0\0\0WAVE", 12)));
+        QByteArray compressed = img;
+        compressed[20] = 2; // not PCM
+        QVERIFY(!pcmFromWav(compressed));
+        QVERIFY(!pcmFromWav(QByteArray("not a sound")));
     }
 
     void everyKeyIsHeard_data() {
