@@ -14,6 +14,11 @@ namespace kvx::fuzz {
 // delete the key instead of writing it. Run for both kinds of file.
 QString CheckIni(const QByteArray& input);
 
+// The database load on any file. The input is a database file, optionally followed by a NUL
+// byte, the box answers (see FuzzUi) and, after byte 1, the text typed into an input box. A
+// database that loads must save, and load back as the same configuration.
+QString CheckDatabaseLoad(const QByteArray& input);
+
 // The main memory image decoder and the two option-board decoders on any file.
 QString CheckEramImage(const QByteArray& input);
 QString CheckRTCDump(const QByteArray& input);

@@ -1,4 +1,5 @@
 #include "fuzz/datafile_check.h"
+#include "fuzz/fuzz_input.h"
 
 #include "datastore/datafile.h"
 
@@ -37,10 +38,7 @@ QString CheckDataFile(const QByteArray& input) {
     static QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("values.txt"));
 
-    const qsizetype nul = input.lastIndexOf('\0');
-    const QByteArray file = nul < 0 ? input : input.left(nul);
-    const QList<QByteArray> fields =
-        nul < 0 ? QList<QByteArray>{} : input.mid(nul + 1).split('\x01');
+    const auto [file, fields] = fuzzinput::split(input);
     const QByteArray call = fields.value(0, "g").left(1);
     const QString name = QString::fromLatin1(fields.value(1, "alpha"));
     const QString value = QString::fromLatin1(fields.value(2, "1"));

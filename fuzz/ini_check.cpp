@@ -1,4 +1,5 @@
 #include "fuzz/checks.h"
+#include "fuzz/fuzz_input.h"
 
 #include "storage/ini.h"
 
@@ -88,10 +89,7 @@ QString checkKind(const QByteArray& file, const QList<QByteArray>& fields, IniKi
 } // namespace
 
 QString CheckIni(const QByteArray& input) {
-    const qsizetype nul = input.lastIndexOf('\0');
-    const QByteArray file = nul < 0 ? input : input.left(nul);
-    const QList<QByteArray> fields =
-        nul < 0 ? QList<QByteArray>{} : input.mid(nul + 1).split('\x01');
+    const auto [file, fields] = fuzzinput::split(input);
     for (IniKind kind : {IniKind::Database, IniKind::ProgramSettings}) {
         const QString e = checkKind(file, fields, kind);
         if (!e.isEmpty())

@@ -8,13 +8,14 @@
 # out-of-memory inputs land in build-fuzz/findings/<target>. Keep each one as a regression
 # input in tests/fixtures/fuzz/regressions/<target>/.
 set -euo pipefail
+{ # read whole before running, so an edit of this file cannot change a run under way
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 BUILD=$ROOT/build-fuzz
 FUZZ_TIME=${FUZZ_TIME:-600}
 FUZZ_PARALLEL=${FUZZ_PARALLEL:-2}
 JOBS=${JOBS:-3}
-ALL="fuzz_ini fuzz_eram fuzz_rtc_dump fuzz_ap_dump fuzz_datafile"
+ALL="fuzz_ini fuzz_file_load fuzz_eram fuzz_rtc_dump fuzz_ap_dump fuzz_datafile"
 FUZZ_TARGETS=${FUZZ_TARGETS:-$ALL}
 SAN="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Wno-unknown-warning-option"
 
@@ -30,6 +31,7 @@ nice cmake --build "$BUILD" -j "$JOBS" --target $FUZZ_TARGETS
 seeds() {
     case $1 in
     fuzz_ini) find tests/fixtures -name '*.dat' -o -name '*.ini' ;;
+    fuzz_file_load) find tests/fixtures -name '*.dat' ;;
     fuzz_eram) find tests/fixtures -name '*.mem' ! -name '*_rtc.mem' ! -name '*_ap.mem' ;;
     fuzz_rtc_dump) find tests/fixtures -name '*_rtc.mem' ;;
     fuzz_ap_dump) find tests/fixtures -name '*_ap.mem' ;;
@@ -71,3 +73,4 @@ for t in $FUZZ_TARGETS; do
 done
 wait || status=1
 exit $status
+}

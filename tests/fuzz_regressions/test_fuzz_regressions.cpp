@@ -2,6 +2,7 @@
 // property checks the harnesses run.
 
 #include "fuzz/checks.h"
+#include "model/settings_model.h"
 #include "tests/fuzz_regressions/replay.h"
 
 using namespace kvx;
@@ -16,6 +17,7 @@ const struct {
     const char* fixture; // seeded from besides its own inputs
 } Targets[] = {
     {"fuzz_ini", fuzz::CheckIni, nullptr},
+    {"fuzz_file_load", fuzz::CheckDatabaseLoad, "storage/sections/good.dat"},
     {"fuzz_eram", fuzz::CheckEramImage, "download/known.mem"},
     {"fuzz_rtc_dump", fuzz::CheckRTCDump, "download/known_rtc.mem"},
     {"fuzz_ap_dump", fuzz::CheckAPDump, "download/known_ap.mem"},
@@ -40,6 +42,15 @@ private Q_SLOTS:
         QFETCH(QString, path);
         const QString finding = Targets[target].check(fuzzreplay::bytes(path));
         QVERIFY2(finding.isEmpty(), qPrintable(finding));
+    }
+
+    // The load check goes as far as the save and the reload on a sound database.
+    void soundDatabaseIsSavedAndReloaded() {
+        const QString finding = fuzz::CheckDatabaseLoad(fuzzreplay::bytes(
+            fuzzreplay::fixtures() + QStringLiteral("/storage/sections/good.dat")));
+        QVERIFY2(finding.isEmpty(), qPrintable(finding));
+        QVERIFY(M.DatFileLoaded);
+        QVERIFY(M.DataSaved);
     }
 };
 
