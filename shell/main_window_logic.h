@@ -35,7 +35,7 @@ struct WindowPlacement {
     std::optional<int> state;                    // 0 normal, 1 minimised, 2 maximised
 };
 
-enum class ModalWindow { About, Company, Unlock, ManualSend, TestPad };
+enum class ModalWindow { About, Company, Unlock, ManualSend, TestPad, Update };
 
 // What the logic asks of the real window.
 class MainWindowView {
@@ -70,7 +70,6 @@ struct MainMenuState {
 
 // Actions of other parts of the program that the menus and toolbar start.
 struct ExternalActions {
-    std::function<void()> upload;   // "Upload to KD900", toolbar button 7
     std::function<void()> clockSet; // the scheduler's clock setting
 };
 

@@ -5,6 +5,7 @@
 #include "link/clock_setting.h"
 #include "link/dtmf.h"
 #include "link/serial.h"
+#include "link/upload_entry.h"
 #include "model/seams/clock.h"
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
@@ -23,19 +24,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 const QString Version = QStringLiteral("Version");
-
-// A command whose code is not part of this build says so rather than doing nothing.
-void notAvailable(const QString& what) {
-    MsgBox(what + QStringLiteral(" is not available in this build."), Buttons::OK,
-           Icon::Information);
-}
-
-void runOrReport(const std::function<void()>& action, const QString& what) {
-    if (action)
-        action();
-    else
-        notAvailable(what);
-}
 
 QString rtcChangeText(bool toYes) {
     const QString from = toYes ? QStringLiteral("RTC-NO (the controller does NOT have an RTC)")
@@ -129,7 +117,10 @@ void MainWindowLogic::mnuSetClock_Click() {
 }
 
 void MainWindowLogic::mnuKD900Upload_Click() {
-    runOrReport(actions_.upload, QStringLiteral("Upload to KD900"));
+    UploadEntryHooks hooks;
+    hooks.checkUnappliedChanges = [this] { return fCheckUnappliedChanges(); };
+    hooks.showUpdate = [this] { view_.showModal(ModalWindow::Update); };
+    kvx::mnuKD900Upload_Click(hooks);
 }
 
 void MainWindowLogic::mnuKD900Download_Click() {

@@ -5,6 +5,7 @@
 #include "link/ports.h"
 #include "link/widgets/manual_send_window.h"
 #include "link/widgets/ttpad_window.h"
+#include "link/widgets/update_dialog.h"
 #include "model/seams/interaction.h"
 #include "shell/widgets/about.h"
 #include "shell/widgets/gui_interaction.h"
@@ -63,6 +64,7 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     };
     setModalWindow(ModalWindow::ManualSend, [](QWidget* owner) { ManualSendData(owner).exec(); });
     setModalWindow(ModalWindow::TestPad, [](QWidget* owner) { TTPad(owner).exec(); });
+    setModalWindow(ModalWindow::Update, [](QWidget* owner) { UpdateDialog(owner).exec(); });
     operationRunning_ = LongOperationRunning;
     // What the loader, the writer and the download need of a main window.
     setLoadOptionMenus(&logic_);
@@ -464,8 +466,9 @@ void KVXMain::showModal(ModalWindow window) {
         show(this);
         return;
     }
-    const char* names[] = {"About", "Company Information", "Access Codes", "Manual Data Send",
-                           "DTMF Test Pad"};
+    const char* names[] = {"About",         "Company Information",
+                           "Access Codes",  "Manual Data Send",
+                           "DTMF Test Pad", "Send To KD900"};
     MsgBox(QString::fromLatin1(names[static_cast<int>(window)]) +
                QStringLiteral(" is not available in this build."),
            Buttons::OK, Icon::Information);

@@ -52,6 +52,7 @@ public:
         window->setModalWindow(ModalWindow::TestPad, [this](QWidget*) { modals << "TestPad"; });
         window->setModalWindow(ModalWindow::About, [this](QWidget*) { modals << "About"; });
         window->setModalWindow(ModalWindow::Company, [this](QWidget*) { modals << "Company"; });
+        window->setModalWindow(ModalWindow::Update, [this](QWidget*) { modals << "Update"; });
         window->MDIForm_Load();
         window->show();
         return *window;

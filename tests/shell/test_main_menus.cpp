@@ -46,6 +46,7 @@ private Q_SLOTS:
     void setClockOverTheSerialLink();
     void downloadEndsWithTheNewDatabaseOpen();
     void downloadAndImportGoThroughTheWindow();
+    void uploadAsksTheControllerThenOpensTheWindow();
     void rtcNoCancelledLeavesTheFile();
     void rtcNoConfirmedWritesAndReloads();
     void rtcYesAlreadyTickedAsksNothing();
@@ -154,6 +155,25 @@ void TestMainMenus::downloadAndImportGoThroughTheWindow() {
     QCOMPARE(f.ui.fileChoices.last().filter,
              QStringLiteral("Linux Memory Download (*.mem)|*.mem|All files (*.*)|*.*"));
     QVERIFY(f.ui.fileChoices.last().fileMustExist);
+}
+
+void TestMainMenus::uploadAsksTheControllerThenOpensTheWindow() {
+    kd900sim::Simulator sim;
+    QVERIFY2(sim.isRunning(), qPrintable(sim.errorString()));
+    RealPort real;
+    MainWindowFixture f;
+    f.setSetting(QStringLiteral("COM3"), sim.devicePath(), QStringLiteral("Ports"));
+    f.setSetting(QStringLiteral("ComPort"), QStringLiteral("3"));
+    f.startWithDatabase();
+    M.TimersPendingEdit = 1;
+    f.click(QStringLiteral("Toolbar1(7)"));
+    QCOMPARE(f.ui.titles(), QStringList{"Unapplied Timer Changes"});
+    QCOMPARE(f.modals, QStringList());
+    M.TimersPendingEdit = -1;
+    f.click(QStringLiteral("mnuKD900Upload"));
+    QCOMPARE(f.modals, QStringList{"Update"});
+    QCOMPARE(lines(sim), QStringList{"1GetVersion"});
+    QVERIFY(!real.port.isOpen());
 }
 
 void TestMainMenus::portTestOnPseudoTerminal() {
