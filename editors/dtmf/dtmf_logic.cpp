@@ -55,6 +55,26 @@ bool ContainsTerminator(const QString& keys, const QString& terminator) {
     return !key.isEmpty() && keys.contains(key);
 }
 
+QString CheckTerminators(const QString& keys, const QString& subject, const QStringList& advice,
+                         const QString& title, const QString& key, QString& warnedKey) {
+    if (ContainsTerminator(keys, M.Terminator) && warnedKey != key) {
+        warnedKey = key;
+        QStringList lines{QStringLiteral("*** WARNING  WARNING  WARNING ***"),
+                          subject +
+                              QStringLiteral(" contains the character that is presently defined "
+                                             "as your DTMF Terminator ('") +
+                              AsciiUpper(M.Terminator) + QStringLiteral("')"),
+                          QString()};
+        MsgBox((lines + advice).join(QStringLiteral("\r\n")), Buttons::OK, Icon::Exclamation,
+               title);
+    }
+    if (!ContainsTerminator(keys, M.NewTerminator)) return {};
+    return subject +
+           QStringLiteral(" may not contain the character that is going to be uploaded to the "
+                          "controller as your new Terminator Digit ('") +
+           AsciiUpper(M.NewTerminator) + QStringLiteral("')");
+}
+
 DTMFLogic::DTMFLogic(QObject* parent)
     : EditorLogic(EditorId::DTMF, dtmfFields(kvx::DTMFMemoryCount()), parent),
       DTMFMemoryCount(kvx::DTMFMemoryCount()), memory_(findField(QStringLiteral("DTMFSet"), 1)) {}
@@ -97,26 +117,13 @@ bool DTMFLogic::validateElement(int f, int element) {
     setDigitCounter(spaced);
     if (IsInvalidDTMFSequence(spaced) != 0) return refuse(messageFor(f, element));
 
-    // The current terminator only warns: the string can go up once the terminator changes.
-    // Shown once per text, however often the box is left.
-    const QString warnedKey = QString::number(element) + QLatin1Char(':') + spaced;
-    if (ContainsTerminator(spaced, M.Terminator) && warned_ != warnedKey) {
-        warned_ = warnedKey;
-        MsgBox(QStringList{QStringLiteral("*** WARNING  WARNING  WARNING ***"),
-                           QStringLiteral("The DTMF string contains the character that is "
-                                          "presently defined as your DTMF Terminator ('") +
-                               AsciiUpper(M.Terminator) + QStringLiteral("')"),
-                           QString(),
-                           QStringLiteral("Change the Terminator before trying to upload the new "
-                                          "DTMF strings or else change the DTMF strings")}
-                   .join(QStringLiteral("\r\n")),
-               Buttons::OK, Icon::Exclamation, QStringLiteral("DTMF Strings"));
-    }
-    if (ContainsTerminator(spaced, M.NewTerminator))
-        return refuse(QStringLiteral("The DTMF string may not contain the character that is "
-                                     "going to be uploaded to the controller as your new "
-                                     "Terminator Digit ('") +
-                      AsciiUpper(M.NewTerminator) + QStringLiteral("')"));
+    const QString refusal = CheckTerminators(
+        spaced, QStringLiteral("The DTMF string"),
+        {QStringLiteral("Change the Terminator before trying to upload the new DTMF strings or "
+                        "else change the DTMF strings")},
+        QStringLiteral("DTMF Strings"), QString::number(element) + QLatin1Char(':') + spaced,
+        warned_);
+    if (!refusal.isEmpty()) return refuse(refusal);
     return true;
 }
 

@@ -38,8 +38,10 @@ struct WindowDriver {
         return window->findChild<W*>(name);
     }
 
+    // A red control, or a frame whose caption is red.
     static bool isRed(const QWidget* w) {
-        return w->palette().color(QPalette::Text) == QColor(255, 0, 0);
+        return w->palette().color(QPalette::Text) == QColor(255, 0, 0) ||
+               w->styleSheet().contains(QLatin1String("rgb(255, 0, 0)"));
     }
     // Every control black.
     bool allBlack() const {

@@ -1,5 +1,6 @@
 #include "editors/common/widgets/editor_factory.h"
 
+#include "editors/alarms/widgets/alarms_window.h"
 #include "editors/analog/widgets/analog_window.h"
 #include "editors/common/widgets/placeholder_editor.h"
 #include "editors/dtmf/widgets/dtmf_window.h"
@@ -18,6 +19,9 @@ EditorWindow* createEditorWindow(EditorId id, QWidget* parent) {
         break;
     case EditorId::DTMF:
         w = new DTMFWindow(parent);
+        break;
+    case EditorId::Alarms_Remote:
+        w = new AlarmsWindow(parent);
         break;
     default:
         w = new PlaceholderEditor(id, parent);

@@ -1,0 +1,70 @@
+#pragma once
+// The Alarms_Remote editor: the five logic alarm inputs (one on show), the remote base radio
+// (radio type, Yaesu model, prefix) and the remote base memories (10, or 40 with the RTC
+// option; one on show). A memory's frequency and offset are edited apart and stored together
+// as FreqString, the frequency digits followed by one offset digit.
+
+#include "editors/common/editor_logic.h"
+
+#include <memory>
+
+namespace kvx {
+
+class AlarmsRemoteLogic final : public EditorLogic {
+    Q_OBJECT
+public:
+    explicit AlarmsRemoteLogic(QObject* parent = nullptr);
+    ~AlarmsRemoteLogic() override;
+
+    // Memories in use, fixed when the window is made: 40 with the RTC option, else 10.
+    const int RemoteMemoryCount;
+    int CurrentAlarm = 1;  // the logic alarm on show
+    int CurrentMemory = 1; // the memory on show
+
+    // Show another alarm or memory; choosing what to show is no edit.
+    void AlarmNumSet_Click(int alarm);
+    void OtherMemoryNum_Click(int memory);
+
+    // The option frames of the memory on show, red while their working value differs.
+    enum class Frame { Offset, PL, Mode };
+    bool frameRed(Frame frame) const;
+    // The working frequency digits and offset digit of memory i ("NONE" when unset).
+    QString MemoryFrequency(int i) const;
+    QString MemoryOffset(int i) const;
+
+    // The Yaesu model applies to the Yaesu radio only.
+    std::optional<bool> enabledState(const QString& control, int index) const override;
+
+    // Checks the pending field, then that a Yaesu radio has its model, warns of memories
+    // that are partly set, then applies.
+    bool Apply_Click() override;
+
+    struct MemorySplit;
+
+protected:
+    void loadWorkingCopy() override;
+    void display() override;
+    int elementOnShow(const Field& field) const override;
+    void changed(const Field& field, int element) override;
+    bool validateElement(int f, int element) override;
+    bool revalidatePending() override;
+    void afterCopyBack() override;
+
+private:
+    AlarmsRemoteLogic(std::shared_ptr<MemorySplit> split, QObject* parent);
+    bool isAlarmField(int f) const;
+    int frameField(Frame frame) const;
+    void showMemory();
+    void warnOfPartlySetMemories() const;
+    bool validatePrefix(int f);
+    bool validateMemoryField(int f, int memory);
+
+    std::shared_ptr<MemorySplit> split_;
+    int prefix_, frequency_, ctcss_, radioType_, yaesuType_;
+    int offset_, plMode_, radioMode_;
+    bool frameRed_[3] = {false, false, false};
+    bool revalidated_ = false; // Apply has checked the pending field already
+    QString warned_;           // prefix the current-terminator warning was last shown for
+};
+
+} // namespace kvx
