@@ -60,6 +60,8 @@ bool DataStore::usablePath() const {
 }
 
 bool DataStore::acceptable(const QString& text) const {
+    // The name-list marker would make the data line read back as the name list.
+    if (text.contains(BeginMarker)) return false;
     // These characters would end a name or value early or split the file's lines.
     for (const QChar c : text)
         if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char('"') ||
@@ -160,7 +162,8 @@ void DataStore::addDataValue(const QString& name) {
     if (name.isEmpty() || name.startsWith(QLatin1Char(' ')) || !acceptable(name) ||
         !acceptable(newValueData)) {
         lastError_ = QStringLiteral("A value name or value may not be empty, start with a blank "
-                                    "or hold parentheses, double quotes or line breaks");
+                                    "or hold parentheses, double quotes, line breaks or "
+                                    "\"<BEGINVALUEDECLARE>\"");
         return;
     }
     getDataValues();
@@ -184,7 +187,7 @@ void DataStore::rewriteDataValue(const QString& name) {
     lastError_.clear();
     if (!acceptable(name) || !acceptable(newValueData)) {
         lastError_ = QStringLiteral("A value name or value may not hold parentheses, double "
-                                    "quotes or line breaks");
+                                    "quotes, line breaks or \"<BEGINVALUEDECLARE>\"");
         return;
     }
     getDataValues();
