@@ -241,7 +241,11 @@ bool IniDocument::write(const QString& section, const QString& key, const QStrin
     else if (at == 0 && s.headerEol.isEmpty())
         s.headerEol = CrLf;
     s.lines.insert(s.lines.begin() + at, std::move(line));
-    s.reindex();
+    // Only the lines after the new one move: rebuilding the whole index here made saving into
+    // a long section quadratic.
+    for (int& i : s.keyIndex)
+        if (i >= at) ++i;
+    s.keyIndex.insert(folded, at);
     return true;
 }
 
