@@ -3,7 +3,10 @@
 #include "editors/alarms/widgets/alarms_window.h"
 #include "editors/analog/widgets/analog_window.h"
 #include "editors/common/widgets/placeholder_editor.h"
+#include "editors/courtesy/widgets/courtesy_window.h"
 #include "editors/dtmf/widgets/dtmf_window.h"
+#include "editors/id/widgets/id_window.h"
+#include "editors/messages/widgets/message_macros_window.h"
 #include "editors/timers/widgets/timers_window.h"
 
 namespace kvx {
@@ -14,8 +17,17 @@ EditorWindow* createEditorWindow(EditorId id, QWidget* parent) {
     case EditorId::Timers:
         w = new TimersWindow(parent);
         break;
+    case EditorId::Courtesy:
+        w = new CourtesyWindow(parent);
+        break;
     case EditorId::Analog:
         w = new AnalogWindow(parent);
+        break;
+    case EditorId::ID:
+        w = new IDWindow(parent);
+        break;
+    case EditorId::MessageMacros:
+        w = new MessageMacrosWindow(parent);
         break;
     case EditorId::DTMF:
         w = new DTMFWindow(parent);

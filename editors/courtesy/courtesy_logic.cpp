@@ -1,0 +1,112 @@
+#include "editors/courtesy/courtesy_logic.h"
+
+#include "link/tone.h"
+#include "model/seams/clock.h"
+#include "model/text.h"
+
+namespace kvx {
+
+namespace {
+
+using Values = TextArray<10> ControllerSettings::*;
+using Flags = FlagArray<10> ChangeFlags::*;
+
+// A segment's four settings and the upload flag any of them sets.
+struct Segment {
+    Values delay;
+    Values duration;
+    Values firstTone;
+    Values secondTone;
+    Flags flag;
+};
+
+using S = ControllerSettings;
+using C = ChangeFlags;
+constexpr Segment Segments[4] = {
+    {&S::Delay1, &S::Dur1, &S::Tone1, &S::Tone2, &C::CTSegment1Changed},
+    {&S::Delay2, &S::Dur2, &S::Tone3, &S::Tone4, &C::CTSegment2Changed},
+    {&S::Delay3, &S::Dur3, &S::Tone5, &S::Tone6, &C::CTSegment3Changed},
+    {&S::Delay4, &S::Dur4, &S::Tone7, &S::Tone8, &C::CTSegment4Changed},
+};
+
+constexpr int MaxMilliseconds = 10000;
+constexpr int MaxHertz = 3500;
+
+// A box of the pool page: digits only, empty becomes "0", checked against 0..max. Warnings
+// are titled with the page ("WhichPort 1: Delay1"); only the pool page is ever in front.
+Field segmentBox(const QString& stem, Values member, int code, int max, const char* message,
+                 Flags flag) {
+    SettingRef setting = settingOf(member, "");
+    setting.key = stem;
+    return {.name = stem + QStringLiteral("Set"),
+            .setting = std::move(setting),
+            .index = IndexMode::OnShow,
+            .code = code,
+            .emptyDefault = QStringLiteral("0"),
+            .digitsOnly = true,
+            .range = Range{0, max},
+            .message = QString::fromLatin1(message),
+            .title = fixedTitle(QStringLiteral("WhichPort 1: ") + stem),
+            .flag = flagOf(flag)};
+}
+
+// Codes: delays 1 to 4, durations 5 to 8, tones 9 to 16, in the order the boxes are shown.
+QList<Field> courtesyFields() {
+    QList<Field> fields;
+    for (int n = 1; n <= 4; ++n)
+        fields.append(segmentBox(QStringLiteral("Delay%1").arg(n), Segments[n - 1].delay, n,
+                                 MaxMilliseconds, "Delay invalid, must be between ",
+                                 Segments[n - 1].flag));
+    for (int n = 1; n <= 4; ++n)
+        fields.append(segmentBox(QStringLiteral("Dur%1").arg(n), Segments[n - 1].duration, 4 + n,
+                                 MaxMilliseconds, "Duration invalid, must be between ",
+                                 Segments[n - 1].flag));
+    for (int k = 1; k <= 8; ++k) {
+        const Segment& s = Segments[(k - 1) / 2];
+        fields.append(segmentBox(QStringLiteral("Tone%1").arg(k),
+                                 k % 2 ? s.firstTone : s.secondTone, 8 + k, MaxHertz,
+                                 "Tone invalid, must be between ", s.flag));
+    }
+    return fields;
+}
+
+} // namespace
+
+CourtesyLogic::CourtesyLogic(QObject* parent)
+    : EditorLogic(EditorId::Courtesy, courtesyFields(), parent) {}
+
+int CourtesyLogic::elementOnShow(const Field&) const {
+    return TabTone;
+}
+
+void CourtesyLogic::CTSet_Click(int tone) {
+    if (tone < 1 || tone > 10) return;
+    const int word = pendingEdit();
+    TabTone = tone;
+    for (int f = 0; f < fields().size(); ++f) {
+        setControlText(f, 0, working(f, tone));
+        setRed(f, 0, working(f, tone) != modelValue(f, tone));
+    }
+    pendingEdit() = word;
+    Q_EMIT statesChanged();
+}
+
+void CourtesyLogic::Preview_Click() {
+    // Values have passed the digits-only boxes and their checks; the clamp only keeps a value
+    // that never went through a box (an empty model) from reaching the sound card as garbage.
+    const ControllerSettings& w = workingCopy();
+    const auto ms = [&](Values v) { return int(ValClamped((w.*v)[TabTone], 0, MaxMilliseconds)); };
+    const auto hz = [&](Values v) { return int(ValClamped((w.*v)[TabTone], 0, 32767)); };
+    for (const Segment& s : Segments) {
+        Sleep(ms(s.delay));
+        PlayDualTone(hz(s.firstTone), hz(s.secondTone), ms(s.duration) / 1000.0);
+    }
+}
+
+void CourtesyLogic::afterCopyBack() {
+    for (const Segment& s : Segments)
+        for (int i = 1; i <= 10; ++i)
+            if ((M.*s.flag)[i]) M.DataSaved = false;
+}
+
+} // namespace kvx
