@@ -155,6 +155,10 @@ bool EditorLogic::checkBeforeApply() {
     return true;
 }
 
+bool EditorLogic::checkBeforeCopy() {
+    return true;
+}
+
 void EditorLogic::afterCopyBack() {}
 
 void EditorLogic::reloadAndShow() {
@@ -273,6 +277,7 @@ void EditorLogic::copyBack() {
 bool EditorLogic::Apply_Click() {
     if (pendingEdit() > 0 && !revalidatePending()) return applyFails();
     if (!checkBeforeApply()) return applyFails();
+    if (!checkBeforeCopy()) return false;
     copyBack();
     afterCopyBack();
     reloadAndShow();

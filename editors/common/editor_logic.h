@@ -99,6 +99,9 @@ protected:
     virtual bool revalidatePending();
     // Further checks of an editor before anything is copied; false stops Apply.
     virtual bool checkBeforeApply();
+    // A check of the editor's own that shows its own box: false stops Apply with nothing
+    // copied and without the "APPLY FAIL" box.
+    virtual bool checkBeforeCopy();
     // After the copy-back and before the reload.
     virtual void afterCopyBack();
 
