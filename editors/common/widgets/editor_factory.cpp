@@ -7,6 +7,9 @@
 #include "editors/dtmf/widgets/dtmf_window.h"
 #include "editors/id/widgets/id_window.h"
 #include "editors/messages/widgets/message_macros_window.h"
+#include "editors/portswitches/widgets/portswitches_window.h"
+#include "editors/scheduler/widgets/scheduler_window.h"
+#include "editors/specialcodes/widgets/specialcodes_window.h"
 #include "editors/timers/widgets/timers_window.h"
 
 namespace kvx {
@@ -34,6 +37,15 @@ EditorWindow* createEditorWindow(EditorId id, QWidget* parent) {
         break;
     case EditorId::Alarms_Remote:
         w = new AlarmsWindow(parent);
+        break;
+    case EditorId::Scheduler:
+        w = new SchedulerWindow(parent);
+        break;
+    case EditorId::SpecialCodes:
+        w = new SpecialCodesWindow(parent);
+        break;
+    case EditorId::PortSwitches:
+        w = new PortSwitchesWindow(parent);
         break;
     default:
         w = new PlaceholderEditor(id, parent);

@@ -1,0 +1,113 @@
+#include "editors/portswitches/widgets/portswitches_window.h"
+
+#include "model/tables/widgets/table_widgets.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kvx {
+
+namespace {
+
+QString portCaption(int port) {
+    return QStringLiteral("Port ") + QString::number(port);
+}
+
+} // namespace
+
+PortSwitchesWindow::PortSwitchesWindow(QWidget* parent)
+    : EditorWindow(std::make_unique<PortSwitchesLogic>(), parent) {
+    auto* ports = new QHBoxLayout;
+    for (int p = 1; p <= 3; ++p) ports->addWidget(makePortFrame(p));
+
+    // The two choices made for every port side by side, one small frame per port.
+    auto* choices = new QHBoxLayout;
+    for (const auto& [title, control] :
+         {std::pair{QStringLiteral("DTMF Evaluate On Closure"), QStringLiteral("COSCloseSet")},
+          std::pair{QStringLiteral("Tone Encode Polarity"), QStringLiteral("PLLow")}}) {
+        auto* frame = new QGroupBox(title, this);
+        auto* row = new QHBoxLayout(frame);
+        for (int p = 1; p <= 3; ++p) {
+            auto* small = new QGroupBox(portCaption(p), frame);
+            auto* pl = new QVBoxLayout(small);
+            for (QWidget* w : makePair(control, p, small)) pl->addWidget(w);
+            row->addWidget(small);
+        }
+        choices->addWidget(frame);
+    }
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(bindCheck(new QCheckBox(QStringLiteral("Allow Speech w/Terminator"), this),
+                                QStringLiteral("AllowTerminatorSpeechSet")));
+    bottom->addStretch();
+    bottom->addWidget(makeCancelButton(QStringLiteral("&Cancel Changes")));
+    bottom->addWidget(makeApplyButton());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(ports);
+    layout->addLayout(choices);
+    layout->addLayout(bottom);
+}
+
+QGroupBox* PortSwitchesWindow::makePortFrame(int port) {
+    auto* frame = new QGroupBox(portCaption(port), this);
+    auto* column = new QVBoxLayout(frame);
+    for (const PortSwitchRow& row : PortSwitchesLogic::Rows()) {
+        if (row.kind != FieldKind::Check || row.control == QLatin1String("PLID")) continue;
+        column->addWidget(bindCheck(new QCheckBox(row.caption, frame), row.field(), port));
+    }
+
+    auto* access = new QHBoxLayout;
+    const PortSwitchRow& mode = PortSwitchesLogic::Row(QStringLiteral("AccessMode"));
+    access->addWidget(new QLabel(mode.caption, frame));
+    auto* combo = bindCombo(new QComboBox(frame), mode.field(), port);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    access->addWidget(combo);
+    column->addLayout(access);
+
+    column->addWidget(new QLabel(QStringLiteral("Tone Encode Control"), frame));
+    column->addWidget(
+        bindCheck(new QCheckBox(PortSwitchesLogic::Row(QStringLiteral("PLID")).caption, frame),
+                  QStringLiteral("PLID"), port));
+    for (QWidget* w : makePair(QStringLiteral("PLCOS"), port, frame)) column->addWidget(w);
+
+    auto* idStart = new QGroupBox(QStringLiteral("ID Timer Start"), frame);
+    auto* il = new QHBoxLayout(idStart);
+    for (QWidget* w : makePair(QStringLiteral("IDCOSSelect"), port, idStart)) il->addWidget(w);
+    column->addWidget(idStart);
+    column->addStretch();
+    return frame;
+}
+
+QList<QWidget*> PortSwitchesWindow::makePair(const QString& control0, int port, QWidget* parent) {
+    const PortSwitchRow& row = PortSwitchesLogic::Row(control0);
+    auto* group = new QButtonGroup(parent);
+    QList<QWidget*> buttons;
+    int code = 0;
+    for (const auto& [name, caption] :
+         {std::pair{row.control, row.caption}, std::pair{row.control1, row.caption1}}) {
+        auto* b = bindOption(new QRadioButton(caption, parent), row.field(), port, code++);
+        b->setObjectName(name + QString::number(port));
+        group->addButton(b);
+        buttons.append(b);
+    }
+    return buttons;
+}
+
+void PortSwitchesWindow::fillLists() {
+    for (int p = 1; p <= 3; ++p) {
+        auto* combo = static_cast<QComboBox*>(control(QStringLiteral("AccessMode"), p));
+        LoadPortAccessModeCombo(combo);
+        combo->setCurrentIndex(-1); // nothing chosen until the value is shown
+    }
+}
+
+} // namespace kvx

@@ -1,0 +1,146 @@
+#include "editors/scheduler/widgets/scheduler_window.h"
+
+#include "model/tables/widgets/table_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kvx {
+
+namespace {
+
+QLabel* note(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+} // namespace
+
+SchedulerWindow::SchedulerWindow(QWidget* parent)
+    : EditorWindow(std::make_unique<SchedulerLogic>(), parent) {
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(new QLabel(QStringLiteral("All Setpoints"), this), 0, 0, Qt::AlignCenter);
+    buttons->addWidget(new QLabel(QStringLiteral("All Setpoints"), this), 0, 1, Qt::AlignCenter);
+    buttons->addWidget(makeCancelButton(QStringLiteral("&Cancel Changes")), 1, 0);
+    buttons->addWidget(makeApplyButton(), 1, 1);
+
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(makeSchedulerFrame());
+    frames->addWidget(makeClockFrame());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(frames);
+    layout->addLayout(buttons);
+
+    // Apply and Cancel Changes keep the setpoint on show.
+    connect(&scheduler(), &EditorLogic::redisplayed, this,
+            [this] { setPointNumSet_->setCurrentIndex(scheduler().CurrentSetpoint - 1); });
+}
+
+QWidget* SchedulerWindow::makeSchedulerFrame() {
+    auto* frame = new QGroupBox(QStringLiteral("Scheduler"), this);
+    auto* grid = new QGridLayout(frame);
+    int row = 0;
+    const auto comboRow = [&](const QString& caption, QComboBox* box) {
+        grid->addWidget(new QLabel(caption, frame), row, 0);
+        grid->addWidget(box, row++, 1);
+        return box;
+    };
+    setPointNumSet_ = comboRow(QStringLiteral("Setpoint Number"), new QComboBox(frame));
+    setPointNumSet_->setObjectName(QStringLiteral("SetPointNumSet"));
+    connect(setPointNumSet_, &QComboBox::activated, this, [this](int index) {
+        scheduler().SetPointNumSet_Click(setPointNumSet_->itemData(index, ItemNumberRole).toInt());
+    });
+    for (const auto& [caption, field] :
+         {std::pair{"Day Of The Week", "DOWSet"}, std::pair{"MonthTo Run", "MonthToRunSet"}})
+        comboRow(QString::fromLatin1(caption),
+                 bindCombo(new QComboBox(frame), QString::fromLatin1(field)));
+    grid->addWidget(
+        bindCheck(new QCheckBox(QStringLiteral("Monthly"), frame), QStringLiteral("DOMEnable")),
+        row++, 1);
+    auto* womLabel = new QLabel(QStringLiteral("Number of Occurance\nthis month"), frame);
+    womLabel->setObjectName(QStringLiteral("WOMLabel"));
+    grid->addWidget(bindControl(womLabel, QStringLiteral("WOMLabel")), row, 0);
+    grid->addWidget(bindCombo(new QComboBox(frame), QStringLiteral("WeekSet")), row++, 1);
+    for (const auto& [caption, field] :
+         {std::pair{"Start Hours", "HoursSet"}, std::pair{"Start Minutes", "MinutesSet"},
+          std::pair{"Macro To Run", "MacroSet"}})
+        comboRow(QString::fromLatin1(caption),
+                 bindCombo(new QComboBox(frame), QString::fromLatin1(field)));
+    grid->setRowStretch(row, 1);
+    return frame;
+}
+
+QWidget* SchedulerWindow::makeClockFrame() {
+    auto* frame = new QGroupBox(QStringLiteral("Real Time Clock"), this);
+    auto* column = new QVBoxLayout(frame);
+    column->addWidget(bindCheck(new QCheckBox(QStringLiteral("24 Hour Readback"), frame),
+                                QStringLiteral("TwentyFourSet")));
+    column->addWidget(bindCheck(new QCheckBox(QStringLiteral("Say Hours"), frame),
+                                QStringLiteral("HoursSelect")));
+    column->addWidget(
+        bindCheck(new QCheckBox(QStringLiteral("Say Year"), frame), QStringLiteral("SayYearSet")));
+
+    auto* correction = new QHBoxLayout;
+    correction->addWidget(new QLabel(QStringLiteral("Clock Correction"), frame));
+    auto* box = bindText(new QLineEdit(frame), QStringLiteral("ClockCorrectionSet"));
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("A0000")) + 12);
+    correction->addWidget(box);
+    correction->addWidget(new QLabel(QStringLiteral("seconds"), frame));
+    correction->addStretch();
+    column->addLayout(correction);
+    column->addWidget(new QLabel(QStringLiteral("To enter a negative value, use a\nleading "
+                                                "'A'.\nFor example, A3 for negative 3"),
+                                 frame));
+
+    auto* clockSet = new QPushButton(QStringLiteral("Set Clock"), frame);
+    clockSet->setObjectName(QStringLiteral("ClockSet"));
+    connect(clockSet, &QPushButton::clicked, this, &SchedulerWindow::ClockSet_Click);
+    column->addWidget(clockSet);
+    column->addWidget(note(QStringLiteral("Note: Setting the Clock will immediately set the KD900 "
+                                          "clock and calendar to your computer's system time"),
+                           frame));
+
+    auto* dateFormat = new QGroupBox(QStringLiteral("Date Format"), frame);
+    auto* dl = new QVBoxLayout(dateFormat);
+    dl->addWidget(note(QStringLiteral("Date Format is taken from the Windows Regional setting in "
+                                      "your computer (Control Panel | Regional and Language "
+                                      "Options)"),
+                       dateFormat));
+    column->addWidget(dateFormat);
+    column->addStretch();
+    return frame;
+}
+
+void SchedulerWindow::fillLists() {
+    LoadSetpointNumberCombo(setPointNumSet_);
+    const auto combo = [this](const char* name) {
+        return static_cast<QComboBox*>(control(QString::fromLatin1(name)));
+    };
+    LoadScheduleDayCombo(combo("DOWSet"));
+    LoadScheduleMonthCombo(combo("MonthToRunSet"));
+    LoadScheduleHourCombo(combo("HoursSet"));
+    LoadScheduleWeekCombo(combo("WeekSet"));
+    LoadMinuteCombo(combo("MinutesSet"));
+    LoadMacroNumberCombo(combo("MacroSet"));
+    // Nothing is chosen until a setpoint's value is shown.
+    for (const char* name :
+         {"DOWSet", "MonthToRunSet", "HoursSet", "WeekSet", "MinutesSet", "MacroSet"})
+        combo(name)->setCurrentIndex(-1);
+    scheduler().CurrentSetpoint = 1;
+    setPointNumSet_->setCurrentIndex(0);
+}
+
+void SchedulerWindow::ClockSet_Click() {
+    SchedulerLogic::ClockSet_Click();
+}
+
+} // namespace kvx

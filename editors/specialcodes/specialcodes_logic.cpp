@@ -1,0 +1,285 @@
+#include "editors/specialcodes/specialcodes_logic.h"
+
+#include "model/seams/interaction.h"
+#include "model/tables/init_macros.h"
+#include "model/text.h"
+#include "model/validators.h"
+
+namespace kvx {
+
+namespace {
+
+using C = ChangeFlags;
+
+QString upperTrimmed(const QString& text) {
+    return AsciiUpper(TrimBlanks(text));
+}
+
+// "NONE" exactly, or nothing at all, stands for no prefix ("0").
+QString prefixOrNone(const QString& text) {
+    if (text == QLatin1String("NONE") || text.isEmpty()) return QStringLiteral("0");
+    return upperTrimmed(text);
+}
+
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// A box of DTMF keys, stored in capitals; "0" passes as "no prefix" where allowed.
+Field keysField(const char* name, SettingRef setting, int code, int shortest, int longest,
+                const char* messageStart, const char* title, FlagRef flag,
+                bool zeroIsNone = false) {
+    return {.name = QString::fromLatin1(name),
+            .setting = std::move(setting),
+            .index = IndexMode::Single,
+            .code = code,
+            .transform = zeroIsNone ? prefixOrNone : upperTrimmed,
+            .validator =
+                [shortest, longest, zeroIsNone](const EditorLogic&, const QString& value, int) {
+                    if (zeroIsNone && value == QLatin1String("0")) return Success;
+                    return IsInvalidDTMFString(value, shortest, longest);
+                },
+            .message = QString::fromLatin1(messageStart) + QString::number(shortest) +
+                       QStringLiteral(" and ") + QString::number(longest) +
+                       QStringLiteral(" DTMF characters"),
+            .title = fixedTitle(QString::fromLatin1(title)),
+            .flag = std::move(flag)};
+}
+
+// A decimal box; no box of this window is digits-only and none turns empty into "0".
+Field numberField(const char* name, SettingRef setting, int code, Range range,
+                  const char* messageStart, const char* title, FlagRef flag) {
+    return {.name = QString::fromLatin1(name),
+            .setting = std::move(setting),
+            .index = IndexMode::Single,
+            .code = code,
+            .range = range,
+            .message = QString::fromLatin1(messageStart),
+            .title = fixedTitle(QString::fromLatin1(title)),
+            .flag = std::move(flag)};
+}
+
+Field choice(const char* name, FieldKind kind, SettingRef setting, FlagRef flag,
+             ChoiceFormat format = ChoiceFormat::Decimal) {
+    return {.name = QString::fromLatin1(name),
+            .kind = kind,
+            .setting = std::move(setting),
+            .index = IndexMode::Single,
+            .flag = std::move(flag),
+            .format = format};
+}
+
+} // namespace
+
+QList<Field> SpecialCodesLogic::specialCodesFields() {
+    using S = SpecialCodesLogic;
+    return {
+        keysField("DTMFRegenPrefixSet", KVX_SETTING(DTMFRegenPrefix), S::DTMFRegenPrefixCode, 1, 6,
+                  "User DTMF Regenerate: User DTMF Prefix invalid.  Must be between ",
+                  "User DTMF Prefix", flagOf(&C::DTMFRegenChanged)),
+        choice("DTMFPortSet", FieldKind::Combo, KVX_SETTING(DTMFPort),
+               flagOf(&C::DTMFRegenChanged)),
+        choice("DTMFSpeechSet", FieldKind::Combo, KVX_SETTING(DTMFSpeech),
+               flagOf(&C::DTMFRegenChanged), ChoiceFormat::TwoDigits),
+        keysField("APPrefixSet", KVX_SETTING(APPrefix), S::APPrefixCode, 1, 8,
+                  "Autopatch: Prefix invalid.  Must be between ", "Autopatch Prefix",
+                  flagOf(&C::APPrefixChanged)),
+        keysField("AnswerCodeSet", KVX_SETTING(AnswerCode), S::AnswerCodeCode, 1, 15,
+                  "Autopatch: Answer Code invalid.  Must be between ", "Answer Code",
+                  flagOf(&C::AnswerCodeChanged)),
+        numberField("RingNumberSet", KVX_SETTING(RingNumber), S::RingNumberCode, {1, 8},
+                    "Autopatch: Number Of Rings To Answer invalid.  Must be between ",
+                    "Ring Numbers", flagOf(&C::RingNumberChanged)),
+        numberField("APTimeOutSet", KVX_SETTING(APTimeOut), S::APTimeOutCode, {1, 32767},
+                    "Autopatch: Timeout invalid.  Must be between ", "AP Timeout",
+                    flagOf(&C::APTimeOutChanged)),
+        choice("EnablePatchSet", FieldKind::Combo, KVX_SETTING(EnablePatch),
+               flagOf(&C::EnablePatchChanged)),
+        choice("PatchMuteSet", FieldKind::Check, KVX_SETTING(PatchMute),
+               flagOf(&C::PatchMuteChanged)),
+        // The phone number of the slot on show: no check at all, any text, in capitals.
+        {.name = QStringLiteral("AutoDialNumberSet"),
+         .setting = KVX_SETTING(AutoDial),
+         .index = IndexMode::OnShow,
+         .code = S::AutoDialNumberCode,
+         .transform = upperTrimmed,
+         .flag = flagOf(&C::AutoDialChanged)},
+        {.name = QStringLiteral("TollRestrict"),
+         .kind = FieldKind::Value,
+         .setting = KVX_SETTING(TollRestrict),
+         .index = IndexMode::Single,
+         .flag = flagOf(&C::TollRestrictChanged)},
+        keysField("DTMFTestPrefixSet", KVX_SETTING(DTMFTestPrefix), S::DTMFTestPrefixCode, 1, 5,
+                  "DTMF Pad Test: Prefix invalid.  Must be between ", "DTMF Pad Test",
+                  flagOf(&C::DTMFTestPrefixChanged)),
+        keysField("PreAccessSet", KVX_SETTING(PreAccessPrefix), S::PreAccessCode, 1, 3,
+                  "Pre Access Code invalid.  Must be between ", "Pre Access Code",
+                  flagOf(&C::PreAccessPrefixChanged), true),
+        keysField("PreProgramSet", KVX_SETTING(PreProgramPrefix), S::PreProgramCode, 1, 4,
+                  "Pre Program Prefix invalid.  Must be between ", "Pre Program Prefix",
+                  flagOf(&C::PreProgramPrefixChanged), true),
+        {.name = QStringLiteral("MacroSubset"),
+         .kind = FieldKind::Value,
+         .setting = KVX_SETTING(MacroSubset),
+         .index = IndexMode::Single,
+         .flag = flagOf(&C::MacroSubsetChanged)},
+        choice("MacroSubsetEnable", FieldKind::Check, KVX_SETTING(MacroSubsetEnable),
+               flagOf(&C::MacroSubsetEnableChanged)),
+        // Option pairs, coloured as their frames: FirstDigitSet "1" / SecondDigitSet "2",
+        // CompassSet "1" / DegreesSet "0".
+        choice("DTMF_Mute_Select_Frame", FieldKind::Option, KVX_SETTING(DTMFMuteDigitSelect),
+               flagOf(&C::DTMFMuteDigitSelectChanged)),
+        choice("WindDirection_Select_Frame", FieldKind::Option, KVX_SETTING(WindDirectionSelect),
+               flagOf(&C::WindDirectionSelectChanged)),
+        choice("DR1ModeSelect", FieldKind::Check, KVX_SETTING(DR1Select),
+               flagOf(&C::DR1SelectChanged)),
+    };
+}
+
+SpecialCodesLogic::SpecialCodesLogic(QObject* parent)
+    : EditorLogic(EditorId::SpecialCodes, specialCodesFields(), parent),
+      autoDial_(fieldNamed("AutoDialNumberSet")), tollRestrict_(fieldNamed("TollRestrict")),
+      macroSubset_(fieldNamed("MacroSubset")), dtmfPort_(fieldNamed("DTMFPortSet")) {}
+
+int SpecialCodesLogic::fieldNamed(const char* name) const {
+    return findField(QString::fromLatin1(name));
+}
+
+void SpecialCodesLogic::loadWorkingCopy() {
+    EditorLogic::loadWorkingCopy();
+    for (int slot = 1; slot <= field(tollRestrict_).setting.size; ++slot)
+        work(tollRestrict_, slot) = TrimBlanks(working(tollRestrict_, slot));
+    const QString subset = working(macroSubset_, 1);
+    MacroSubsetStart = subset.left(2);
+    MacroSubsetEnd = subset.right(2);
+}
+
+void SpecialCodesLogic::display() {
+    CurrentAutoDialSlot = 1;
+    EditorLogic::display();
+    for (const char* name : {"PreAccessSet", "PreProgramSet"}) {
+        const int f = fieldNamed(name);
+        if (working(f, 1) == QLatin1String("0")) setControlText(f, 0, QStringLiteral("NONE"));
+    }
+    const int answer = fieldNamed("AnswerCodeSet");
+    setControlText(answer, 0, TrimBlanks(working(answer, 1)));
+
+    tollList_.clear();
+    for (int slot = 1; slot <= field(tollRestrict_).setting.size; ++slot) {
+        const QString& number = M.TollRestrict[slot];
+        if (number.isEmpty()) continue;
+        tollList_.append({QStringLiteral("%1 | ").arg(slot, 3, 10, QLatin1Char('0')) +
+                              working(tollRestrict_, slot),
+                          slot});
+    }
+    startRed_ = endRed_ = frame2Red_ = false;
+    Q_EMIT extrasChanged();
+}
+
+int SpecialCodesLogic::elementOnShow(const Field&) const {
+    return CurrentAutoDialSlot;
+}
+
+void SpecialCodesLogic::changed(const Field& f, int element) {
+    if (&f == &field(autoDial_)) pendingEdit() = 0;
+    // The port choice is compared as a number ("099" is port choice 99).
+    if (&f == &field(dtmfPort_))
+        setRed(dtmfPort_, 0,
+               Val(working(dtmfPort_, element)) != Val(modelValue(dtmfPort_, element)));
+}
+
+void SpecialCodesLogic::AutoDialSlotSet_Click(int slot) {
+    if (slot < 1 || slot > field(autoDial_).setting.size) return;
+    CurrentAutoDialSlot = slot;
+    const QString text = TrimBlanks(working(autoDial_, slot));
+    if (text != controlText(autoDial_, 0)) {
+        change(autoDial_, 0, text); // as typing it, pending-edit word 0
+    } else {
+        // The box keeps its text, but its colour belongs to the slot now on show.
+        setRed(autoDial_, 0, working(autoDial_, slot) != modelValue(autoDial_, slot));
+    }
+    Q_EMIT extrasChanged();
+}
+
+void SpecialCodesLogic::joinMacroSubset() {
+    work(macroSubset_, 1) = MacroSubsetStart + MacroSubsetEnd;
+    pendingEdit() = 0;
+    Q_EMIT extrasChanged();
+}
+
+void SpecialCodesLogic::cboMacroSubsetStart_Click(int macro) {
+    MacroSubsetStart = twoDigits(macro);
+    startRed_ = MacroSubsetStart != M.MacroSubset.left(2);
+    joinMacroSubset();
+}
+
+void SpecialCodesLogic::cboMacroSubsetEnd_Click(int macro) {
+    MacroSubsetEnd = twoDigits(macro);
+    endRed_ = MacroSubsetEnd != M.MacroSubset.right(2);
+    joinMacroSubset();
+}
+
+bool SpecialCodesLogic::TollAdd_Click(const QString& boxText) {
+    const QString number = TrimBlanks(boxText);
+    if (number.isEmpty()) return false;
+    const int size = field(tollRestrict_).setting.size;
+    int slot = 1;
+    while (slot <= size && !working(tollRestrict_, slot).isEmpty()) ++slot;
+    if (slot > size) {
+        MsgBox(QStringLiteral("You have used all 100 of your Toll Restrictions (Blacklist).  You "
+                              "cannot enter additional restrictions until you delete one or more "
+                              "existing restrictions\r\n\r\nToll restriction was NOT added"),
+               Buttons::OK, Icon::Exclamation, QStringLiteral("Toll Restrict"));
+        Q_EMIT focusNamed(QStringLiteral("TollRestrictSet"));
+        return false;
+    }
+    tollList_.append({QStringLiteral("%1 | ").arg(slot, 3, 10, QLatin1Char('0')) + number, slot});
+    work(tollRestrict_, slot) = number;
+    frame2Red_ = number != M.TollRestrict[slot];
+    pendingEdit() = 0;
+    Q_EMIT extrasChanged();
+    Q_EMIT focusNamed(QStringLiteral("TollRestrictSet"));
+    return true;
+}
+
+void SpecialCodesLogic::TollDelete_Click(int row) {
+    if (row < 0 || row >= tollList_.size()) {
+        MsgBox(QStringLiteral("Nothing was selected for delete"), Buttons::OK, Icon::Exclamation,
+               QStringLiteral("Toll Restrict"));
+        Q_EMIT focusNamed(QStringLiteral("TollRestrictList"));
+        return;
+    }
+    const int slot = tollList_.takeAt(row).slot;
+    work(tollRestrict_, slot).clear();
+    frame2Red_ = true;
+    pendingEdit() = 0;
+    Q_EMIT extrasChanged();
+}
+
+bool SpecialCodesLogic::checkBeforeCopy() {
+    if (IsInvalidMacroRange(working(macroSubset_, 1)) != Success) {
+        MsgBox(QStringLiteral("Start and End must be valid macro numbers and Start must be less "
+                              "than or equal to End"),
+               Buttons::OK, Icon::Exclamation, QStringLiteral("Macro Subset"));
+        Q_EMIT focusNamed(QStringLiteral("cboMacroSubsetStart"));
+        return false;
+    }
+    autopatchDiffers_ = false;
+    for (int f : {autoDial_, tollRestrict_})
+        for (int i = 1; i <= field(f).setting.size; ++i)
+            if (working(f, i) != modelValue(f, i)) autopatchDiffers_ = true;
+    return true;
+}
+
+void SpecialCodesLogic::afterCopyBack() {
+    if (autopatchDiffers_) M.AutopatchEdited = true;
+    const bool flagWaits =
+        M.DTMFRegenChanged || M.APPrefixChanged || M.AnswerCodeChanged || M.RingNumberChanged ||
+        M.APTimeOutChanged || M.EnablePatchChanged || M.PatchMuteChanged ||
+        M.DTMFTestPrefixChanged || M.PreAccessPrefixChanged || M.PreProgramPrefixChanged ||
+        M.MacroSubsetChanged || M.MacroSubsetEnableChanged || M.DTMFMuteDigitSelectChanged ||
+        M.WindDirectionSelectChanged || M.DR1SelectChanged;
+    if (M.AutopatchEdited || flagWaits) M.DataSaved = false;
+}
+
+} // namespace kvx

@@ -1,0 +1,92 @@
+#pragma once
+// The SpecialCodes editor: the user DTMF regenerate function, the autopatch with its autodial
+// memories and toll-restriction blacklist, the DTMF pad test, pre-access and pre-command
+// prefixes, the macro subset and a few selections. The access codes are changed in their own
+// dialog (frmUnlock), apart from this window's Apply.
+//
+// Besides its field table the window has controls the table does not describe, handled here:
+//   AutoDialSlotSet          -> AutoDialSlotSet_Click(slot) (the number box is a field)
+//   cboMacroSubsetStart/End  -> cboMacroSubsetStart_Click(n) / cboMacroSubsetEnd_Click(n)
+//   TollAdd, TollDelete      -> TollAdd_Click(text) / TollDelete_Click(row)
+// and redraws them on extrasChanged().
+
+#include "editors/common/editor_logic.h"
+
+namespace kvx {
+
+class SpecialCodesLogic final : public EditorLogic {
+    Q_OBJECT
+public:
+    explicit SpecialCodesLogic(QObject* parent = nullptr);
+
+    // Pending-edit codes of the text boxes (the phone number box leaves the word at 0).
+    enum Code {
+        DTMFRegenPrefixCode = 4,
+        APPrefixCode = 5,
+        AnswerCodeCode = 6,
+        RingNumberCode = 7,
+        APTimeOutCode = 8,
+        DTMFTestPrefixCode = 9,
+        PreAccessCode = 10,
+        PreProgramCode = 11,
+        AutoDialNumberCode = 12, // only while the Change runs
+    };
+
+    // Autodial memories: the slot whose number the box shows.
+    int CurrentAutoDialSlot = 1;
+    void AutoDialSlotSet_Click(int slot);
+
+    // Macro subset: the two halves of the working MacroSubset, two digits each.
+    QString MacroSubsetStart;
+    QString MacroSubsetEnd;
+    void cboMacroSubsetStart_Click(int macro);
+    void cboMacroSubsetEnd_Click(int macro);
+    bool macroSubsetStartRed() const { return startRed_; }
+    bool macroSubsetEndRed() const { return endRed_; }
+
+    // Toll restrictions as the list shows them: "007 | 1900" with its slot, in slot order after
+    // each display, additions at the end.
+    struct TollEntry {
+        QString text;
+        int slot = 0;
+    };
+    const QList<TollEntry>& tollEntries() const { return tollList_; }
+    // Adds the box's text to the first free slot; true when it was taken (the box empties).
+    bool TollAdd_Click(const QString& boxText);
+    // Deletes the entry at this row of the list (-1: none selected).
+    void TollDelete_Click(int row);
+    bool frame2Red() const { return frame2Red_; }
+
+Q_SIGNALS:
+    // The controls outside the field table must be shown again.
+    void extrasChanged();
+    // A control outside the field table must get the focus.
+    void focusNamed(const QString& control);
+
+protected:
+    void loadWorkingCopy() override;
+    void display() override;
+    int elementOnShow(const Field& field) const override;
+    void changed(const Field& field, int element) override;
+    // The macro subset rule, with its own box.
+    bool checkBeforeCopy() override;
+    // AutopatchEdited, and DataSaved from the flags as they stand.
+    void afterCopyBack() override;
+
+private:
+    static QList<Field> specialCodesFields();
+    int fieldNamed(const char* name) const;
+    void joinMacroSubset();
+
+    int autoDial_ = -1;
+    int tollRestrict_ = -1;
+    int macroSubset_ = -1;
+    int dtmfPort_ = -1;
+    bool startRed_ = false;
+    bool endRed_ = false;
+    bool frame2Red_ = false;
+    bool autopatchDiffers_ = false;
+    QList<TollEntry> tollList_;
+};
+
+} // namespace kvx

@@ -1,0 +1,303 @@
+#include "editors/specialcodes/widgets/specialcodes_window.h"
+
+#include "editors/unlock/widgets/frm_unlock.h"
+#include "model/seams/interaction.h"
+#include "model/tables/widgets/table_widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kvx {
+
+namespace {
+
+QComboBox* listCombo(QWidget* parent) {
+    auto* box = new QComboBox(parent); // pick only: drop-down list
+    box->setEditable(false);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box;
+}
+
+QLineEdit* textBox(QWidget* parent, const char* widest = "000000000000000") {
+    auto* box = new QLineEdit(parent);
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QString::fromLatin1(widest)) + 12);
+    return box;
+}
+
+} // namespace
+
+SpecialCodesWindow::SpecialCodesWindow(QWidget* parent)
+    : EditorWindow(std::make_unique<SpecialCodesLogic>(), parent) {
+    auto* left = new QVBoxLayout;
+    left->addWidget(makeRegenerateFrame());
+    left->addWidget(makeAutopatchFrame());
+    left->addStretch();
+
+    auto* unlock = new QGroupBox(QStringLiteral("Unlock, Lock, Terminator"), this);
+    auto* ul = new QVBoxLayout(unlock);
+    auto* cmdUnlock =
+        new QPushButton(QStringLiteral("Change Unlock, Lock, Terminator Codes"), unlock);
+    cmdUnlock->setObjectName(QStringLiteral("cmdUnlock"));
+    connect(cmdUnlock, &QPushButton::clicked, this, &SpecialCodesWindow::cmdUnlock_Click);
+    ul->addWidget(cmdUnlock);
+    auto* separately = new QLabel(QStringLiteral("Unlock, Lock, and Terminator Codes are processed "
+                                                 "separately from all other changes"),
+                                  unlock);
+    separately->setWordWrap(true);
+    ul->addWidget(separately);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(makeCancelButton(QStringLiteral("C&ancel Changes")));
+    buttons->addWidget(makeApplyButton());
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(makeSmallFrames());
+    right->addWidget(unlock);
+    right->addStretch();
+    right->addLayout(buttons);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addLayout(right);
+
+    connect(&codes(), &SpecialCodesLogic::extrasChanged, this, &SpecialCodesWindow::showExtras);
+    connect(&codes(), &EditorLogic::redisplayed, this, &SpecialCodesWindow::showExtras);
+    connect(&codes(), &EditorLogic::controlChanged, this, &SpecialCodesWindow::showExtras);
+    connect(&codes(), &SpecialCodesLogic::focusNamed, this, &SpecialCodesWindow::focusNamed);
+}
+
+QWidget* SpecialCodesWindow::makeRegenerateFrame() {
+    auto* frame = new QGroupBox(QStringLiteral("User DTMF Regenerate"), this);
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(new QLabel(QStringLiteral("User DTMF Prefix"), frame), 0, 0);
+    grid->addWidget(bindText(textBox(frame, "0000000"), QStringLiteral("DTMFRegenPrefixSet")), 1,
+                    0);
+    grid->addWidget(new QLabel(QStringLiteral("Send To Port"), frame), 0, 1);
+    grid->addWidget(bindCombo(listCombo(frame), QStringLiteral("DTMFPortSet")), 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Macro To Use"), frame), 0, 2);
+    grid->addWidget(bindCombo(listCombo(frame), QStringLiteral("DTMFSpeechSet")), 1, 2);
+    grid->setColumnStretch(3, 1);
+    return frame;
+}
+
+QWidget* SpecialCodesWindow::makeAutopatchFrame() {
+    auto* frame = new QGroupBox(QStringLiteral("Autopatch"), this);
+    frame->setObjectName(QStringLiteral("AutopatchFrame"));
+    auto* grid = new QGridLayout;
+    int row = 0;
+    const auto add = [&](const char* caption, QWidget* w) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), frame), row, 0);
+        grid->addWidget(w, row++, 1);
+    };
+    add("Prefix", bindText(textBox(frame, "000000000"), QStringLiteral("APPrefixSet")));
+    add("Answer Code", bindText(textBox(frame), QStringLiteral("AnswerCodeSet")));
+    add("Number of Rings to Answer",
+        bindText(textBox(frame, "000"), QStringLiteral("RingNumberSet")));
+    add("Timeout", bindText(textBox(frame, "0000000"), QStringLiteral("APTimeOutSet")));
+    add("Ports To Allow", bindCombo(listCombo(frame), QStringLiteral("EnablePatchSet")));
+    grid->addWidget(bindCheck(new QCheckBox(QStringLiteral("Patch Muting"), frame),
+                              QStringLiteral("PatchMuteSet")),
+                    row++, 1);
+    grid->setColumnStretch(2, 1);
+
+    auto* autodial = new QGroupBox(QStringLiteral("Autodial Memories"), frame);
+    auto* al = new QGridLayout(autodial);
+    al->addWidget(new QLabel(QStringLiteral("AutoDial Slot"), autodial), 0, 0);
+    autoDialSlotSet_ = listCombo(autodial);
+    autoDialSlotSet_->setObjectName(QStringLiteral("AutoDialSlotSet"));
+    connect(autoDialSlotSet_, &QComboBox::activated, this, [this](int index) {
+        codes().AutoDialSlotSet_Click(autoDialSlotSet_->itemData(index, ItemNumberRole).toInt());
+    });
+    al->addWidget(autoDialSlotSet_, 1, 0);
+    al->addWidget(new QLabel(QStringLiteral("Phone Number"), autodial), 0, 1);
+    al->addWidget(bindText(new QLineEdit(autodial), QStringLiteral("AutoDialNumberSet")), 1, 1);
+
+    frame2_ = new QGroupBox(QStringLiteral("Toll Restrict"), frame);
+    frame2_->setObjectName(QStringLiteral("Frame2"));
+    auto* tl = new QGridLayout(frame2_);
+    tollRestrictSet_ = new QLineEdit(frame2_);
+    tollRestrictSet_->setObjectName(QStringLiteral("TollRestrictSet"));
+    tollRestrictSet_->installEventFilter(this);
+    tl->addWidget(tollRestrictSet_, 0, 0, 1, 2);
+    auto* add1 = new QPushButton(QStringLiteral("&Add"), frame2_);
+    add1->setObjectName(QStringLiteral("TollAdd"));
+    connect(add1, &QPushButton::clicked, this, &SpecialCodesWindow::TollAdd_Click);
+    auto* del = new QPushButton(QStringLiteral("&Delete"), frame2_);
+    del->setObjectName(QStringLiteral("TollDelete"));
+    connect(del, &QPushButton::clicked, this, &SpecialCodesWindow::TollDelete_Click);
+    tl->addWidget(add1, 1, 0);
+    tl->addWidget(del, 1, 1);
+    tl->addWidget(new QLabel(QStringLiteral("Pos  | Item"), frame2_), 2, 0, 1, 2);
+    tollRestrictList_ = new QListWidget(frame2_);
+    tollRestrictList_->setObjectName(QStringLiteral("TollRestrictList"));
+    tollRestrictList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tl->addWidget(tollRestrictList_, 3, 0, 1, 2);
+
+    auto* inner = new QHBoxLayout;
+    inner->addWidget(autodial, 0, Qt::AlignTop);
+    inner->addWidget(frame2_);
+    auto* layout = new QVBoxLayout(frame);
+    layout->addLayout(grid);
+    layout->addLayout(inner);
+    return frame;
+}
+
+QGroupBox* SpecialCodesWindow::makeOptionFrame(
+    const QString& field, const QString& title,
+    const QList<std::tuple<const char*, const char*, int>>& buttons) {
+    auto* frame = new QGroupBox(title, this);
+    frame->setObjectName(field);
+    auto* layout = new QVBoxLayout(frame);
+    for (const auto& [name, caption, code] : buttons) {
+        auto* b = bindOption(new QRadioButton(QString::fromLatin1(caption), frame), field, 0, code);
+        b->setObjectName(QString::fromLatin1(name));
+        layout->addWidget(b);
+    }
+    optionFrames_.append(frame);
+    return frame;
+}
+
+QWidget* SpecialCodesWindow::makeSmallFrames() {
+    auto* page = new QWidget(this);
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(0, 0, 0, 0);
+    int cell = 0;
+    const auto place = [&](QWidget* w) {
+        grid->addWidget(w, cell / 2, cell % 2);
+        ++cell;
+    };
+    for (const auto& [title, field] : {std::pair{"DTMF Pad Test", "DTMFTestPrefixSet"},
+                                       std::pair{"Pre Access Code", "PreAccessSet"},
+                                       std::pair{"Pre Command Prefix", "PreProgramSet"}}) {
+        auto* frame = new QGroupBox(QString::fromLatin1(title), page);
+        auto* fl = new QHBoxLayout(frame);
+        if (QLatin1String(field) == QLatin1String("DTMFTestPrefixSet"))
+            fl->addWidget(new QLabel(QStringLiteral("Prefix"), frame));
+        fl->addWidget(bindText(textBox(frame, "000000"), QString::fromLatin1(field)));
+        fl->addStretch();
+        place(frame);
+    }
+
+    auto* subset = new QGroupBox(QStringLiteral("Macro SubSet"), page);
+    auto* sl = new QGridLayout(subset);
+    sl->addWidget(new QLabel(QStringLiteral("Start"), subset), 0, 0);
+    sl->addWidget(new QLabel(QStringLiteral("End"), subset), 0, 1);
+    macroSubsetStart_ = listCombo(subset);
+    macroSubsetStart_->setObjectName(QStringLiteral("cboMacroSubsetStart"));
+    macroSubsetEnd_ = listCombo(subset);
+    macroSubsetEnd_->setObjectName(QStringLiteral("cboMacroSubsetEnd"));
+    connect(macroSubsetStart_, &QComboBox::activated, this, [this](int index) {
+        codes().cboMacroSubsetStart_Click(
+            macroSubsetStart_->itemData(index, ItemNumberRole).toInt());
+    });
+    connect(macroSubsetEnd_, &QComboBox::activated, this, [this](int index) {
+        codes().cboMacroSubsetEnd_Click(macroSubsetEnd_->itemData(index, ItemNumberRole).toInt());
+    });
+    sl->addWidget(macroSubsetStart_, 1, 0);
+    sl->addWidget(macroSubsetEnd_, 1, 1);
+    sl->addWidget(bindCheck(new QCheckBox(QStringLiteral("Enable"), subset),
+                            QStringLiteral("MacroSubsetEnable")),
+                  2, 0, 1, 2);
+    place(subset);
+
+    place(makeOptionFrame(QStringLiteral("DTMF_Mute_Select_Frame"),
+                          QStringLiteral("DTMF Mute Select"),
+                          {{"FirstDigitSet", "1st Digit", 1}, {"SecondDigitSet", "2nd Digit", 2}}));
+    place(makeOptionFrame(QStringLiteral("WindDirection_Select_Frame"),
+                          QStringLiteral("Wx Station Wind Direction Select"),
+                          {{"CompassSet", "Compass Heading", 1}, {"DegreesSet", "Degrees", 0}}));
+
+    auto* dr1 = new QGroupBox(QStringLiteral("DR1 Mode Select"), page);
+    auto* dl = new QVBoxLayout(dr1);
+    dl->addWidget(bindCheck(new QCheckBox(QStringLiteral("DR1 Mode Enabled"), dr1),
+                            QStringLiteral("DR1ModeSelect")));
+    place(dr1);
+    return page;
+}
+
+void SpecialCodesWindow::fillLists() {
+    const auto combo = [this](const char* name) {
+        return static_cast<QComboBox*>(control(QString::fromLatin1(name)));
+    };
+    LoadPortChoiceCombo(combo("DTMFPortSet"), 3);
+    LoadPortChoiceCombo(combo("EnablePatchSet"), 2);
+    combo("DTMFSpeechSet")->addItem(QStringLiteral("NONE"), 0);
+    LoadMacroNumberCombo(combo("DTMFSpeechSet"));
+    LoadMacroNumberCombo(macroSubsetStart_);
+    LoadMacroNumberCombo(macroSubsetEnd_);
+    AppendItems(autoDialSlotSet_, NumberedItems(1, 200));
+    // Nothing is chosen until a value is shown.
+    for (QComboBox* box : {combo("DTMFPortSet"), combo("EnablePatchSet"), combo("DTMFSpeechSet"),
+                           macroSubsetStart_, macroSubsetEnd_})
+        box->setCurrentIndex(-1);
+    autoDialSlotSet_->setCurrentIndex(0);
+}
+
+void SpecialCodesWindow::showExtras() {
+    const SpecialCodesLogic& L = codes();
+    autoDialSlotSet_->setCurrentIndex(L.CurrentAutoDialSlot - 1);
+    SelectComboByItemData(macroSubsetStart_, L.MacroSubsetStart);
+    SelectComboByItemData(macroSubsetEnd_, L.MacroSubsetEnd);
+    setHighlight(macroSubsetStart_, L.macroSubsetStartRed());
+    setHighlight(macroSubsetEnd_, L.macroSubsetEndRed());
+    setHighlight(frame2_, L.frame2Red());
+
+    const auto& entries = L.tollEntries();
+    bool same = tollRestrictList_->count() == entries.size();
+    for (int i = 0; same && i < entries.size(); ++i)
+        same = tollRestrictList_->item(i)->data(ItemNumberRole).toInt() == entries[i].slot &&
+               tollRestrictList_->item(i)->text() == entries[i].text;
+    if (!same) {
+        tollRestrictList_->clear();
+        for (const auto& e : entries) {
+            auto* item = new QListWidgetItem(e.text, tollRestrictList_);
+            item->setData(ItemNumberRole, e.slot);
+        }
+    }
+    for (QGroupBox* frame : optionFrames_)
+        setHighlight(frame, L.isRed(L.findField(frame->objectName()), 0));
+}
+
+void SpecialCodesWindow::focusNamed(const QString& name) {
+    if (auto* w = findChild<QWidget*>(name)) w->setFocus(Qt::OtherFocusReason);
+}
+
+bool SpecialCodesWindow::eventFilter(QObject* watched, QEvent* event) {
+    // "|" separates the entries of the list, so a number may not hold one.
+    if (watched == tollRestrictSet_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->text() == QLatin1String("|")) {
+        Beep();
+        return true;
+    }
+    return EditorWindow::eventFilter(watched, event);
+}
+
+void SpecialCodesWindow::TollAdd_Click() {
+    if (codes().TollAdd_Click(tollRestrictSet_->text())) tollRestrictSet_->clear();
+}
+
+void SpecialCodesWindow::TollDelete_Click() {
+    int row = -1;
+    for (int i = 0; i < tollRestrictList_->count() && row < 0; ++i)
+        if (tollRestrictList_->item(i)->isSelected()) row = i;
+    codes().TollDelete_Click(row);
+}
+
+void SpecialCodesWindow::cmdUnlock_Click() {
+    frmUnlock dialog(this);
+    dialog.exec();
+}
+
+} // namespace kvx
