@@ -148,6 +148,8 @@ void ShowLoadFailure(const QString& step) {
            Buttons::OK, Icon::Critical, QLatin1String(SystemErrorTitle));
 }
 
+} // namespace
+
 void EndProgram() {
     if (programEnd) {
         programEnd();
@@ -156,8 +158,6 @@ void EndProgram() {
     std::fflush(nullptr);
     std::_Exit(EXIT_FAILURE);
 }
-
-} // namespace
 
 void setLoadOptionMenus(LoadOptionMenus* menus) {
     optionMenus = menus;

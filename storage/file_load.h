@@ -34,5 +34,8 @@ void setLoadOptionMenus(LoadOptionMenus* menus);
 // What "the program ends at once" does. The default closes nothing further and exits with
 // status 1; tests install their own and the load then simply returns.
 void setProgramEnd(std::function<void()> end);
+// Ends the program at once, without saving, through that hook: after a failed load, and
+// after an unexpected error while erasing the controller's macros over the serial link.
+void EndProgram();
 
 } // namespace kvx
