@@ -6,6 +6,7 @@
 #include "editors/courtesy/widgets/courtesy_window.h"
 #include "editors/dtmf/widgets/dtmf_window.h"
 #include "editors/id/widgets/id_window.h"
+#include "editors/macros/widgets/macros_window.h"
 #include "editors/messages/widgets/message_macros_window.h"
 #include "editors/portswitches/widgets/portswitches_window.h"
 #include "editors/scheduler/widgets/scheduler_window.h"
@@ -22,6 +23,9 @@ EditorWindow* createEditorWindow(EditorId id, QWidget* parent) {
         break;
     case EditorId::Courtesy:
         w = new CourtesyWindow(parent);
+        break;
+    case EditorId::Macros:
+        w = new MacrosWindow(parent);
         break;
     case EditorId::Analog:
         w = new AnalogWindow(parent);

@@ -1,0 +1,68 @@
+#pragma once
+// The Macros editor: the controller's 90 macros (1-40 hold up to 15 functions, 41-90 up to
+// 6), their codes, the ports each may run from (one macro on show), the receiver macros of
+// each port (one port on show), and the erase of every macro in the controller.
+
+#include "editors/common/editor_logic.h"
+
+namespace kvx {
+
+class MacrosLogic final : public EditorLogic {
+    Q_OBJECT
+public:
+    explicit MacrosLogic(QObject* parent = nullptr);
+
+    // Fields, in table order.
+    enum : int {
+        MacroSet,
+        MacroCodeSet,
+        ShortMacroSet, // element i is macro i + 40
+        ShortMacroCodeSet,
+        PortToAllow,
+        RcvMacroActiveSet,
+        RcvMacroInactiveSet,
+    };
+
+    int CurrentMacro = 1; // the macro whose port restriction is on show
+    int CurrentPort = 1;  // the port whose receiver macros are on show
+    // The macro or code box that last had the focus: the target of function-list insertion.
+    bool FocusedShortMacro = false;
+    int FocusedMacroIndex = 1;
+    // Controller memory taken by the macro box last entered, changed or checked.
+    int CharCounter = 0;
+
+    // Choosing what to show is no edit.
+    void MacroNum_Click(int macro);
+    void RcvMacroPortSet_Click(int port);
+    // A port restriction or receiver macro chosen: working copy and colour, but the
+    // pending-edit word stays as it was.
+    void choiceClick(int field, int value);
+    // The focus entered a macro box (a box showing "NONE STORED" is emptied for typing) or a
+    // code box of `field`, element i.
+    void GotFocus(int field, int i);
+
+    // Erases every macro and port restriction in the controller and in the model, and sets
+    // every port's receiver macros to 90, over the serial link or by radio. False when the
+    // user said No or the controller was not reached: then nothing has changed.
+    bool Erase_Click();
+
+Q_SIGNALS:
+    void charCounterChanged();
+    // The macro or port on show was set by the window's own logic (an erase).
+    void onShowChanged();
+
+protected:
+    int elementOnShow(const Field& field) const override;
+    void changed(const Field& field, int element) override;
+    bool validateElement(int f, int element) override;
+
+private:
+    void setCharCounter(const QString& macro);
+    bool validateMacro(int f, int element);
+    bool validateCode(int f, int element);
+    // The link steps; true when every command went out (and, serially, was accepted).
+    bool EraseMacros_Serial();
+    bool EraseMacros_DTMF();
+};
+
+} // namespace kvx
