@@ -301,16 +301,7 @@ bool AlarmsRemoteLogic::validateMemoryField(int f, int memory) {
     return true;
 }
 
-bool AlarmsRemoteLogic::revalidatePending() {
-    return revalidated_ || EditorLogic::revalidatePending();
-}
-
-bool AlarmsRemoteLogic::Apply_Click() {
-    if (pendingEdit() > 0 && !EditorLogic::revalidatePending()) {
-        MsgBox(QStringLiteral("Changes were NOT applied due to errors"), Buttons::OK,
-               Icon::Exclamation, QStringLiteral("APPLY FAIL"));
-        return false;
-    }
+bool AlarmsRemoteLogic::checkBeforeCopy() {
     if (working(radioType_, 1) == QLatin1String("3") &&
         working(yaesuType_, 1) == QLatin1String("0")) {
         MsgBox(QStringLiteral("Yaesu Type required with Radio Type: Yaesu"), Buttons::OK,
@@ -319,10 +310,7 @@ bool AlarmsRemoteLogic::Apply_Click() {
         return false;
     }
     warnOfPartlySetMemories();
-    revalidated_ = true;
-    const bool applied = EditorLogic::Apply_Click();
-    revalidated_ = false;
-    return applied;
+    return true;
 }
 
 void AlarmsRemoteLogic::warnOfPartlySetMemories() const {

@@ -35,10 +35,6 @@ public:
     // The Yaesu model applies to the Yaesu radio only.
     std::optional<bool> enabledState(const QString& control, int index) const override;
 
-    // Checks the pending field, then that a Yaesu radio has its model, warns of memories
-    // that are partly set, then applies.
-    bool Apply_Click() override;
-
     struct MemorySplit;
 
 protected:
@@ -47,7 +43,9 @@ protected:
     int elementOnShow(const Field& field) const override;
     void changed(const Field& field, int element) override;
     bool validateElement(int f, int element) override;
-    bool revalidatePending() override;
+    // After the pending field's check: a Yaesu radio needs its model (else nothing is
+    // applied), and memories that are partly set are warned of.
+    bool checkBeforeCopy() override;
     void afterCopyBack() override;
 
 private:
@@ -63,8 +61,7 @@ private:
     int prefix_, frequency_, ctcss_, radioType_, yaesuType_;
     int offset_, plMode_, radioMode_;
     bool frameRed_[3] = {false, false, false};
-    bool revalidated_ = false; // Apply has checked the pending field already
-    QString warned_;           // prefix the current-terminator warning was last shown for
+    QString warned_; // prefix the current-terminator warning was last shown for
 };
 
 } // namespace kvx
