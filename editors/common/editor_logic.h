@@ -67,8 +67,7 @@ public:
     void change(int f, int control, const QString& text);
     bool validate(int f, int control);
     void click(int f, int control, int value);
-    // An editor whose Apply has steps of its own around the convention's overrides it.
-    virtual bool Apply_Click();
+    bool Apply_Click();
     void DoApply() { Apply_Click(); }
     bool CancelChanges_Click();
 
