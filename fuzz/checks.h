@@ -23,5 +23,7 @@ QString CheckDatabaseLoad(const QByteArray& input);
 QString CheckEramImage(const QByteArray& input);
 QString CheckRTCDump(const QByteArray& input);
 QString CheckAPDump(const QByteArray& input);
+// The line-end conversion of a Linux option-board dump on any file.
+QString CheckLinuxConversion(const QByteArray& input);
 
 } // namespace kvx::fuzz

@@ -15,7 +15,7 @@ BUILD=$ROOT/build-fuzz
 FUZZ_TIME=${FUZZ_TIME:-600}
 FUZZ_PARALLEL=${FUZZ_PARALLEL:-2}
 JOBS=${JOBS:-3}
-ALL="fuzz_ini fuzz_file_load fuzz_eram fuzz_rtc_dump fuzz_ap_dump fuzz_datafile"
+ALL="fuzz_ini fuzz_file_load fuzz_eram fuzz_rtc_dump fuzz_ap_dump fuzz_convert_linux fuzz_datafile"
 FUZZ_TARGETS=${FUZZ_TARGETS:-$ALL}
 SAN="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Wno-unknown-warning-option"
 
@@ -35,6 +35,7 @@ seeds() {
     fuzz_eram) find tests/fixtures -name '*.mem' ! -name '*_rtc.mem' ! -name '*_ap.mem' ;;
     fuzz_rtc_dump) find tests/fixtures -name '*_rtc.mem' ;;
     fuzz_ap_dump) find tests/fixtures -name '*_ap.mem' ;;
+    fuzz_convert_linux) find tests/fixtures -name '*_rtc.mem' -o -name '*_ap.mem' ;;
     fuzz_datafile) find tests/fixtures/datastore -name '*.txt' ;;
     esac
     find "tests/fixtures/fuzz/seeds/$1" "tests/fixtures/fuzz/regressions/$1" -type f 2>/dev/null ||

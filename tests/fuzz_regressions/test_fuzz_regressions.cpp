@@ -21,6 +21,7 @@ const struct {
     {"fuzz_eram", fuzz::CheckEramImage, "download/known.mem"},
     {"fuzz_rtc_dump", fuzz::CheckRTCDump, "download/known_rtc.mem"},
     {"fuzz_ap_dump", fuzz::CheckAPDump, "download/known_ap.mem"},
+    {"fuzz_convert_linux", fuzz::CheckLinuxConversion, "download/known_rtc.mem"},
 };
 
 } // namespace
