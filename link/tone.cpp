@@ -4,6 +4,10 @@
 
 namespace kvx {
 
+namespace {
+int refusedTones = 0;
+}
+
 void PlayDualTone(int frequency1, int frequency2, double seconds) {
     if (frequency1 == 0) frequency1 = 1;
     if (frequency2 == 0) frequency2 = 1;
@@ -15,7 +19,11 @@ void PlayDualTone(int frequency1, int frequency2, double seconds) {
     QByteArray buffer;
     BuildWaveHeader(buffer, 8000, 16, WaveStereo, 0.5, 0.5);
     AppendToneSamples(buffer, tones, seconds);
-    PlayWaveBuffer(buffer); // a refused image leaves the key silent
+    if (!PlayWaveBuffer(buffer)) ++refusedTones; // the key stays silent
+}
+
+int RefusedTones() {
+    return refusedTones;
 }
 
 } // namespace kvx

@@ -8,4 +8,8 @@ namespace kvx {
 // sound has ended. A sound still playing is stopped first.
 void PlayDualTone(int frequency1, int frequency2, double seconds);
 
+// How many tones the sound card has refused since the program started: a caller that must know
+// whether its keys went on the air compares the count before and after.
+int RefusedTones();
+
 } // namespace kvx

@@ -3,6 +3,7 @@
 #include "link/dtmf.h"
 #include "link/dtmf_senders.h"
 #include "link/serial.h"
+#include "link/tone.h"
 #include "model/key_registry.h"
 #include "model/seams/clock.h"
 #include "model/seams/interaction.h"
@@ -424,8 +425,10 @@ private:
         }
         for (const UploadStep::Row& r : s.rows) BlankNoneStored(*r.row, r.n);
         const QList<Command> commands = commandsOf(s);
+        const int refused = RefusedTones();
         if (dtmf_) unlock(s.unlockPort);
         if (!transmit(s, commands) || M.CommError) return false;
+        keysWentOut(refused);
         for (bool* f : s.clears) *f = false;
         if (M.UpdateInterrupted) return false;
         if (s.waitAfterMs) Sleep(s.waitAfterMs);
@@ -443,8 +446,10 @@ private:
             if (!SendCommandLine(RenderCommand(*r.row, r.n).first())) return false;
             takeOver(s, r.n);
         } else {
+            const int refused = RefusedTones();
             SendUnlockCode(s.unlockPort);
             DTMFSend(*r.row, r.n);
+            keysWentOut(refused);
             // From here on the controller expects the new code: the lock code that closes
             // this exchange must already end with it.
             takeOver(s, r.n);
@@ -453,6 +458,13 @@ private:
         if (M.UpdateInterrupted) return false;
         progress(s.progress);
         return true;
+    }
+
+    // By radio nothing answers: keys the sound card refused are the only sign that the
+    // controller did not hear the item.
+    void keysWentOut(int refusedBefore) const {
+        if (dtmf_ && RefusedTones() != refusedBefore)
+            throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error"));
     }
 
     void takeOver(const UploadStep& s, int p) {
@@ -506,9 +518,14 @@ private:
     void closeLink() {
         if (dtmf_) {
             if (keyed_) {
-                SendLockCode();
-                KeyTransmitter(false);
                 keyed_ = false;
+                try {
+                    SendLockCode();
+                } catch (...) {
+                    KeyTransmitter(false); // never left keyed, even when the lock code fails
+                    throw;
+                }
+                KeyTransmitter(false);
             }
         } else if (serialPort().isOpen()) {
             serialPort().close();

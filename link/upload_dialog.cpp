@@ -71,9 +71,14 @@ void UpdateForm::resetController() {
         SendStr(reset.line() + QLatin1Char('\r')); // the controller resets: no answer comes
     } else {
         KeyTransmitter(true);
-        Sleep(M.TxTemp);
-        SendUnlockCode(QStringLiteral("1"));
-        DTMFSendReset();
+        try {
+            Sleep(M.TxTemp);
+            SendUnlockCode(QStringLiteral("1"));
+            DTMFSendReset();
+        } catch (...) {
+            KeyTransmitter(false); // never left keyed
+            throw;
+        }
     }
     step_ = QStringLiteral("Port Close");
     if (M.ComPort == 0) KeyTransmitter(false);
