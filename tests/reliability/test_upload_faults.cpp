@@ -1,0 +1,428 @@
+// The upload under a failing link, from the upload window's buttons: a refusal at lines of
+// each kind, silence, a dropped line, garbage, split and slow replies, and by radio a sound
+// card or a transmitter that fails part way. Whatever happens, no success is reported after a
+// failure, no change flag is cleared for an item that did not get through, the transmitter is
+// never left keyed, the port is closed and the database is never half written.
+
+#include "link/upload.h"
+#include "link/upload_dialog.h"
+#include "model/key_registry.h"
+#include "model/system_error.h"
+#include "model/tables/init_ids.h"
+#include "storage/ini.h"
+#include "tests/link/dtmf_fixture.h"
+#include "tests/link/test_serial_fixture.h"
+#include "tests/link/upload_fixture.h"
+
+#include <QHash>
+#include <QSet>
+#include <QtTest>
+#include <functional>
+
+using namespace kvx;
+using kd900sim::Fault;
+
+namespace {
+
+const QString UpdateErrorTitle = QStringLiteral("Update Error");
+const QStringList SuccessTitles = {QStringLiteral("Complete Upload"),
+                                   QStringLiteral("Selective Update")};
+const QByteArray ResetLine = "8*95420";
+
+class NullView final : public UpdateView {
+public:
+    void setProgressVisible(bool) override {}
+    void setProgressMaximum(int m) override { maximum_ = m; }
+    int progressMaximum() const override { return maximum_; }
+    void setProgressValue(int v) override { value_ = v; }
+    int progressValue() const override { return value_; }
+    void setPercentText(const QString&) override {}
+    void setRunning(bool) override {}
+    void hideWindow() override {}
+    Placement placement() const override { return {}; }
+    void setPlacement(const Placement&) override {}
+
+private:
+    int maximum_ = 100;
+    int value_ = 0;
+};
+
+// The change flags and access codes a complete upload of the model deals with, in the order of
+// the lines that carry them: what may be cleared or taken over once the first n lines are
+// accepted. Worked out from the upload's plan before the run, so that it does not depend on how
+// the run itself went.
+struct PlanLines {
+    struct Clear {
+        int lines; // lines sent before the flag is cleared
+        const bool* flag;
+    };
+    struct Code {
+        int line; // 1-based line that sends the code
+        UploadStep::TakeOver kind;
+        int port;
+    };
+    int total = 0;
+    QList<Clear> clears;
+    QList<Code> codes;
+
+    PlanLines() {
+        for (const UploadStep& s : UploadPlan()) {
+            switch (s.kind) {
+            case UploadStep::Send: {
+                bool sent = true;
+                int n = 0;
+                for (const UploadStep::Row& r : s.rows) {
+                    sent = sent && !CommandNotSent(*r.row, r.n);
+                    n += int(RenderCommand(*r.row, r.n).size());
+                }
+                if (!sent) break;
+                total += n;
+                for (const bool* f : s.clears) clears.append({total, f});
+                break;
+            }
+            case UploadStep::AccessCode:
+                ++total;
+                codes.append({total, s.takeOver, s.rows.front().n});
+                break;
+            case UploadStep::ClearFlags:
+                for (const bool* f : s.clears) clears.append({total, f});
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    QSet<const bool*> clearable(int accepted) const {
+        QSet<const bool*> out;
+        for (const Clear& c : clears)
+            if (c.lines <= accepted) out.insert(c.flag);
+        return out;
+    }
+};
+
+// Every change flag element by its address, named for the messages.
+QHash<const bool*, QString> changeFlagNames() {
+    QHash<const bool*, QString> out;
+    for (const ChangeFlagInfo& f : ChangeFlagList())
+        for (int i = 1; i <= f.dimension; ++i)
+            out.insert(&f.flag(i), QStringLiteral("%1(%2)").arg(QLatin1String(f.name)).arg(i));
+    return out;
+}
+
+// An access code in the model and in the database: the one in use and the one waiting.
+struct CodePair {
+    QString current, pending;
+    bool operator==(const CodePair&) const = default;
+};
+struct CodeKeys {
+    QString current, pending;
+};
+CodeKeys codeKeys(UploadStep::TakeOver kind, int port) {
+    switch (kind) {
+    case UploadStep::TakeTerminator:
+        return {"Terminator", "NewTerminator"};
+    case UploadStep::TakeLock:
+        return {"Lock", "NewLock"};
+    case UploadStep::TakePortUnlock:
+        return {QStringLiteral("CurrentPortUnlock(%1)").arg(port),
+                QStringLiteral("NewPortUnlock(%1)").arg(port)};
+    case UploadStep::NoTakeOver:
+        break;
+    }
+    return {};
+}
+CodePair modelCode(UploadStep::TakeOver kind, int port) {
+    switch (kind) {
+    case UploadStep::TakeTerminator:
+        return {M.Terminator, M.NewTerminator};
+    case UploadStep::TakeLock:
+        return {M.Lock, M.NewLock};
+    case UploadStep::TakePortUnlock:
+        return {M.CurrentPortUnlock[port], M.NewPortUnlock[port]};
+    case UploadStep::NoTakeOver:
+        break;
+    }
+    return {};
+}
+CodePair fileCode(const IniDocument& doc, const CodeKeys& keys) {
+    return {doc.read(QStringLiteral("Unlock"), keys.current),
+            doc.read(QStringLiteral("Unlock"), keys.pending)};
+}
+
+// What must hold after any run. `accepted` lines got through; the first of the others failed.
+void checkAfterRun(const PlanLines& plan, const IniDocument& before, int accepted) {
+    // No flag cleared for an item that did not get through.
+    const QSet<const bool*> mayClear = plan.clearable(accepted);
+    const QHash<const bool*, QString> names = changeFlagNames();
+    QStringList wrong;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        if (!*it.key() && !mayClear.contains(it.key())) wrong << it.value();
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("cleared but not sent: ") +
+                                         wrong.mid(0, 10).join(QStringLiteral(", "))));
+
+    // Access codes: taken over exactly when their line got through, in the model and the file
+    // alike, and every other key of the database as it was.
+    const IniDocument after = IniDocument::load(M.DatFileName);
+    QSet<QString> codeKeyNames;
+    for (const PlanLines::Code& c : plan.codes) {
+        const CodeKeys keys = codeKeys(c.kind, c.port);
+        codeKeyNames << keys.current << keys.pending;
+        const CodePair was = fileCode(before, keys);
+        CodePair expected = was;
+        if (c.line <= accepted && !was.pending.isEmpty()) expected = {was.pending, QString()};
+        QCOMPARE(modelCode(c.kind, c.port), expected);
+        QCOMPARE(fileCode(after, keys), expected);
+    }
+    for (const KeyElement& e : KeysInWriteOrder(true)) {
+        const QString section = QLatin1String(e.key->section);
+        if (codeKeyNames.contains(e.keyName()) && section == QLatin1String("Unlock")) continue;
+        QVERIFY2(after.read(section, e.keyName()) == before.read(section, e.keyName()),
+                 qPrintable(e.keyName()));
+    }
+    QVERIFY(!M.CommError && !M.UpdateInterrupted);
+}
+
+struct SerialRig : test::SimulatedLink {
+    NullView view;
+    UpdateForm form{view};
+    IniDocument before;
+    SerialRig() {
+        test::loadUploadDatabase(home);
+        test::setEveryChangeFlag();
+        // Real ticks, short: an unanswered line fails after about a second.
+        timers.setIntervalMs(100);
+        before = IniDocument::load(M.DatFileName);
+    }
+};
+
+// The sound card of a radio upload: hears each key while the transmitter is keyed, and fails
+// in the way chosen from the key the trigger picks on (it sees the keys heard so far), or the
+// user presses Interrupt there.
+class FailingAir final : public AudioOutput {
+public:
+    enum Failure { None, Refuses, Throws, Interrupted };
+    using Trigger = std::function<bool(const QString& heard, int plays)>;
+    FailingAir(const test::FakePttPort& ptt, Failure failure, Trigger trigger)
+        : ptt_(ptt), failure_(failure), trigger_(std::move(trigger)) {
+        setAudio(this);
+    }
+    ~FailingAir() override { setAudio(nullptr); }
+    FailingAir(const FailingAir&) = delete;
+    FailingAir& operator=(const FailingAir&) = delete;
+
+    bool playWav(const QByteArray& wav) override {
+        if (!ptt_.keyed()) ++unkeyed;
+        ++plays;
+        const QString key = test::decodeImages({wav});
+        if (failing_ || (failure_ != None && trigger_(heard + key, plays))) {
+            failing_ = true;
+            if (failure_ == Refuses) return false;
+            if (failure_ == Throws)
+                throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error"));
+            M.UpdateInterrupted = true;
+        }
+        heard += key;
+        return true;
+    }
+    bool playFile(const QString&) override { return false; }
+    void stop() override {}
+    bool isPlaying() const override { return false; }
+
+    QString heard; // the keys that reached the air
+    int plays = 0;
+    int unkeyed = 0; // keys played while the transmitter was not keyed
+
+private:
+    const test::FakePttPort& ptt_;
+    Failure failure_;
+    Trigger trigger_;
+    bool failing_ = false;
+};
+
+// Change flags cleared by a radio run for items whose keys were not all heard.
+QStringList clearedWithoutBeingHeard(const std::vector<UploadStep>& plan, const QString& heard) {
+    const QHash<const bool*, QString> names = changeFlagNames();
+    QStringList wrong;
+    for (const UploadStep& s : plan) {
+        if (s.kind != UploadStep::Send) continue;
+        bool allHeard = true;
+        for (const UploadStep::Row& r : s.rows)
+            for (const Command& c : RenderCommand(*r.row, r.n))
+                if (c.hasKeys && !heard.contains(c.keys)) allHeard = false;
+        if (allHeard) continue;
+        for (const bool* f : s.clears)
+            if (!*f) wrong << names.value(f);
+    }
+    return wrong;
+}
+
+int lineOf(const QByteArray& line) {
+    return int(test::completeUploadLines().indexOf(line)) + 1;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(FailingAir::Trigger)
+
+class TestUploadFaults : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        InitVocabularyTable();
+        InitCWCharTable();
+    }
+
+    // The oracle agrees with a clean run: every line counted, every flag it may clear cleared.
+    void planAgreesWithACleanRun() {
+        SerialRig rig;
+        const PlanLines plan;
+        rig.ui.answers({Answer::Yes, Answer::OK});
+        rig.form.Complete_Click();
+        QCOMPARE(plan.total, int(test::completeUploadLines().size()));
+        QVERIFY(rig.sim.waitForLines(plan.total + 1, 5000)); // and the reset
+        const QSet<const bool*> cleared = plan.clearable(plan.total);
+        for (const bool* f : cleared) QVERIFY(!*f);
+    }
+
+    void serialFaults_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<int>("failingLine"); // 0: the run succeeds
+        const int last = int(test::completeUploadLines().size());
+        const int middle = last / 2;
+        QTest::newRow("refused first line") << Fault::nack().onLine(1) << 1;
+        QTest::newRow("refused middle line") << Fault::nack().onLine(middle) << middle;
+        const int unlock2 = lineOf("2*90008642");
+        QTest::newRow("refused new unlock code") << Fault::nack().onLine(unlock2) << unlock2;
+        const int lock = lineOf("1*9010B1");
+        QTest::newRow("refused new lock code") << Fault::nack().onLine(lock) << lock;
+        QTest::newRow("refused last line") << Fault::nack().onLine(last) << last;
+        QTest::newRow("refusal after a line end") << Fault::reply("\r\n-").onLine(middle) << middle;
+        QTest::newRow("silence") << Fault::silence().onLine(middle) << middle;
+        QTest::newRow("garbage reply") << Fault::reply("?").onLine(middle) << middle;
+        QTest::newRow("reply later than the time-out")
+            << Fault::normal().delayed(3000).onLine(middle) << middle;
+        QTest::newRow("line dropped") << Fault::disconnect().onLine(middle) << middle;
+        QTest::newRow("split replies")
+            << Fault::normal().withCrLfBefore().withCrLfAfter().splitAfter(1, 20).times(40) << 0;
+        QTest::newRow("slow controller") << Fault::normal().delayed(150).times(15) << 0;
+    }
+    void serialFaults() {
+        QFETCH(Fault, fault);
+        QFETCH(int, failingLine);
+        SerialRig rig;
+        const PlanLines plan;
+        rig.sim.addFault(fault);
+        rig.ui.answers({Answer::Yes, Answer::OK, Answer::OK});
+
+        rig.form.Complete_Click();
+
+        const QStringList titles = rig.ui.titles();
+        const int accepted = failingLine ? failingLine - 1 : plan.total;
+        if (failingLine) {
+            QVERIFY2(titles.contains(UpdateErrorTitle), qPrintable(titles.join(u'|')));
+            for (const QString& t : SuccessTitles) QVERIFY(!titles.contains(t));
+            // Nothing goes out after the failing line, least of all the reset.
+            QVERIFY(!rig.sim.waitForLines(failingLine + 1, 300));
+        } else {
+            QVERIFY2(titles.contains(SuccessTitles[0]), qPrintable(titles.join(u'|')));
+            QVERIFY(!titles.contains(UpdateErrorTitle));
+            QVERIFY(rig.sim.waitForLines(plan.total + 1, 5000));
+            QCOMPARE(rig.sim.lines().last(), ResetLine);
+        }
+        QVERIFY(!rig.port.isOpen());
+        checkAfterRun(plan, rig.before, accepted);
+        if (!failingLine || !rig.sim.isRunning()) return; // a pulled cable stays pulled
+
+        // A changes-only upload on a sound link then sends what was left: nothing is lost.
+        rig.sim.clearFaults();
+        rig.sim.clearTranscript();
+        rig.ui.answers({Answer::OK});
+        rig.form.Update_Click();
+        QVERIFY2(rig.ui.titles().last() == SuccessTitles[1],
+                 qPrintable(rig.ui.titles().join(u'|')));
+        for (const bool* f : plan.clearable(plan.total)) QVERIFY(!*f);
+        QVERIFY(!rig.port.isOpen());
+    }
+
+    void radioFaults_data() {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<FailingAir::Trigger>("trigger");
+        QTest::addColumn<bool>("uploaded"); // the failure comes in the reset after the upload
+        const FailingAir::Trigger firstKey = [](const QString&, int) { return true; };
+        const FailingAir::Trigger middle = [](const QString&, int plays) { return plays >= 3000; };
+        // The last key of port 2's new unlock code: the controller never hears it whole.
+        const FailingAir::Trigger newCode = [](const QString& heard, int) {
+            return heard.endsWith(QLatin1String("*90008642"));
+        };
+        // The controller reset after the upload: its unlock code for port 1, then *21999.
+        const FailingAir::Trigger reset = [](const QString& heard, int) {
+            return heard.endsWith(QLatin1String("*2199"));
+        };
+        const struct {
+            const char* name;
+            FailingAir::Failure failure;
+        } failures[] = {{"sound card refuses", FailingAir::Refuses},
+                        {"sound card error", FailingAir::Throws},
+                        {"interrupted", FailingAir::Interrupted}};
+        for (const auto& f : failures) {
+            QTest::addRow("%s at the first key", f.name) << int(f.failure) << firstKey << false;
+            QTest::addRow("%s mid-run", f.name) << int(f.failure) << middle << false;
+            QTest::addRow("%s in a new access code", f.name) << int(f.failure) << newCode << false;
+        }
+        QTest::addRow("sound card refuses in the reset")
+            << int(FailingAir::Refuses) << reset << true;
+        QTest::addRow("sound card error in the reset") << int(FailingAir::Throws) << reset << true;
+    }
+    void radioFaults() {
+        QFETCH(int, failure);
+        QFETCH(FailingAir::Trigger, trigger);
+        QFETCH(bool, uploaded);
+        test::RadioUpload r;
+        M.DTMFComPort = 3;
+        M.TxTemp = 300;
+        M.DTMFDigitDelay = 0;
+        test::setEveryChangeFlag();
+        FailingAir air(r.ptt, FailingAir::Failure(failure), trigger);
+        NullView view;
+        UpdateForm form(view);
+        const std::vector<UploadStep> plan = UploadPlan();
+        const IniDocument before = IniDocument::load(M.DatFileName);
+        r.ui.answers({Answer::Yes, Answer::OK, Answer::OK});
+
+        form.Complete_Click();
+
+        const QStringList titles = r.ui.titles();
+        if (uploaded) {
+            // The upload itself was heard whole; a reset that fails is reported as an error.
+            QVERIFY2(titles.contains(SuccessTitles[0]), qPrintable(titles.join(u'|')));
+            QVERIFY2(titles.last() == QLatin1String(SystemErrorTitle) ||
+                         failure == FailingAir::Refuses,
+                     qPrintable(titles.join(u'|')));
+        } else {
+            QVERIFY2(titles.contains(UpdateErrorTitle), qPrintable(titles.join(u'|')));
+            for (const QString& t : SuccessTitles) QVERIFY(!titles.contains(t));
+        }
+        QVERIFY(!r.ptt.keyed());
+        QVERIFY(!r.ptt.isOpen());
+        QCOMPARE(air.unkeyed, 0);
+        const QStringList wrong = clearedWithoutBeingHeard(plan, air.heard);
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("cleared but not heard: ") +
+                                             wrong.mid(0, 10).join(QStringLiteral(", "))));
+        // An access code is taken over only when the controller heard it whole.
+        const IniDocument after = IniDocument::load(M.DatFileName);
+        const QString unlock2 = after.read(QStringLiteral("Unlock"), "CurrentPortUnlock(2)");
+        QCOMPARE(M.CurrentPortUnlock[2], unlock2);
+        QCOMPARE(unlock2 == QLatin1String("8642"), air.heard.contains(QLatin1String("*90008642")));
+        for (const KeyElement& e : KeysInWriteOrder(true)) {
+            const QString section = QLatin1String(e.key->section);
+            if (section == QLatin1String("Unlock")) continue;
+            QVERIFY2(after.read(section, e.keyName()) == before.read(section, e.keyName()),
+                     qPrintable(e.keyName()));
+        }
+        QVERIFY(!M.CommError && !M.UpdateInterrupted);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUploadFaults)
+#include "test_upload_faults.moc"
