@@ -68,11 +68,6 @@ struct MainMenuState {
     QString caption;
 };
 
-// Actions of other parts of the program that the menus and toolbar start.
-struct ExternalActions {
-    std::function<void()> clockSet; // the scheduler's clock setting
-};
-
 class MainWindowLogic : public LoadOptionMenus, public FlowShell {
 public:
     explicit MainWindowLogic(MainWindowView& view);
@@ -149,7 +144,6 @@ public:
 
     const MainMenuState& menus() const { return menus_; }
     const RecentFiles& recentFiles() const { return recent_; }
-    ExternalActions& externalActions() { return actions_; }
 
     // The tab whose editor the guard looks at.
     int CurrentTab = 0;
@@ -169,7 +163,6 @@ private:
     MainWindowView& view_;
     MainMenuState menus_;
     RecentFiles recent_;
-    ExternalActions actions_;
     bool saveQuestionAnswered_ = false; // the close box's "No" already answered it
 };
 

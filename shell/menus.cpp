@@ -2,11 +2,9 @@
 // RTC and DVR options of the open database, error log, About, company information, manual
 // send, test pad, and the controller transfers that other parts of the program carry out.
 
-#include "link/clock_setting.h"
-#include "link/dtmf.h"
+#include "editors/scheduler/scheduler_logic.h"
 #include "link/serial.h"
 #include "link/upload_entry.h"
-#include "model/seams/clock.h"
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
@@ -88,32 +86,9 @@ void MainWindowLogic::ResetController() {
     serialPort().close();
 }
 
-// The scheduler window sets the clock when it is part of the program; this does the same
-// with the link's clock setting until then.
-static void setClockThroughTheLink() {
-    const bool serial = M.ComPort != 0;
-    if (serial) {
-        OpenSerialPort();
-    } else {
-        KeyTransmitter(true);
-        Sleep(M.TxTemp);
-        SendUnlockCode(1);
-    }
-    if (!M.PortError) SetControllerClock();
-    if (!M.PortError && !M.CommError)
-        MsgBox(QStringLiteral("Clock and Calendar have been successfully set"), Buttons::OK,
-               Icon::None, QStringLiteral("Done"));
-    M.PortError = false;
-    M.CommError = false;
-    if (!serial) KeyTransmitter(false);
-    if (serialPort().isOpen()) serialPort().close();
-}
-
+// The scheduler's clock setting needs nothing of its window, so none is made for it.
 void MainWindowLogic::mnuSetClock_Click() {
-    if (actions_.clockSet)
-        actions_.clockSet();
-    else
-        setClockThroughTheLink();
+    SchedulerLogic::ClockSet_Click();
 }
 
 void MainWindowLogic::mnuKD900Upload_Click() {

@@ -2,6 +2,7 @@
 
 #include "download/widgets/progress_bar_form.h"
 #include "editors/common/widgets/editor_factory.h"
+#include "editors/unlock/widgets/frm_unlock.h"
 #include "link/ports.h"
 #include "link/widgets/manual_send_window.h"
 #include "link/widgets/ttpad_window.h"
@@ -65,6 +66,7 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     setModalWindow(ModalWindow::ManualSend, [](QWidget* owner) { ManualSendData(owner).exec(); });
     setModalWindow(ModalWindow::TestPad, [](QWidget* owner) { TTPad(owner).exec(); });
     setModalWindow(ModalWindow::Update, [](QWidget* owner) { UpdateDialog(owner).exec(); });
+    setModalWindow(ModalWindow::Unlock, [](QWidget* owner) { frmUnlock(owner).exec(); });
     operationRunning_ = LongOperationRunning;
     // What the loader, the writer and the download need of a main window.
     setLoadOptionMenus(&logic_);
@@ -461,17 +463,7 @@ void KVXMain::applyPlacement(const WindowPlacement& p) {
 }
 
 void KVXMain::showModal(ModalWindow window) {
-    const ModalShower show = modalWindows_.value(static_cast<int>(window));
-    if (show) {
-        show(this);
-        return;
-    }
-    const char* names[] = {"About",         "Company Information",
-                           "Access Codes",  "Manual Data Send",
-                           "DTMF Test Pad", "Send To KD900"};
-    MsgBox(QString::fromLatin1(names[static_cast<int>(window)]) +
-               QStringLiteral(" is not available in this build."),
-           Buttons::OK, Icon::Information);
+    if (const ModalShower show = modalWindows_.value(static_cast<int>(window))) show(this);
 }
 
 void KVXMain::endProgram() {

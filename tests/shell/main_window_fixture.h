@@ -59,8 +59,8 @@ public:
     }
 
     // A database file the loader takes without any question or finding: every key at the
-    // loader's default, written by the program's own writer. With lockEqualsTerminator the
-    // load raises the flag the access-code dialog follows.
+    // loader's default, written by the program's own writer. With lockEqualsTerminator its
+    // lock code is its terminator, which the access-code dialog must then put right.
     void writeDatabase(const QString& path, bool lockEqualsTerminator = false) {
         static QByteArray bytes;
         if (bytes.isEmpty()) {
@@ -83,12 +83,17 @@ public:
             ui.boxes.clear();
         }
         QVERIFY(writeBytes(path, bytes));
-        if (lockEqualsTerminator) lockEqualsTerminatorFiles << path;
+        if (lockEqualsTerminator) {
+            const QString terminator =
+                ReadSetting(QStringLiteral("Unlock"), QStringLiteral("Terminator"), path);
+            QCOMPARE(
+                WriteSetting(QStringLiteral("Unlock"), QStringLiteral("Lock"), terminator, path),
+                Success);
+        }
     }
     // Opens the database with File > Open.
     void open(const QString& path) {
         ui.openFile(path);
-        if (lockEqualsTerminatorFiles.contains(path)) M.LockEqualsTerminator = true;
         click(QStringLiteral("mnuFileOpen"));
         QVERIFY(M.DatFileLoaded);
         QCOMPARE(M.DatFileName, path);
@@ -125,7 +130,6 @@ public:
     std::unique_ptr<KVXMain> window;
     int ended = 0;
     int loaderEnded = 0; // the loader ended the program after a failure
-    QStringList lockEqualsTerminatorFiles;
     QStringList modals;
 };
 

@@ -256,6 +256,7 @@ void TestFileFlows::captionShortensLongPaths() {
 void TestFileFlows::accessCodeDialogAfterLoad() {
     MainWindowFixture f;
     f.startWithDatabase(/*lockEqualsTerminator=*/true);
+    QCOMPARE(f.ui.titles(), QStringList{"Error!"}); // the loader's own box
     QCOMPARE(f.modals, QStringList{"Unlock"});
     QVERIFY(!M.LockEqualsTerminator);
     QCOMPARE(f.activeEditor(), QStringLiteral("Timers"));
