@@ -20,12 +20,12 @@ QWidget* parentWindow() {
 // How deep the running operations' yields are nested.
 int yieldDepth = 0;
 
-struct ButtonSpec {
+struct ButtonChoice {
     QMessageBox::StandardButton button;
     Answer answer;
 };
 
-QList<ButtonSpec> buttonsFor(Buttons b) {
+QList<ButtonChoice> buttonsFor(Buttons b) {
     switch (b) {
     case Buttons::OK:
         return {{QMessageBox::Ok, Answer::OK}};
@@ -90,19 +90,19 @@ Answer GuiInteraction::messageBox(const MessageBoxRequest& r) {
     QMessageBox box(iconFor(r.icon), r.title,
                     QString(r.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
                     QMessageBox::NoButton, parentWindow());
-    const auto specs = buttonsFor(r.buttons);
-    for (int i = 0; i < specs.size(); ++i) {
-        QPushButton* b = box.addButton(specs[i].button);
+    const auto choices = buttonsFor(r.buttons);
+    for (int i = 0; i < choices.size(); ++i) {
+        QPushButton* b = box.addButton(choices[i].button);
         if (i == r.defaultButton - 1) box.setDefaultButton(b);
     }
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
-    for (const auto& s : specs)
+    for (const auto& s : choices)
         if (s.button == clicked) return s.answer;
     // Closed without a button: the Cancel answer where there is one, else the first.
-    for (const auto& s : specs)
+    for (const auto& s : choices)
         if (s.answer == Answer::Cancel) return s.answer;
-    return specs.first().answer;
+    return choices.first().answer;
 }
 
 std::optional<QString> GuiInteraction::inputBox(const QString& prompt, const QString& title,
