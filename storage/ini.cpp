@@ -243,8 +243,9 @@ bool IniDocument::write(const QString& section, const QString& key, const QStrin
     s.lines.insert(s.lines.begin() + at, std::move(line));
     // Only the lines after the new one move: rebuilding the whole index here made saving into
     // a long section quadratic.
-    for (int& i : s.keyIndex)
-        if (i >= at) ++i;
+    if (at + 1 < static_cast<int>(s.lines.size()))
+        for (int& i : s.keyIndex)
+            if (i >= at) ++i;
     s.keyIndex.insert(folded, at);
     return true;
 }
