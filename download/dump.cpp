@@ -152,6 +152,15 @@ void endBoardDump(DumpFile& file) {
     M.PortError = false;
 }
 
+// A late "+" answering the exchange before (the lock command that ended the previous dump)
+// can arrive in front of a board's first record, or alone: it is no part of any record.
+QString withoutStrayAcknowledgement(const QString& chunk) {
+    if (!chunk.startsWith(u'+') || chunk.startsWith(QStringLiteral("+Send"))) return chunk;
+    qsizetype i = 0;
+    while (i < chunk.size() && (chunk[i] == u'+' || chunk[i] == u'\r' || chunk[i] == u'\n')) ++i;
+    return chunk.mid(i);
+}
+
 bool holdsMainEnd(const QString& text) {
     return text.contains(Complete) || text.contains(QLatin1Char('+'));
 }
@@ -245,7 +254,7 @@ int RTCDownload() {
             output(QStringLiteral("1SendRTCEram\r"));
             for (;;) {
                 step = QStringLiteral("Get buffer contents");
-                const QString chunk = ReadInput(PollSliceMs);
+                const QString chunk = withoutStrayAcknowledgement(ReadInput(PollSliceMs));
 
                 step = QStringLiteral("Test buffer contents for end of data");
                 const int end = chunk.indexOf(Complete);
@@ -316,7 +325,7 @@ int APDownload() {
             output(QStringLiteral("1SendAPEram\r"));
             int records = 0;
             for (;;) {
-                const QString chunk = ReadInput(PollSliceMs);
+                const QString chunk = withoutStrayAcknowledgement(ReadInput(PollSliceMs));
                 if (chunk.left(5) == QStringLiteral("RICom")) {
                     file.writeLine(Complete);
                     M.SerialTimerTicks = 0;
