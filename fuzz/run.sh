@@ -49,6 +49,8 @@ export QT_QPA_PLATFORM=offscreen
 
 run() {
     local t=$1 corpus=$BUILD/corpus/$1 findings=$BUILD/findings/$1
+    # Findings of an earlier run stay apart, so this run's count is its own.
+    [ -d "$findings" ] && [ -n "$(ls -A "$findings")" ] && mv "$findings" "$findings.$(date +%s)"
     mkdir -p "$corpus" "$findings"
     seeds "$t" | while read -r f; do cp -n "$f" "$corpus/" 2>/dev/null || true; done
     local dict=()
