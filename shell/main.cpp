@@ -1,4 +1,6 @@
+#include "link/adapters/audio_sink.h"
 #include "link/adapters/serial_port_qt.h"
+#include "model/seams/audio.h"
 #include "model/seams/serialport.h"
 #include "shell/widgets/gui_interaction.h"
 #include "shell/widgets/kvx_main.h"
@@ -14,6 +16,8 @@ int main(int argc, char* argv[]) {
     kvx::setUi(&interaction);
     kvx::QtSerialPort port;
     kvx::setSerialPort(&port);
+    kvx::QtAudioOutput audio;
+    kvx::setAudio(&audio);
 
     std::unique_ptr<kvx::KVXMain> mainWindow;
     // The start window deletes itself once the main window is up.
@@ -24,6 +28,7 @@ int main(int argc, char* argv[]) {
     });
     const int rc = QApplication::exec();
     mainWindow.reset();
+    kvx::setAudio(nullptr);
     kvx::setSerialPort(nullptr);
     kvx::setUi(nullptr);
     return rc;

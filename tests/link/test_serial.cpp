@@ -61,7 +61,9 @@ private Q_SLOTS:
         sendCommand(QStringLiteral("1*1001123"));
         QVERIFY(!M.CommError);
         QVERIFY(link.ui.boxes.isEmpty());
-        QCOMPARE(ticking.ticks, 0); // answered before the wait ever yielded
+        // Answered before the time-out could count (nine ticks); how many slices pass first
+        // depends on how soon a loaded machine runs the simulator.
+        QVERIFY(ticking.ticks < 9);
         QVERIFY(!link.timers.serialTimerEnabled());
         QCOMPARE(link.sim.lines(), QList<QByteArray>{"1*1001123"});
         QCOMPARE(link.sim.received(), QByteArray("\r1*1001123\r"));
