@@ -20,25 +20,12 @@ namespace {
 bool soundSession = false;
 
 void showPttPortError() {
-    const QStringList lines = {
+    const QString text = PortOpenFailureText(
         QStringLiteral("COM") + QString::number(M.DTMFComPort) +
             QStringLiteral(" could not be opened to key the transmitter"),
-        QString(),
-        QStringLiteral("This is most likely caused by one of the following reasons:"),
-        QStringLiteral("1. Your serial cable (or USB cable) is not connected to the computer"),
         QStringLiteral("2. You have configured KVX with the wrong DTMF port (Configure KVX --> Use "
-                       "DTMF --> Com # For PTT)"),
-        QStringLiteral("3. You are using a USB cable and have not loaded the drivers for the "
-                       "USB-to-serial adapter"),
-        QStringLiteral("4. You do not have power to the KD-900"),
-        QStringLiteral("5. Your USB-to-serial adapter is not working properly (often happens with "
-                       "less expensive adapters based on the 'Prolific' adapter chip)"),
-        QStringLiteral("6. The serial port is in use by another program"),
-        QString(),
-        QStringLiteral("Please check your connections and try again"),
-    };
-    MsgBox(lines.join(QStringLiteral("\r\n")), Buttons::OK, Icon::Exclamation,
-           QStringLiteral("Com Port for PTT Port Error"));
+                       "DTMF --> Com # For PTT)"));
+    MsgBox(text, Buttons::OK, Icon::Exclamation, QStringLiteral("Com Port for PTT Port Error"));
 }
 
 struct KeyTones {

@@ -16,4 +16,9 @@ QString DefaultComPortDevice(int n);
 // which no device stands behind.
 QString ComPortDevicePath(int n);
 
+// The text of a box that reports a port that could not be opened: the first line, then the
+// likely causes (the second naming the menu where the port is chosen) and the closing advice,
+// joined with CR LF.
+QString PortOpenFailureText(const QString& firstLine, const QString& wrongPortCause);
+
 } // namespace kvx

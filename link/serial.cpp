@@ -19,23 +19,10 @@ namespace {
 const QString CR = QStringLiteral("\r\n");
 
 QString portErrorText(int comPort) {
-    return QStringList{
+    return PortOpenFailureText(
         QStringLiteral("COM") + QString::number(comPort) + QStringLiteral(" could not be opened"),
-        QString(),
-        QStringLiteral("This is most likely caused by one of the following reasons:"),
-        QStringLiteral("1. Your serial cable (or USB cable) is not connected to the computer"),
         QStringLiteral("2. You have configured KVX with the wrong serial port (Configure KVX --> "
-                       "Use Serial Port --> Com#)"),
-        QStringLiteral("3. You are using a USB cable and have not loaded the drivers for the "
-                       "USB-to-serial adapter"),
-        QStringLiteral("4. You do not have power to the KD-900"),
-        QStringLiteral("5. Your USB-to-serial adapter is not working properly (often happens with "
-                       "less expensive adapters based on the 'Prolific' adapter chip)"),
-        QStringLiteral("6. The serial port is in use by another program"),
-        QString(),
-        QStringLiteral("Please check your connections and try again"),
-    }
-        .join(CR);
+                       "Use Serial Port --> Com#)"));
 }
 
 const QString NackMessage =
