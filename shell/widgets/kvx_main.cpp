@@ -56,6 +56,9 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     setWindowIcon(QIcon(ProgramLogo(64)));
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName(QStringLiteral("MDIArea"));
+    // Editors taller or wider than the window stay usable: their buttons scroll into view.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
     buildMenus();
     buildToolbars();

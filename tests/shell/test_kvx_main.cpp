@@ -7,6 +7,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -92,6 +93,7 @@ private Q_SLOTS:
     void runningOperationHoldsBackOtherCommands();
     void tabGuardBouncesWithOneBox();
     void editorLifeCycleOrder();
+    void tallEditorReachableByScrolling();
 };
 
 void TestKvxMain::menuTreeAtStart() {
@@ -534,6 +536,23 @@ void TestKvxMain::editorLifeCycleOrder() {
     QVERIFY(!(w.editorWindow(0)->windowFlags() & Qt::WindowSystemMenuHint)); // no close box
     w.editorWindow(0)->close();
     QVERIFY(w.editorWindow(0)->isVisible());
+}
+
+// An editor taller than the work area keeps its Apply buttons within reach.
+void TestKvxMain::tallEditorReachableByScrolling() {
+    MainWindowFixture f;
+    KVXMain& w = f.start();
+    w.setEditorMaker([](int tab) {
+        auto* e = new QWidget;
+        e->setWindowTitle(QString::fromLatin1(editorTab(tab).editor));
+        e->setMinimumSize(600, 1400);
+        return e;
+    });
+    w.resize(1000, 700);
+    w.logic().fShowForms();
+    auto* area = w.findChild<QMdiArea*>(QStringLiteral("MDIArea"));
+    QVERIFY(area);
+    QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
 }
 
 QTEST_MAIN(TestKvxMain)
