@@ -149,6 +149,7 @@ public:
     int CurrentTab = 0;
 
 private:
+    void showWhetherDatabaseOpen();
     bool unsavedPromptBeforeLoad();
     bool databaseLoaded() const;
     void loadDatabase(const QString& path);

@@ -100,10 +100,23 @@ void MainWindowLogic::mnuKD900Upload_Click() {
 
 void MainWindowLogic::mnuKD900Download_Click() {
     kvx::mnuKD900Download_Click();
+    showWhetherDatabaseOpen();
 }
 
 void MainWindowLogic::mnuImportLinux_Click() {
     kvx::mnuImportLinux_Click();
+    showWhetherDatabaseOpen();
+}
+
+// Both flows clear the open database before they read the controller's memory; when they end
+// without a new one, the window goes back to how it starts instead of naming the old file.
+void MainWindowLogic::showWhetherDatabaseOpen() {
+    if (M.DatFileLoaded) return;
+    menus_.caption = M.ProgramVersion;
+    menus_.rtcEnabled = false;
+    menus_.dvrEnabled = false;
+    menus_.tabsEnabled = false;
+    view_.refresh();
 }
 
 // The RTC and DVR options are written into the open database, which is then loaded again

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void portTestOnPseudoTerminal();
     void setClockOverTheSerialLink();
     void downloadEndsWithTheNewDatabaseOpen();
+    void failedDownloadLeavesNoDatabaseShown();
     void downloadAndImportGoThroughTheWindow();
     void uploadAsksTheControllerThenOpensTheWindow();
     void rtcNoCancelledLeavesTheFile();
@@ -136,6 +137,28 @@ void TestMainMenus::downloadEndsWithTheNewDatabaseOpen() {
     QVERIFY(w.tabStrip()->isEnabled());
     QCOMPARE(f.activeEditor(), QStringLiteral("Timers"));
     QVERIFY(!real.port.isOpen());
+}
+
+// The download clears the open database before it asks the controller; when it fails, the
+// window must not go on naming that database.
+void TestMainMenus::failedDownloadLeavesNoDatabaseShown() {
+    MainWindowFixture f;
+    f.setSetting(QStringLiteral("COM1"), f.home.file(QStringLiteral("no-such-device")),
+                 QStringLiteral("Ports"));
+    f.setSetting(QStringLiteral("ComPort"), QStringLiteral("1"));
+    f.startWithDatabase();
+    KVXMain& w = *f.window;
+    QVERIFY(w.windowTitle().endsWith(QStringLiteral(".dat")));
+    M.DataSaved = true;
+    f.ui.boxes.clear();
+    f.ui.answer(Answer::Yes); // confirm the download
+    f.click(QStringLiteral("Toolbar1(6)"));
+    QVERIFY(f.ui.titles().contains(QStringLiteral("Download Error")));
+    QVERIFY(!M.DatFileLoaded);
+    QCOMPARE(f.editorCount(), 0);
+    QCOMPARE(w.windowTitle(), M.ProgramVersion);
+    QVERIFY(!w.tabStrip()->isEnabled());
+    QVERIFY(!f.item(QStringLiteral("mnuRTC"))->isEnabled());
 }
 
 void TestMainMenus::downloadAndImportGoThroughTheWindow() {
