@@ -33,8 +33,9 @@ bench: build
 fuzz:
 	JOBS=$(JOBS) bash fuzz/run.sh
 
+# Warnings are not errors here: the sanitizers' instrumentation makes GCC warn falsely.
 test-asan:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DKVX_SANITIZE=ON -DKVX_BENCH=OFF"
+	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DKVX_SANITIZE=ON -DKVX_BENCH=OFF -DKVX_WERROR=OFF"
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
