@@ -26,8 +26,9 @@ QByteArray written(const DataStore& s) {
 QString collectionsAgree(const DataStore& s) {
     if (s.allData()->Count() != s.valueList()->Count())
         return QStringLiteral("the values and the names differ in number");
+    // An empty name (only a hostile file has one) is listed but can be no key.
     for (const auto& e : *s.valueList())
-        if (!s.allData()->Contains(e.item.toString()))
+        if (!e.item.toString().isEmpty() && !s.allData()->Contains(e.item.toString()))
             return QStringLiteral("a listed name has no value");
     return {};
 }
