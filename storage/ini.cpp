@@ -170,7 +170,11 @@ const IniDocument::Line* IniDocument::findLine(const QString& section, const QSt
 QString IniDocument::read(const QString& section, const QString& key) const {
     const Line* line = findLine(section, key);
     if (!line) return {};
-    QString value = decode(trimmedBytes(line->text.mid(line->valueStart))).left(IniValueLimit);
+    QByteArray raw = line->text.mid(line->valueStart);
+    // A CR ends the value (a file cut after the CR of its last line, or a stray one): no value
+    // holds one, and what is read must be writable again.
+    if (const qsizetype cr = raw.indexOf('\r'); cr >= 0) raw.truncate(cr);
+    QString value = decode(trimmedBytes(raw)).left(IniValueLimit);
     if (value == QLatin1String("Default")) // the word a missing key used to read as
         return {};
     return trimmedText(value);
