@@ -35,8 +35,8 @@ struct Row {
         r.notSentWhen = marker;
         return *this;
     }
-    constexpr Row& arg(const char* spec) {
-        r.arg = spec;
+    constexpr Row& arg(const char* form) {
+        r.arg = form;
         return *this;
     }
     constexpr Row& blanksNoneStored() {

@@ -22,9 +22,9 @@ namespace {
 // always element k.
 std::vector<bool*> flagsOf(const CommandRow& row, int n) {
     std::vector<bool*> out;
-    const QString spec = QLatin1String(row.flags);
-    if (spec.isEmpty()) return out;
-    for (const QString& f : spec.split(QLatin1Char('|'))) {
+    const QString flagList = QLatin1String(row.flags);
+    if (flagList.isEmpty()) return out;
+    for (const QString& f : flagList.split(QLatin1Char('|'))) {
         const qsizetype open = f.indexOf(QLatin1Char('['));
         const QString name = open < 0 ? f : f.left(open);
         const int element = open < 0 ? n : f.mid(open + 1).chopped(1).toInt();
