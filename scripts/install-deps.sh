@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ make clang-format qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
           qt6-tools-dev qt6-tools-dev-tools libqt6svg6 pulseaudio pulseaudio-utils xvfb xauth
-          libgl-dev)
+          libgl-dev libqt6opengl6-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
