@@ -20,6 +20,9 @@ KvxError decodeError(DecodeError e) {
     case DecodeError::FileNotFound:
         text = "File not found";
         break;
+    case DecodeError::LineTooLong:
+        text = "Bad record length (a line longer than 65536 characters)";
+        break;
     case DecodeError::InputPastEnd:
         text = "Input past end of file";
         break;

@@ -12,6 +12,7 @@ enum class DecodeError {
     SubscriptOutOfRange = 9,
     TypeMismatch = 13, // a value that must be a number is not one
     FileNotFound = 53,
+    LineTooLong = 59,  // a line longer than any dump holds
     InputPastEnd = 62, // a line is missing
     PathFileAccess = 75,
 };

@@ -10,6 +10,7 @@
 #include "model/settings_model.h"
 #include "model/system_error.h"
 #include "model/text.h"
+#include "storage/regular_file.h"
 
 #include <QFile>
 
@@ -24,7 +25,8 @@ namespace {
 const QString Object = QStringLiteral("KVXMain");
 
 // The dump file: created or emptied at the start, readable by its owner only (dumps hold the
-// access codes), every line ended by CR LF and on disk before the next read.
+// access codes), every line ended by CR LF and on disk before the next read. A folder, device
+// or pipe in its place is refused, never opened to wait on.
 class DumpFile {
 public:
     DumpFile() = default;
@@ -32,13 +34,7 @@ public:
     DumpFile& operator=(const DumpFile&) = delete;
     ~DumpFile() { close(); }
 
-    void open(const QString& path) {
-        constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-        file_.setFileName(path);
-        if (path.isEmpty() || !file_.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
-            throw KvxError(err::PathFileAccess, QStringLiteral("Path/File access error"));
-        file_.setPermissions(ownerOnly);
-    }
+    void open(const QString& path) { RequireOpened(OpenRegularForWriting(file_, path), path); }
     void writeLine(const QString& text) {
         const QByteArray bytes = ToLatin1(text) + "\r\n";
         if (file_.write(bytes) != bytes.size() || !file_.flush())

@@ -202,7 +202,9 @@ private:
                 return d.text.right(1);
             break;
         case FieldRule::AtMost90:
-            if (WholeNumber(d.raw) > 90) return QStringLiteral("90");
+            // Compared as it stands, neither rounded nor bounded: "90.4" and "99999" are
+            // above 90; a text that is no number stops the decode.
+            if (NumberValue(d.raw) > 90) return QStringLiteral("90");
             break;
         case FieldRule::MacroAbove90Is1:
             if (d.number > 90) return QStringLiteral("1");

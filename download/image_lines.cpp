@@ -29,6 +29,8 @@ std::optional<QByteArray> ImageLines::next() {
     qsizetype searchFrom = pos_;
     for (;;) {
         const qsizetype cr = buffer_.indexOf('\r', searchFrom);
+        if ((cr >= 0 ? cr : buffer_.size()) - pos_ > ImageLineLimit)
+            throw decodeError(DecodeError::LineTooLong);
         if (cr >= 0) {
             QByteArray line = buffer_.mid(pos_, cr - pos_);
             pos_ = cr + 1;

@@ -2,7 +2,8 @@
 // Dump files are read line by line the way the controller program always read them: CR LF or
 // a lone CR ends a line, a lone LF is an ordinary character of the line, and the last line may
 // lack its end. The file is read in chunks, so a hostile file costs no more than its longest
-// line.
+// line, and no line may be longer than ImageLineLimit: no dump comes near it, so a longer line
+// is no dump at all (a binary file, say) and stops the decode.
 
 #include <QByteArray>
 #include <optional>
@@ -11,11 +12,15 @@ class QIODevice;
 
 namespace kvx {
 
+// Longest line, without its end, that a dump may hold.
+inline constexpr qsizetype ImageLineLimit = 64 * 1024;
+
 class ImageLines {
 public:
     explicit ImageLines(QIODevice& source) : source_(source) {}
 
-    // The next line without its end, or nullopt when the file has no more lines.
+    // The next line without its end, or nullopt when the file has no more lines. A line
+    // longer than ImageLineLimit is the run-time error "Bad record length".
     std::optional<QByteArray> next();
     // The next line; reading past the last line is the run-time error "Input past end of file".
     QByteArray take();

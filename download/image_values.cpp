@@ -38,14 +38,22 @@ bool parseNumber(const QByteArray& text, double* value) {
     bool ok = false;
     *value = text.mid(b, e - b).toDouble(&ok);
     // A number too large for a double reads as infinite: out of every range below.
-    if (!ok) *value = HUGE_VAL;
+    if (!ok) *value = text.at(b) == '-' ? -HUGE_VAL : HUGE_VAL;
     return true;
 }
 
-int rounded(const QByteArray& text, double lo, double hi, DecodeError outOfRange) {
+} // namespace
+
+double NumberValue(const QByteArray& text) {
     double v = 0;
     if (!parseNumber(text, &v)) throw decodeError(DecodeError::TypeMismatch);
-    v = RoundHalfEven(v);
+    return v;
+}
+
+namespace {
+
+int rounded(const QByteArray& text, double lo, double hi, DecodeError outOfRange) {
+    const double v = RoundHalfEven(NumberValue(text));
     if (!(v >= lo && v <= hi)) throw decodeError(outOfRange);
     return static_cast<int>(v);
 }
@@ -61,7 +69,13 @@ int WholeNumber(const QByteArray& text) {
 }
 
 double LeadingNumber(const QByteArray& text) {
-    return Val(FromLatin1(text));
+    // Only the blanks in front are skipped: the number ends at the first character that cannot
+    // continue it, a blank included ("2 55" is 2), where Val would read on over blanks.
+    qsizetype b = 0;
+    while (b < text.size() && text.at(b) == ' ') ++b;
+    qsizetype e = b;
+    while (e < text.size() && text.at(e) != ' ' && text.at(e) != '\t' && text.at(e) != '\n') ++e;
+    return Val(FromLatin1(text.mid(b, e - b)));
 }
 
 QByteArray NumberText(double value) {

@@ -7,6 +7,7 @@
 #include "model/seams/errors.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
+#include "storage/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,12 +30,10 @@ const QString MemFilter = QStringLiteral("Linux Memory Download (*.mem)|*.mem|Al
 QString convert_Linux(const QString& FileName) {
     const QString newName = FileName + QStringLiteral(".win");
     try {
-        QFile in(FileName);
-        if (!in.open(QIODevice::ReadOnly)) {
-            if (!QFileInfo::exists(FileName))
-                throw KvxError(err::FileNotFound, QStringLiteral("File not found"));
-            FileAccessError();
-        }
+        QFile in;
+        RequireOpened(OpenRegularForReading(in, FileName), FileName);
+        // The copy replaces only a file, never a folder, device or pipe of that name.
+        if (IsNonRegularFile(newName)) throw NotRegularFileError(newName);
         QSaveFile out(newName);
         if (!out.open(QIODevice::WriteOnly)) FileAccessError();
         // The dumps hold access codes.
@@ -72,6 +71,18 @@ QString convert_Linux(const QString& FileName) {
 
 namespace {
 
+// A chosen file that is a folder, a device or a pipe is refused before anything reads it.
+// `file` names it as the texts do ("Linux RTC mem file").
+bool RefusedAsNonRegular(const QString& path, const QString& file, const QStringList& after) {
+    if (!IsNonRegularFile(path)) return false;
+    flows::Warn(QStringLiteral("Download error"),
+                QStringList{QStringLiteral("The ") + file +
+                                QStringLiteral(" cannot be imported:\r\n") + path,
+                            QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.')} +
+                    after);
+    return true;
+}
+
 // One option board's dump: asked for, converted and decoded; each way it can go missing only
 // warns. `name` is the board as the texts call it ("RTC", "AP").
 void ImportOptionDump(const QString& name, QString& dumpPath, int (*decode)(const QString&)) {
@@ -87,6 +98,9 @@ void ImportOptionDump(const QString& name, QString& dumpPath, int (*decode)(cons
                             proceed});
         return;
     }
+    if (RefusedAsNonRegular(chosen, QStringLiteral("Linux ") + name + QStringLiteral(" mem file"),
+                            {proceed}))
+        return;
     dumpPath = convert_Linux(chosen);
     if (dumpPath.isEmpty()) {
         flows::Warn(
@@ -115,6 +129,8 @@ void mnuImportLinux_Click() {
             Beep();
             return;
         }
+        // Refused while the loaded configuration is still there.
+        if (RefusedAsNonRegular(chosen, QStringLiteral("Linux mem file"), {})) return;
         // The main image is decoded as chosen: it must already end its lines with CR.
         Memfile = chosen;
 

@@ -1,6 +1,5 @@
 #include "download/load_eram.h"
 
-#include "download/decode_errors.h"
 #include "download/eram_decoder.h"
 #include "download/option_decoders.h"
 #include "download/progress_window.h"
@@ -8,6 +7,7 @@
 #include "model/seams/programfolder.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
+#include "storage/regular_file.h"
 
 #include <QFile>
 
@@ -25,19 +25,15 @@ void showProgress(const QString& caption, ProgressLabel label) {
     ShowOnlyProgressLabel(w, label);
 }
 
-void openForReading(QFile& file) {
-    if (!file.open(QIODevice::ReadOnly)) throw decodeError(DecodeError::FileNotFound);
-}
-
 using RecordDecoder = void (*)(QIODevice&, SettingsModel&);
 
 int loadOptionDump(const QString& path, const QString& caption, ProgressLabel label,
                    const QString& procedure, const QString& failureText, RecordDecoder decode) {
     int result = Failure;
-    QFile dump(path);
+    QFile dump;
     try {
         showProgress(caption, label);
-        openForReading(dump);
+        RequireOpened(OpenRegularForReading(dump, path), path);
         decode(dump, M);
         result = Success;
     } catch (...) {
@@ -53,15 +49,16 @@ int loadOptionDump(const QString& path, const QString& caption, ProgressLabel la
 int LoadEram(const QString& path) {
     int result = Failure;
     QString location = QStringLiteral("Setup");
-    QFile image(path);
-    QFile era(programFile(QStringLiteral("download.era")));
+    QFile image;
+    QFile era;
     try {
         showProgress(QStringLiteral("Decoding ERAM"), ProgressLabel::DecodeController);
         DoEvents(); // let the window paint before the decode holds the thread
         location = QStringLiteral("Open File");
-        openForReading(image);
-        if (!era.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw decodeError(DecodeError::PathFileAccess);
+        RequireOpened(OpenRegularForReading(image, path), path);
+        // Created empty, readable by its owner only like the dumps beside it.
+        const QString eraPath = programFile(QStringLiteral("download.era"));
+        RequireOpened(OpenRegularForWriting(era, eraPath), eraPath);
         DecodeEramImage(image, M, location);
         result = Success;
     } catch (...) {

@@ -62,6 +62,7 @@ MainWindowLogic::MainWindowLogic(MainWindowView& view) : view_(view) {}
 void MainWindowLogic::MDIForm_Load() {
     InitProgram();
     recent_.hideSeparator();
+    CheckSettingsFile();
     try {
         // Every key is read on its own: a missing or bad one keeps its default and costs
         // nothing else, so a first start without kvx.ini shows no box.

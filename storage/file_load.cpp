@@ -9,6 +9,7 @@
 #include "model/text.h"
 #include "storage/key_check.h"
 #include "storage/load_sections.h"
+#include "storage/regular_file.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -135,6 +136,22 @@ void ClosingReport() {
                Buttons::OK, Icon::Exclamation);
 }
 
+// A database the load cannot read at all is refused before any question: reading it as an
+// empty file would ask for a version and default every key of a file that may be fine.
+bool Refused(const load::LoadContext& load) {
+    QString reason;
+    if (load.opened() == FileOpen::NotRegular)
+        reason = QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.');
+    else if (load.opened() == FileOpen::Failed)
+        reason = QStringLiteral("It could not be read; check that you may read it.");
+    else
+        return false;
+    MsgBox(Lines({QStringLiteral("This file cannot be loaded as a dat file:"), M.DatFileName,
+                  QString(), reason}),
+           Buttons::OK, Icon::Exclamation, QStringLiteral("DAT File Not Loaded"));
+    return true;
+}
+
 void ShowLoadFailure(const QString& step) {
     ShowSystemError(QStringLiteral("Declarations"), QStringLiteral("FileLoad"), step);
     MsgBox(Lines({QStringLiteral("An error occurred while loading from dat file:"), QString(),
@@ -174,6 +191,7 @@ void FileLoad() {
         M.ErrorFound = false;
         M.WarningFound = false;
         load::LoadContext load(M.DatFileName);
+        if (Refused(load)) return;
 
         step = QStringLiteral("Firmware Version");
         M.FirmwareVersion = load.read(VersionSection, QStringLiteral("FirmwareVersion"));

@@ -11,9 +11,11 @@ namespace kvx {
 // Clears the model, checks the version (the user may abandon the load there), opens and heads
 // error.log, settles the RTC and DVR options, rebuilds the macro function list, runs every
 // section's key checks, closes the log and shows the report. Never yields. The caller closes
-// the editor windows before and shows them again when DatFileLoaded is True. A run-time
-// failure shows the system error box and the "program will now terminate" box, then ends the
-// program through the program-end hook.
+// the editor windows before and shows them again when DatFileLoaded is True. A file that
+// exists but cannot be read, or is not a regular file, is refused in one box before anything
+// is asked. An answer that cannot be written back into the file holds for this session (one
+// box says so) and the load goes on. A run-time failure shows the system error box and the
+// "program will now terminate" box, then ends the program through the program-end hook.
 void FileLoad();
 
 // The RTC and DVR menus the load ticks and enables; the main window installs its own.

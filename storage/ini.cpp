@@ -1,5 +1,7 @@
 #include "storage/ini.h"
 
+#include "storage/regular_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -115,10 +117,19 @@ IniDocument IniDocument::parse(const QByteArray& input, IniKind kind) {
 }
 
 std::optional<IniDocument> IniDocument::loadForUpdate(const QString& path, IniKind kind) {
-    QFile file(path);
-    if (!file.exists()) return IniDocument(kind);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return parse(file.readAll(), kind);
+    QFile file;
+    switch (OpenRegularForReading(file, path)) {
+    case FileOpen::Missing:
+        return IniDocument(kind);
+    case FileOpen::Opened:
+        break;
+    case FileOpen::NotRegular:
+    case FileOpen::Failed:
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return parse(bytes, kind);
 }
 
 IniDocument IniDocument::load(const QString& path, IniKind kind) {
@@ -277,12 +288,13 @@ QByteArray IniDocument::toBytes() const {
 }
 
 bool IniDocument::save(const QString& path) const {
-    if (path.isEmpty()) return false;
+    // A folder, device or pipe at the path is never replaced by a file.
+    if (path.isEmpty() || IsNonRegularFile(path)) return false;
     const bool isNew = !QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    if (isNew && kind_ == IniKind::Database)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Databases hold the access codes and kvx.ini the factory codes.
+    if (isNew) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = toBytes();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

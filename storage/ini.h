@@ -9,7 +9,9 @@
 // - new lines end in CR LF; LF alone is accepted when reading;
 // - a name or value holding CR or LF (or a name that would not read back) is refused;
 // - every write replaces the whole file atomically (temporary file, then rename) and a write
-//   that cannot be made is reported to the caller.
+//   that cannot be made is reported to the caller; a new file is readable by its owner only;
+// - only regular files are read or written: a folder, device or pipe at the path reads as an
+//   empty file (without being opened) and is never written.
 //
 // The file's bytes are kept as they are; only names and values are converted, as Latin-1 for
 // databases and UTF-8 for the program settings file.
@@ -26,7 +28,7 @@
 namespace kvx {
 
 enum class IniKind {
-    Database,        // *.dat: Latin-1, created readable by its owner only (it holds access codes)
+    Database,        // *.dat: Latin-1
     ProgramSettings, // kvx.ini: UTF-8
 };
 
@@ -38,10 +40,11 @@ class IniDocument {
 public:
     explicit IniDocument(IniKind kind = IniKind::Database);
 
-    // The file's content; a missing or unreadable file gives an empty document.
+    // The file's content; a missing or unreadable file, or one that is not a regular file,
+    // gives an empty document.
     static IniDocument load(const QString& path, IniKind kind = IniKind::Database);
-    // The file's content for a change: nullopt when the file exists but cannot be read, so that
-    // a write never replaces a file it could not see.
+    // The file's content for a change: nullopt when the file exists but cannot be read or is
+    // not a regular file, so that a write never replaces a file it could not see.
     static std::optional<IniDocument> loadForUpdate(const QString& path,
                                                     IniKind kind = IniKind::Database);
     static IniDocument parse(const QByteArray& bytes, IniKind kind = IniKind::Database);
@@ -59,7 +62,9 @@ public:
     bool remove(const QString& section, const QString& key);
 
     QByteArray toBytes() const;
-    // Replaces the file atomically; false when it cannot be written (nothing is changed then).
+    // Replaces the file atomically; false when it cannot be written or something other than
+    // a regular file stands at the path (nothing is changed then). A new file is readable and
+    // writable by its owner only.
     bool save(const QString& path) const;
 
 private:

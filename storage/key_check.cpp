@@ -2,9 +2,11 @@
 
 #include "model/error_log.h"
 #include "model/key_registry.h"
+#include "model/seams/interaction.h"
 #include "model/text.h"
 #include "model/validators.h"
 
+#include <QFile>
 #include <QHash>
 
 namespace kvx::load {
@@ -46,11 +48,15 @@ std::function<int()> Times(int n) {
     return [n] { return n; };
 }
 
-LoadContext::LoadContext(const QString& file) : file_(file) {
-    std::optional<IniDocument> doc =
-        file.isEmpty() ? std::nullopt : IniDocument::loadForUpdate(file, IniKind::Database);
-    writable_ = doc.has_value();
-    doc_ = doc.value_or(IniDocument(IniKind::Database));
+LoadContext::LoadContext(const QString& file) : file_(file), doc_(IniKind::Database) {
+    QFile database;
+    opened_ = OpenRegularForReading(database, file);
+    if (opened_ != FileOpen::Opened) return;
+    const QByteArray bytes = database.readAll();
+    if (database.error() != QFileDevice::NoError)
+        opened_ = FileOpen::Failed;
+    else
+        doc_ = IniDocument::parse(bytes, IniKind::Database);
 }
 
 QString LoadContext::read(const QString& section, const QString& key) const {
@@ -60,9 +66,18 @@ QString LoadContext::read(const QString& section, const QString& key) const {
 void LoadContext::writeBack(const QString& section, const QString& key,
                             const std::optional<QString>& value) {
     const bool stored = value ? doc_.write(section, key, *value) : doc_.remove(section, key);
-    // A file that could not be read is never replaced by what little the load knows of it.
-    if (!stored || !writable_ || !doc_.save(file_))
-        throw KvxError(err::PathFileAccess, QStringLiteral("Path/File access error"));
+    // Only a file the load could read is replaced: never by what little the load knows of it.
+    const bool readable = opened_ == FileOpen::Opened || opened_ == FileOpen::Missing;
+    if (stored && readable && doc_.save(file_)) return;
+    if (notUpdatedShown_) return;
+    notUpdatedShown_ = true;
+    MsgBox(QStringLiteral("The dat file could not be updated:") + CrLf + file_ + CrLf + CrLf +
+               QStringLiteral("Your answers hold for this session only; they are not stored in "
+                              "the file.") +
+               CrLf + CrLf +
+               QStringLiteral("Saving to this file will fail until it can be written (it may be "
+                              "read-only, or its folder may not allow writing)."),
+           Buttons::OK, Icon::Exclamation, QStringLiteral("DAT File Not Updated"));
 }
 
 void LogFinding(const QString& line1, const QString& line2, const QString& line3) {

@@ -13,6 +13,7 @@
 
 #include "model/settings_model.h"
 #include "storage/ini.h"
+#include "storage/regular_file.h"
 
 #include <QString>
 #include <functional>
@@ -106,11 +107,15 @@ public:
     // The database read for the load; a missing file reads as empty. Write-backs go to `file`.
     explicit LoadContext(const QString& file);
 
+    // How the database could be opened: Opened or Missing load; NotRegular and Failed (it
+    // exists but cannot be read) are refused by the loader.
+    FileOpen opened() const { return opened_; }
     const QString& file() const { return file_; }
     // A key as ReadSetting reads it.
     QString read(const QString& section, const QString& key) const;
-    // Writes one key into the database at once (nullopt deletes it); throws KvxError when the
-    // file cannot be written.
+    // Writes one key into the database at once (nullopt deletes it). When the file cannot be
+    // written the value holds for this load only: the first such failure of the load is told
+    // to the user once, and the load goes on.
     void writeBack(const QString& section, const QString& key, const std::optional<QString>& value);
 
     // Runs the per-key check of one row for one element; true when the check passed (or the
@@ -124,7 +129,8 @@ public:
 private:
     QString file_;
     IniDocument doc_;
-    bool writable_ = true;
+    FileOpen opened_ = FileOpen::Missing;
+    bool notUpdatedShown_ = false;
 };
 
 // The three lines of a log entry joined by CR LF, written as an error.

@@ -3,10 +3,14 @@
 #include "link/serial.h"
 #include "tests/download/recording_progress.h"
 #include "tests/link/test_serial_fixture.h"
+#include "tests/storage/watched_fifo.h"
 #include "tools/kd900sim/memory_image.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <memory>
 
 using namespace kvx;
 using namespace kvx::test;
@@ -276,6 +280,44 @@ private Q_SLOTS:
                                                    : APMemfile));
         QVERIFY(!M.PortError);
         QVERIFY(!link.progress.visible);
+    }
+
+    // A dump file that is a folder or a pipe: the dump stops before its request with the box
+    // saying so; the pipe is not opened to wait for a reader, the folder is left alone.
+    void dumpFileThatIsNotARegularFile_data() {
+        QTest::addColumn<Dump>("dump");
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("main, pipe") << Dump::Main << true;
+        QTest::newRow("main, folder") << Dump::Main << false;
+        QTest::newRow("RTC, pipe") << Dump::RTC << true;
+        QTest::newRow("autopatch, folder") << Dump::AP << false;
+    }
+    void dumpFileThatIsNotARegularFile() {
+        QFETCH(Dump, dump);
+        QFETCH(bool, pipe);
+        DumpLink link;
+        const QString path = dump == Dump::Main  ? Memfile
+                             : dump == Dump::RTC ? RTCMemfile
+                                                 : APMemfile;
+        std::unique_ptr<WatchedFifo> fifo;
+        if (pipe) {
+            fifo = std::make_unique<WatchedFifo>(path);
+            QVERIFY(fifo->made());
+        } else {
+            QVERIFY(QDir().mkdir(path));
+        }
+        QCOMPARE(runDump(dump), Failure);
+        QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("***** KVX SYSTEM ERROR *****")});
+        QVERIFY2(link.ui.boxes[0].request.text.contains(
+                     QStringLiteral("Error = Path/File access error (") + path +
+                     QStringLiteral(" is a folder, a device or a pipe, not a regular file)")),
+                 qPrintable(link.ui.boxes[0].request.text));
+        link.checkEndState();
+        QVERIFY(!link.sim.lines().contains(dump == Dump::Main  ? "1SendEram"
+                                           : dump == Dump::RTC ? "1SendRTCEram"
+                                                               : "1SendAPEram"));
+        if (fifo) QCOMPARE(fifo->openings(), 0);
+        QVERIFY(!QFileInfo(path).isFile());
     }
 
     void rtcRecords() {

@@ -353,6 +353,17 @@ private Q_SLOTS:
         row("meter macro 255", 313, {"255"}, "MeterMacro(1)", "0");
         row("rcv macro 95 is 90", 321, {"95"}, "RcvMacroActive(1)", "90");
         row("rcv macro 90 kept", 324, {"90"}, "RcvMacroInactive(1)", "90");
+        // Compared as they stand: neither rounded nor limited to a 16-bit number.
+        row("rcv macro 99999 is 90", 321, {"99999"}, "RcvMacroActive(1)", "90");
+        row("rcv macro 90.4 is 90", 322, {"90.4"}, "RcvMacroActive(2)", "90");
+        row("rcv macro 1e3 is 90", 326, {" 1e3 "}, "RcvMacroInactive(3)", "90");
+        row("rcv macro 89.6 kept", 323, {"89.6"}, "RcvMacroActive(3)", "89.6");
+        row("rcv macro 5.5 kept", 325, {"5.5"}, "RcvMacroInactive(2)", "5.5");
+        // A number ends at the first blank after the leading ones.
+        row("number ends at a blank", 102, {" 2 55"}, "SpeechIDOverride(1)", "2");
+        row("word bytes end at a blank", 33, {"2 55", "0 1"}, "DTMFTime(1)", "2");
+        row("hour 2 55 is not 255", 853, {"2 55"}, "Hours(1)", "2 55");
+        row("alarm type 2 55 is not 255", 273, {"2 55"}, "MeterAlarmType(1)", "2 55");
         row("day rule two chars", 813, {"23"}, "Monthly(1)", "1");
         row("day rule week", 813, {"23"}, "Week(1)", "2");
         row("day rule dow", 813, {"23"}, "DOW(1)", "3");
@@ -539,6 +550,8 @@ private Q_SLOTS:
             << 281 << QStringList{"a"} << "Meter Alarm Setpoint (292-331)";
         QTest::newRow("rcv macro not a number")
             << 322 << QStringList{"x"} << "Rcv Macros (318 - 323)";
+        QTest::newRow("rcv macro two numbers")
+            << 321 << QStringList{"95 1"} << "Rcv Macros (318 - 323)";
         QTest::newRow("dtmf memory byte after 255")
             << 1267 << QStringList{"255", "x"} << "DTMF Memories (1266 - 1485)";
         QTest::newRow("macro code byte")
@@ -640,8 +653,9 @@ private Q_SLOTS:
         QTest::newRow("cr cr lf") << QByteArray("a\r\r\nb") << QList<QByteArray>{"a", "", "b"};
         QByteArray big(64 * 1024 - 1, 'x');
         QTest::newRow("cr lf across chunks") << big + "\r\n" + "y" << QList<QByteArray>{big, "y"};
-        QTest::newRow("long line")
-            << QByteArray(200000, 'z') + "\r" << QList<QByteArray>{QByteArray(200000, 'z')};
+        const QByteArray longest(ImageLineLimit, 'z');
+        QTest::newRow("longest line")
+            << longest + "\r\n" + longest << QList<QByteArray>{longest, longest};
     }
     void imageLines() {
         QFETCH(QByteArray, file);
@@ -653,6 +667,42 @@ private Q_SLOTS:
         while (std::optional<QByteArray> l = reader.next()) got << *l;
         QCOMPARE(got, lines);
         QVERIFY_THROWS_EXCEPTION(KvxError, reader.take());
+    }
+
+    // A line longer than any dump holds stops the decode in its section with "Bad record
+    // length", whether or not it ever ends; the reader never holds much more than the limit.
+    void overlongLines_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("goodLines");
+        const QByteArray tooLong(ImageLineLimit + 1, 'x');
+        QTest::newRow("first line ended") << tooLong + "\r\n1\r\n" << 0;
+        QTest::newRow("first line never ended") << QByteArray(5 * ImageLineLimit, '\0') << 0;
+        QTest::newRow("after two lines, across chunks")
+            << QByteArray("1\r\n2\r\n") + QByteArray(3 * ImageLineLimit, '7') + "\r" << 2;
+    }
+    void overlongLines() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, goodLines);
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+        ImageLines reader(buffer);
+        for (int i = 0; i < goodLines; ++i) QVERIFY(reader.next());
+        try {
+            reader.next();
+            QFAIL("an overlong line was read");
+        } catch (const KvxError& e) {
+            QCOMPARE(e.number(), 59);
+            QVERIFY2(e.description().startsWith(QStringLiteral("Bad record length")),
+                     qPrintable(e.description()));
+        }
+        QVERIFY(buffer.pos() <= 2 * ImageLineLimit + goodLines * 3);
+    }
+    void overlongLineStopsTheDecodeInItsSection() {
+        QList<QByteArray> lines = knownValues();
+        lines[499] = QByteArray(ImageLineLimit + 1, '1');
+        const Outcome o = decode(test::EramFile(lines));
+        QCOMPARE(o.error, 59);
+        QCOMPARE(o.location, QStringLiteral("Voice ID (416 - 811)"));
     }
 
     void imageValue_data() {

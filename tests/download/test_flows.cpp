@@ -8,10 +8,12 @@
 #include "storage/ini.h"
 #include "tests/download/image_encoder.h"
 #include "tests/download/test_flows_support.h"
+#include "tests/storage/watched_fifo.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <memory>
 
 using namespace kvx;
 using namespace kvx::test;
@@ -112,8 +114,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("sourceExists");
         QTest::addColumn<QString>("error");
         QTest::newRow("source missing") << false << QStringLiteral("53\r\nError = File not found");
-        QTest::newRow("copy cannot be written")
-            << true << QStringLiteral("75\r\nError = Path/File access error");
+        QTest::newRow("a folder where the copy goes")
+            << true
+            << QStringLiteral("75\r\nError = Path/File access error (%1.win is a folder, a "
+                              "device or a pipe, not a regular file)");
     }
     void convertLinuxFailure() {
         QFETCH(bool, sourceExists);
@@ -128,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(convert_Linux(path), QString());
         QCOMPARE(r.titles(), QStringList{SystemTitle});
         QCOMPARE(r.ui.boxes.first().request.text,
-                 QStringLiteral("Error Number = ") + error +
+                 QStringLiteral("Error Number = ") + QString(error).replace("%1", path) +
                      QStringLiteral("\r\nLocation = KVXMain: convert_Linux\r\n\r\n"
                                     "Error while converting file ") +
                      path +
@@ -278,6 +282,15 @@ private Q_SLOTS:
                            warn + QStringLiteral("The Linux AP mem file was not found\r\n\r\n") +
                                apProceed,
                            InfoTitle};
+        QTest::newRow("RTC file a device")
+            << true << QStringLiteral("/dev/zero")
+            << QStringList{RtcTitle,
+                           warn +
+                               QStringLiteral("The Linux RTC mem file cannot be imported:\r\n"
+                                              "/dev/zero\r\n\r\nIt is a folder, a device or "
+                                              "a pipe, not a regular file.\r\n\r\n") +
+                               rtcProceed,
+                           Lx5Title, InfoTitle};
         QTest::newRow("AP file undecodable")
             << false << QStringLiteral("download/flows/bad_ap.mem")
             << QStringList{RtcTitle, Lx5Title, SystemTitle,
@@ -295,6 +308,8 @@ private Q_SLOTS:
         r.shell.files = {KnownMem()};
         if (file == QLatin1String("missing"))
             r.shell.files.push_back(r.home.file(QStringLiteral("gone.mem")));
+        else if (file.startsWith(u'/'))
+            r.shell.files.push_back(file);
         else if (!file.isEmpty())
             r.shell.files.push_back(r.copy(file));
         mnuImportLinux_Click();
@@ -327,6 +342,43 @@ private Q_SLOTS:
         QCOMPARE(M.HangTime1[1], QStringLiteral("77"));
         QCOMPARE(M.DatFileName, QStringLiteral("/somewhere/open.dat"));
         QVERIFY(M.DatFileLoaded);
+    }
+
+    // A main file that is a device, a pipe or a folder is refused before the loaded
+    // configuration is touched, and never read: /dev/zero would be read for ever.
+    void importOfNonRegularMainFile_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("device") << "device";
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("folder") << "folder";
+    }
+    void importOfNonRegularMainFile() {
+        QFETCH(QString, what);
+        Rig r;
+        QString path = r.home.file(QStringLiteral("main.mem"));
+        std::unique_ptr<WatchedFifo> pipe;
+        if (what == QLatin1String("device"))
+            path = QStringLiteral("/dev/zero");
+        else if (what == QLatin1String("pipe"))
+            pipe = std::make_unique<WatchedFifo>(path);
+        else
+            QVERIFY(QDir().mkdir(path));
+        M.HangTime1[1] = QStringLiteral("77");
+        M.DatFileName = QStringLiteral("/somewhere/open.dat");
+        M.DatFileLoaded = true;
+        r.shell.files = {path};
+        mnuImportLinux_Click();
+
+        QCOMPARE(r.titles(), QStringList{WarnTitle});
+        QCOMPARE(r.ui.boxes[0].request.text,
+                 QStringLiteral("The Linux mem file cannot be imported:\r\n") + path +
+                     QStringLiteral("\r\n\r\nIt is a folder, a device or a pipe, not a "
+                                    "regular file."));
+        QCOMPARE(r.shell.calls, (QStringList{QStringLiteral("guard"), MainDialog}));
+        QCOMPARE(M.HangTime1[1], QStringLiteral("77"));
+        QCOMPARE(M.DatFileName, QStringLiteral("/somewhere/open.dat"));
+        QVERIFY(M.DatFileLoaded);
+        if (pipe) QCOMPARE(pipe->openings(), 0);
     }
 
     // The main image is decoded as chosen; one that cannot be decoded ends the import with the

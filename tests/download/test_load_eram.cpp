@@ -6,12 +6,14 @@
 #include "model/tables/program_init.h"
 #include "tests/download/image_encoder.h"
 #include "tests/download/recording_progress.h"
+#include "tests/storage/watched_fifo.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <memory>
 
 using namespace kvx;
 
@@ -57,6 +59,7 @@ private Q_SLOTS:
         const QFileInfo era(home.file(QStringLiteral("download.era")));
         QVERIFY(era.exists());
         QCOMPARE(era.size(), 0);
+        QCOMPARE(era.permissions() & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
         QCOMPARE(progress.caption, QStringLiteral("Decoding ERAM"));
         QCOMPARE(progress.onlyLabel(), ProgressLabel::DecodeController);
         QVERIFY(!progress.barVisible);
@@ -84,15 +87,73 @@ private Q_SLOTS:
         QVERIFY(!progress.visible);
     }
 
-    void eraThatCannotBeCreatedFailsAtOpenFile() {
+    // An image, a dump or download.era that is a folder, a device or a pipe is refused at
+    // once and said to be one; a pipe is never opened, a device never read.
+    void nonRegularFilesAreRefused_data() {
+        QTest::addColumn<QString>("decoder"); // eram, rtc, ap
+        QTest::addColumn<QString>("what");    // folder, device, pipe; "era folder"
+        QTest::addColumn<QString>("location");
+        QTest::newRow("image folder") << "eram"
+                                      << "folder"
+                                      << "Open File";
+        QTest::newRow("image device") << "eram"
+                                      << "device"
+                                      << "Open File";
+        QTest::newRow("image pipe") << "eram"
+                                    << "pipe"
+                                    << "Open File";
+        QTest::newRow("download.era folder") << "eram"
+                                             << "era folder"
+                                             << "Open File";
+        QTest::newRow("rtc dump device") << "rtc"
+                                         << "device"
+                                         << "";
+        QTest::newRow("ap dump pipe") << "ap"
+                                      << "pipe"
+                                      << "";
+        QTest::newRow("ap dump folder") << "ap"
+                                        << "folder"
+                                        << "";
+    }
+    void nonRegularFilesAreRefused() {
+        QFETCH(QString, decoder);
+        QFETCH(QString, what);
+        QFETCH(QString, location);
         test::TestHome home;
         test::ScriptedUi ui;
-        const QString path = home.file(QStringLiteral("download.mem"));
-        QVERIFY(test::writeBytes(path, knownImage()));
-        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("download.era")));
-        QCOMPARE(LoadEram(path), 8);
-        QCOMPARE(locationLine(ui), QStringLiteral("Location = LoadEram: LoadEram: Open File"));
-        QVERIFY(M.PreAccessPrefix.isEmpty());
+        test::RecordingProgress progress;
+        QString path = home.file(QStringLiteral("dump.mem"));
+        QString refused = path;
+        std::unique_ptr<test::WatchedFifo> pipe;
+        if (what == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else if (what == QLatin1String("device")) {
+            path = refused = QStringLiteral("/dev/zero");
+        } else if (what == QLatin1String("pipe")) {
+            pipe = std::make_unique<test::WatchedFifo>(path);
+            QVERIFY(pipe->made());
+        } else {
+            QVERIFY(test::writeBytes(path, knownImage()));
+            refused = home.file(QStringLiteral("download.era"));
+            QVERIFY(QDir().mkdir(refused));
+        }
+        M.SayHour = QStringLiteral("kept");
+
+        const int result = decoder == QLatin1String("eram")  ? LoadEram(path)
+                           : decoder == QLatin1String("rtc") ? LoadRTCEram(path)
+                                                             : LoadAPEram(path);
+        QCOMPARE(result, 8);
+        QCOMPARE(ui.titles(), QStringList{ErrorTitle});
+        const QStringList lines = ui.boxes.first().request.text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.value(0), QStringLiteral("Error Number = 75"));
+        QCOMPARE(lines.value(1), QStringLiteral("Error = Path/File access error (") + refused +
+                                     QStringLiteral(" is a folder, a device or a pipe, not a "
+                                                    "regular file)"));
+        if (!location.isEmpty())
+            QCOMPARE(lines.value(2), QStringLiteral("Location = LoadEram: LoadEram: ") + location);
+        QCOMPARE(M.SayHour, QStringLiteral("kept"));
+        if (pipe) QCOMPARE(pipe->openings(), 0);
+        QVERIFY(!progress.visible);
     }
 
     void truncatedImageKeepsWhatWasDecoded() {
@@ -167,6 +228,9 @@ private Q_SLOTS:
         QTest::newRow("rtc missing") << true << QByteArray("-") << "Error in RTC download";
         QTest::newRow("rtc memory 41")
             << true << QByteArray("T1311462201") << "Error in RTC download";
+        QTest::newRow("ap line of 64 KiB and one")
+            << false << QByteArray("RS1234\r\nRA001") + QByteArray(64 * 1024 - 4, '5') + "\r\n"
+            << "Error in Autopatch download";
     }
     void optionDumpFailures() {
         QFETCH(bool, rtc);

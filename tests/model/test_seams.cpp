@@ -3,6 +3,8 @@
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace kvx;
@@ -36,6 +38,24 @@ private Q_SLOTS:
         QCOMPARE(programFolder(), QDir::cleanPath(home.path()));
         QCOMPARE(programFile(QStringLiteral("kvx.ini")),
                  QDir::cleanPath(home.path()) + QStringLiteral("/kvx.ini"));
+    }
+    // A folder the program makes for itself is open to its owner only; one that exists keeps
+    // its permissions.
+    void programFolderMadeForItsOwnerOnly() {
+        test::TestHome home;
+        QVERIFY(QFile::setPermissions(
+            home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                             QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const QString made = home.file(QStringLiteral("new/kvx"));
+        qputenv("KVX_HOME", made.toLocal8Bit());
+        QCOMPARE(programFile(QStringLiteral("kvx.ini")), made + QStringLiteral("/kvx.ini"));
+        const auto ownerOnly =
+            QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        QCOMPARE(QFileInfo(made).permissions() & 0x0FFF, ownerOnly);
+        QVERIFY(QFileInfo(home.file(QStringLiteral("new"))).isDir());
+        qputenv("KVX_HOME", home.path().toLocal8Bit());
+        programFolder();
+        QVERIFY(QFileInfo(home.path()).permissions() & QFileDevice::ReadOther);
     }
 };
 

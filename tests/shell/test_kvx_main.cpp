@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 
 #include "model/seams/serialport.h"
+#include "tests/storage/watched_fifo.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void menuTreeAtStart();
     void toolbarAndTabStrip();
     void startWithoutSettingsFile();
+    void settingsFileThatIsAPipe();
     void startReadsSettings();
     void startSurvivesBadKeys();
     void linkMenuTicks_data();
@@ -192,6 +194,35 @@ void TestKvxMain::startWithoutSettingsFile() {
     QCOMPARE(M.ComPort, 0);
     QCOMPARE(M.WhichSend, 0);
     QVERIFY(!QFile::exists(SettingsFile())); // created by the first write only
+    f.click(QStringLiteral("mnuFileExit"));
+    QCOMPARE(f.ui.boxes.size(), 0);
+    // It holds the factory codes: its owner's alone.
+    QCOMPARE(QFile::permissions(SettingsFile()) & 0x0FFF,
+             QFileDevice::ReadUser | QFileDevice::WriteUser);
+}
+
+// A pipe where kvx.ini belongs would hold the start for ever if it were opened: the start
+// says what it found and goes on with the defaults, and the exit cannot keep the settings.
+void TestKvxMain::settingsFileThatIsAPipe() {
+    MainWindowFixture f;
+    WatchedFifo pipe(SettingsFile());
+    QVERIFY(pipe.made());
+    f.start();
+    QCOMPARE(f.ui.titles(), QStringList{QStringLiteral("Settings File Error")});
+    QCOMPARE(f.ui.boxes[0].request.icon, Icon::Exclamation);
+    QCOMPARE(f.ui.boxes[0].request.text,
+             QStringLiteral("The settings file is not used:\r\n") + SettingsFile() +
+                 QStringLiteral("\r\n\r\nIt is a folder, a device or a pipe, not a regular "
+                                "file.\r\n\r\nKVX starts with its default settings and cannot "
+                                "keep your settings until it is removed."));
+    QCOMPARE(M.ComPort, 0);
+    f.click(QStringLiteral("mnuFileExit"));
+    QCOMPARE(f.ended, 1);
+    QCOMPARE(f.ui.titles().value(1), QStringLiteral("File Write Error"));
+    QVERIFY(f.ui.boxes[1].request.text.endsWith(
+        QStringLiteral("It is a folder, a device or a pipe, not a regular file.")));
+    QCOMPARE(pipe.openings(), 0);
+    QVERIFY(!QFileInfo(SettingsFile()).isFile());
 }
 
 void TestKvxMain::startReadsSettings() {

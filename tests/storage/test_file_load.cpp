@@ -4,7 +4,9 @@
 #include "storage/file_load.h"
 #include "storage/file_write.h"
 #include "storage/ini.h"
+#include "tests/storage/read_only_files.h"
 #include "tests/storage/storage_test_util.h"
+#include "tests/storage/watched_fifo.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <memory>
 
 using namespace kvx;
 using namespace kvx::test;
@@ -631,35 +634,151 @@ private Q_SLOTS:
         QCOMPARE(ui.boxes.size(), entries.isEmpty() ? 0 : 1);
     }
 
+    // A database the program may read but not write: every answer the load writes back holds
+    // for the session, one box says so, the load completes and saving fails as it always does.
+    void unwritableDatabaseStillLoads_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("hasRTC");
+        const QString notUpdated = QStringLiteral("DAT File Not Updated");
+        const QString versionTitle = QStringLiteral("VERSION DIFFERENCE");
+        const QString rtcTitle = QStringLiteral("RTC Installed?");
+        QTest::newRow("RTC answer")
+            << QStringList{"Version|HasRTC"} << QList<Answer>{Answer::Yes, Answer::OK} << QString()
+            << QStringList{rtcTitle, notUpdated} << "702" << true;
+        QTest::newRow("typed version, then RTC answer: one box")
+            << QStringList{"Version|FirmwareVersion", "Version|HasRTC"}
+            << QList<Answer>{Answer::Yes, Answer::OK, Answer::No} << "7.02"
+            << QStringList{versionTitle, notUpdated, rtcTitle} << "702" << false;
+        QTest::newRow("version overwritten")
+            << QStringList{"Version|FirmwareVersion=528"}
+            << QList<Answer>{Answer::Yes, Answer::Yes, Answer::OK} << QString()
+            << QStringList{versionTitle, versionTitle, notUpdated} << "701" << true;
+    }
+    void unwritableDatabaseStillLoads() {
+        QFETCH(QStringList, changes);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, version);
+        QFETCH(bool, hasRTC);
+        const QString folder = home.file(QStringLiteral("read-only"));
+        QVERIFY(QDir().mkpath(folder));
+        IniDocument doc = IniDocument::parse(valid);
+        Apply(doc, changes);
+        const QString file = place(QStringLiteral("read-only/fixed.dat"), doc.toBytes());
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+        QVERIFY(ReadOnlyFiles::openToOthers(folder, false));
+        QVERIFY(ReadOnlyFiles::openToOthers(home.path(), true)); // error.log is written there
+        QFile::remove(home.file(QStringLiteral("error.log")));
+        ScriptedUi ui;
+        CountingProgramEnd end;
+        {
+            ReadOnlyFiles readOnly;
+            QVERIFY(readOnly.permissionsApply());
+            for (Answer a : answers) ui.answer(a);
+            if (!typed.isNull()) ui.input(typed);
+            FileLoad();
+            QVERIFY(M.DatFileLoaded);
+            QCOMPARE(end.ends, 0);
+            QCOMPARE(ui.titles(), titles);
+            QCOMPARE(ui.boxes[titles.indexOf(QStringLiteral("DAT File Not Updated"))].request.text,
+                     QStringLiteral("The dat file could not be updated:\r\n") + file +
+                         QStringLiteral("\r\n\r\nYour answers hold for this session only; they "
+                                        "are not stored in the file.\r\n\r\nSaving to this "
+                                        "file will fail until it can be written (it may be "
+                                        "read-only, or its folder may not allow writing)."));
+            QCOMPARE(M.FirmwareVersion, version);
+            QCOMPARE(M.HasRTC, hasRTC);
+            QCOMPARE(readBytes(file), doc.toBytes());
+
+            ScriptedUi save;
+            QCOMPARE(FileWrite(), Failure);
+            QCOMPARE(save.titles(), QStringList(2, QLatin1String(SystemErrorTitle)));
+            QVERIFY(!M.DataSaved);
+            QCOMPARE(readBytes(file), doc.toBytes());
+        }
+        QVERIFY(QFile::setPermissions(
+            home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+
+    // A database that is no regular file, or cannot be read at all, is refused in one box
+    // before anything is asked; a pipe is never opened and error.log stays as it was.
+    void unreadableDatabaseIsRefused_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("reason");
+        const QString notRegular =
+            QStringLiteral("It is a folder, a device or a pipe, not a regular file.");
+        QTest::newRow("folder") << "folder" << notRegular;
+        QTest::newRow("device") << "device" << notRegular;
+        QTest::newRow("pipe") << "pipe" << notRegular;
+        QTest::newRow("no read permission") << "unreadable"
+                                            << "It could not be read; check that you may read it.";
+    }
+    void unreadableDatabaseIsRefused() {
+        QFETCH(QString, what);
+        QFETCH(QString, reason);
+        const QString log = home.file(QStringLiteral("error.log"));
+        QVERIFY(writeBytes(log, "previous load"));
+        QString file = home.file(QStringLiteral("refused.dat"));
+        QFile::remove(file);
+        QDir(file).removeRecursively();
+        std::unique_ptr<WatchedFifo> pipe;
+        std::unique_ptr<ReadOnlyFiles> readOnly;
+        if (what == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(file));
+        } else if (what == QLatin1String("device")) {
+            file = QStringLiteral("/dev/zero");
+        } else if (what == QLatin1String("pipe")) {
+            pipe = std::make_unique<WatchedFifo>(file);
+            QVERIFY(pipe->made());
+        } else {
+            place(QStringLiteral("refused.dat"), valid);
+            QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
+            QVERIFY(ReadOnlyFiles::openToOthers(home.path(), false));
+            readOnly = std::make_unique<ReadOnlyFiles>();
+            QVERIFY(readOnly->permissionsApply());
+        }
+        M.DatFileName = file;
+        ScriptedUi ui;
+        CountingProgramEnd end;
+        RecordingMenus menus;
+        FileLoad();
+        readOnly.reset();
+        QVERIFY(QFile::setPermissions(
+            home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+        QVERIFY(!M.DatFileLoaded);
+        QCOMPARE(end.ends, 0);
+        QCOMPARE(ui.titles(), QStringList{QStringLiteral("DAT File Not Loaded")});
+        QCOMPARE(ui.boxes[0].request.icon, Icon::Exclamation);
+        QCOMPARE(ui.boxes[0].request.text,
+                 QStringLiteral("This file cannot be loaded as a dat file:\r\n") + file +
+                     QStringLiteral("\r\n\r\n") + reason);
+        QCOMPARE(ui.beeps, 0);
+        QVERIFY(!menus.rtcEnabled);
+        QCOMPARE(readBytes(log), QByteArray("previous load"));
+        if (pipe) QCOMPARE(pipe->openings(), 0);
+    }
+
     void runtimeFailureEndsTheProgram_data() {
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QString>("location");
         QTest::newRow("log cannot be created") << "log"
                                                << "Open Error File";
-        QTest::newRow("version cannot be written back") << "version"
-                                                        << "Firmware Version";
-        QTest::newRow("RTC answer cannot be written back") << "rtc"
-                                                           << "Determine RTC";
     }
     void runtimeFailureEndsTheProgram() {
         QFETCH(QString, situation);
         QFETCH(QString, location);
         ScriptedUi ui;
         CountingProgramEnd end;
-        IniDocument doc = IniDocument::parse(valid);
         if (situation == QLatin1String("log")) {
             QFile::remove(home.file(QStringLiteral("error.log")));
             QVERIFY(QDir(home.path()).mkpath(QStringLiteral("error.log")));
             place(QStringLiteral("fatal.dat"), valid);
-        } else {
-            // A file in a folder that does not exist reads as empty and cannot be written.
-            M.DatFileName = home.file(QStringLiteral("gone/fatal.dat"));
-            if (situation == QLatin1String("version")) {
-                ui.answer(Answer::Yes);
-                ui.input(QStringLiteral("702"));
-            } else {
-                ui.answers({Answer::No, Answer::OK, Answer::Yes});
-            }
         }
         FileLoad();
         QDir(home.path()).rmdir(QStringLiteral("error.log"));

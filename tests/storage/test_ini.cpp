@@ -1,9 +1,12 @@
 #include "storage/ini.h"
+#include "tests/storage/watched_fifo.h"
 #include "tests/support/test_home.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <memory>
 
 using namespace kvx;
 using test::readBytes;
@@ -283,15 +286,49 @@ private Q_SLOTS:
                  QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup);
     }
 
-    void newDatabaseIsPrivateToItsOwner() {
-        const QString file = path(QStringLiteral("private.dat"));
+    // Databases hold the access codes, kvx.ini the factory codes.
+    void newFileIsPrivateToItsOwner_data() {
+        QTest::addColumn<IniKind>("kind");
+        QTest::newRow("database") << IniKind::Database;
+        QTest::newRow("program settings") << IniKind::ProgramSettings;
+    }
+    void newFileIsPrivateToItsOwner() {
+        QFETCH(IniKind, kind);
+        const QString file = path(QStringLiteral("private.ini"));
         QFile::remove(file);
         QCOMPARE(WriteSetting(QStringLiteral("Unlock"), QStringLiteral("Lock"), QStringLiteral("A"),
-                              file),
+                              file, kind),
                  Success);
-        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                            QFileDevice::ReadOther | QFileDevice::WriteOther;
-        QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(file) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+
+    // A pipe or a folder where the file should be: it reads as empty without being opened
+    // (a pipe would wait for a writer for ever) and is never written or replaced.
+    void nonRegularFileIsNeitherOpenedNorReplaced_data() {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("pipe") << true;
+        QTest::newRow("folder") << false;
+    }
+    void nonRegularFileIsNeitherOpenedNorReplaced() {
+        QFETCH(bool, pipe);
+        const QString file = path(QStringLiteral("odd.ini"));
+        std::unique_ptr<test::WatchedFifo> fifo;
+        if (pipe) {
+            fifo = std::make_unique<test::WatchedFifo>(file);
+            QVERIFY(fifo->made());
+        } else {
+            QVERIFY(QDir().mkpath(file));
+        }
+        const QString a = QStringLiteral("A"), k = QStringLiteral("K");
+        QCOMPARE(ReadSetting(a, k, file, IniKind::ProgramSettings), QString());
+        QVERIFY(!IniDocument::loadForUpdate(file).has_value());
+        QCOMPARE(WriteSetting(a, k, QStringLiteral("1"), file), Failure);
+        QCOMPARE(WriteSetting(a, k, std::nullopt, file), Failure);
+        QVERIFY(!IniDocument().save(file));
+        const QFileInfo after(file);
+        QVERIFY(pipe ? !after.isFile() && after.exists() : after.isDir());
+        if (fifo) QCOMPARE(fifo->openings(), 0);
+        if (!pipe) QVERIFY(QDir(file).removeRecursively());
     }
 
     void programSettingsAreUtf8() {

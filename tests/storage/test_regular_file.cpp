@@ -1,0 +1,105 @@
+// Opening the program's files: only regular files are read or written, and nothing at the
+// path is ever opened in a way that waits (a pipe) or never ends (a device).
+
+#include "storage/regular_file.h"
+#include "tests/storage/watched_fifo.h"
+#include "tests/support/test_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <memory>
+
+using namespace kvx;
+using namespace kvx::test;
+
+Q_DECLARE_METATYPE(kvx::FileOpen)
+
+class TestRegularFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opens_data() {
+        QTest::addColumn<QString>("what"); // missing, regular, folder, pipe, device
+        QTest::addColumn<bool>("writing");
+        QTest::addColumn<FileOpen>("result");
+        for (bool writing : {false, true}) {
+            const char* w = writing ? "write " : "read ";
+            auto row = [&](const char* what, FileOpen result) {
+                QTest::newRow((QByteArray(w) + what).constData())
+                    << QString::fromLatin1(what) << writing << result;
+            };
+            row("missing", writing ? FileOpen::Opened : FileOpen::Missing);
+            row("regular", FileOpen::Opened);
+            row("folder", FileOpen::NotRegular);
+            row("pipe", FileOpen::NotRegular);
+            row("device", FileOpen::NotRegular);
+        }
+    }
+    void opens() {
+        QFETCH(QString, what);
+        QFETCH(bool, writing);
+        QFETCH(FileOpen, result);
+        TestHome home;
+        QString path = home.file(QStringLiteral("file"));
+        std::unique_ptr<WatchedFifo> pipe;
+        if (what == QLatin1String("regular")) {
+            QVERIFY(writeBytes(path, "old content"));
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadOther));
+        } else if (what == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(path));
+        } else if (what == QLatin1String("pipe")) {
+            pipe = std::make_unique<WatchedFifo>(path);
+            QVERIFY(pipe->made());
+        } else if (what == QLatin1String("device")) {
+            path = QStringLiteral("/dev/null");
+        }
+        const QFileInfo before(path);
+
+        QFile file;
+        QCOMPARE(writing ? OpenRegularForWriting(file, path) : OpenRegularForReading(file, path),
+                 result);
+        QCOMPARE(file.isOpen(), result == FileOpen::Opened);
+        if (pipe) QCOMPARE(pipe->openings(), 0);
+        if (result != FileOpen::Opened) {
+            const QFileInfo after(path);
+            QCOMPARE(after.exists(), before.exists());
+            QCOMPARE(after.isFile(), before.isFile());
+            QCOMPARE(after.permissions(), before.permissions());
+            QCOMPARE(IsNonRegularFile(path), what != QLatin1String("missing"));
+            return;
+        }
+        QVERIFY(!IsNonRegularFile(path));
+        if (!writing) {
+            QCOMPARE(file.readAll(), QByteArray("old content"));
+            return;
+        }
+        // Emptied (or made) and readable by its owner only.
+        QCOMPARE(file.write("new"), 3);
+        file.close();
+        QCOMPARE(readBytes(path), QByteArray("new"));
+        QCOMPARE(QFile::permissions(path) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+
+    void failuresAsRunTimeErrors() {
+        QVERIFY_THROWS_NO_EXCEPTION(RequireOpened(FileOpen::Opened, QStringLiteral("/x")));
+        const auto number = [](FileOpen result) {
+            try {
+                RequireOpened(result, QStringLiteral("/x"));
+            } catch (const KvxError& e) {
+                return e.number();
+            }
+            return 0;
+        };
+        QCOMPARE(number(FileOpen::Missing), 53);
+        QCOMPARE(number(FileOpen::Failed), 75);
+        QCOMPARE(number(FileOpen::NotRegular), 75);
+        QCOMPARE(NotRegularFileError(QStringLiteral("/x")).description(),
+                 QStringLiteral("Path/File access error (/x is a folder, a device or a pipe, not "
+                                "a regular file)"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegularFile)
+#include "test_regular_file.moc"
