@@ -5,17 +5,18 @@ namespace moxvale {
 DataCollection::DataCollection(QObject* parent) : QObject(parent) {}
 
 bool DataCollection::Add(const QVariant& item, const QString& key) {
-    if (!key.isEmpty() && Contains(key)) return false;
+    if (!key.isEmpty()) {
+        if (index_.contains(key)) return false;
+        index_.insert(key, entries_.size());
+    }
     entries_.append({key, item});
     return true;
 }
 
 QVariant DataCollection::Item(const QVariant& indexOrKey) const {
     if (indexOrKey.typeId() == QMetaType::QString) {
-        const QString key = indexOrKey.toString();
-        for (const auto& e : entries_)
-            if (!e.key.isEmpty() && e.key == key) return e.item;
-        return {};
+        const auto it = index_.constFind(indexOrKey.toString());
+        return it == index_.cend() ? QVariant() : entries_[*it].item;
     }
     bool ok = false;
     const int index = indexOrKey.toInt(&ok);
@@ -23,10 +24,9 @@ QVariant DataCollection::Item(const QVariant& indexOrKey) const {
     return entries_[index - 1].item;
 }
 
-bool DataCollection::Contains(const QString& key) const {
-    for (const auto& e : entries_)
-        if (!e.key.isEmpty() && e.key == key) return true;
-    return false;
+void DataCollection::Clear() {
+    entries_.clear();
+    index_.clear();
 }
 
 QVariantList DataCollection::Items() const {
