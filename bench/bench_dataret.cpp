@@ -48,13 +48,14 @@ private Q_SLOTS:
         if (QDir(QStringLiteral("/dev/shm")).exists()) qputenv("TMPDIR", "/dev/shm");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("values.txt"));
-        constexpr int Runs = 5;
+        // The bare read takes well under a millisecond: more runs keep its figure steady.
+        constexpr int Runs = 10, BareRuns = 100;
         for (int entries : {5000, 10000, 20000}) {
             const QByteArray content = dataFileOf(entries);
             QVERIFY(writeFile(path, content));
 
             qsizetype sink = 0;
-            const double bare = msPerRun(Runs, [&] {
+            const double bare = msPerRun(BareRuns, [&] {
                 QFile f(path);
                 if (f.open(QIODevice::ReadOnly)) sink += QString::fromLatin1(f.readAll()).size();
             });

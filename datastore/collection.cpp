@@ -6,8 +6,11 @@ DataCollection::DataCollection(QObject* parent) : QObject(parent) {}
 
 bool DataCollection::Add(const QVariant& item, const QString& key) {
     if (!key.isEmpty()) {
-        if (index_.contains(key)) return false;
-        index_.insert(key, entries_.size());
+        // One look-up: a slot made now is new, one that was there means the key is taken.
+        const qsizetype before = index_.size();
+        qsizetype& slot = index_[key];
+        if (index_.size() == before) return false;
+        slot = entries_.size();
     }
     entries_.append({key, item});
     return true;

@@ -161,12 +161,16 @@ bool DataStore::refused(const QString& name) {
 
 void DataStore::writeFile(const QString& nameListText, const QString& dataTextText) {
     if (!usablePath()) return;
-    const QString content = quoted(BeginMarker + nameListText + EndMarker) +
-                            QStringLiteral("\r\n") + quoted(dataTextText) + QStringLiteral("\r\n");
+    // Built once in its final size: a large file is not copied piece by piece.
+    QByteArray content;
+    content.reserve(nameListText.size() + dataTextText.size() + 48);
+    content.append('"').append(BeginMarker.toLatin1()).append(nameListText.toLatin1());
+    content.append(EndMarker.toLatin1()).append("\"\r\n\"").append(dataTextText.toLatin1());
+    content.append("\"\r\n");
     // Written whole to a temporary file and renamed over the old one, so a failure part way
     // never destroys the data.
     QSaveFile f(dataFile);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content.toLatin1()) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size() || !f.commit())
         fail(QStringLiteral("could not be written: ") + f.errorString());
 }
 
@@ -219,12 +223,15 @@ bool DataStore::readFile() {
 
 void DataStore::parseIntoCollections() {
     // Each data entry once, by name, so reading costs the same for every entry whatever the
-    // file's size. The first entry of a name is the one that counts.
+    // file's size.
     DataTextScanner scan(dataText_);
+    QList<DataEntry> found;
+    for (DataEntry e; scan.next(&e);) found.append(e);
+    const qsizetype entryCount = found.size();
     QHash<QStringView, DataEntry> entries;
-    qsizetype entryCount = 0;
-    for (DataEntry e; scan.next(&e); ++entryCount)
-        if (!entries.contains(scan.name(e))) entries.insert(scan.name(e), e);
+    entries.reserve(entryCount);
+    // Back to front, so that the first entry of a name is the one kept.
+    for (auto it = found.crbegin(); it != found.crend(); ++it) entries.insert(scan.name(*it), *it);
     const bool dataClean = scan.restIsBlank();
 
     QString problem;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -401,6 +402,24 @@ private Q_SLOTS:
         s.addDataValue(QStringLiteral("alpha"));
         QVERIFY(!s.lastError().isEmpty());
         QVERIFY(!QFile::exists(s.dataFile));
+    }
+
+    // A path that names a folder can be neither read nor replaced: the host learns it.
+    void unreadableAndUnwritableFilesAreReported() {
+        const QString folder = dir_.filePath(QStringLiteral("folder.txt"));
+        QVERIFY(QDir().mkpath(folder));
+        DataStore s;
+        s.dataFile = folder;
+        s.getDataValues();
+        QVERIFY2(s.lastError().contains(QStringLiteral("cannot be read")),
+                 qPrintable(s.lastError()));
+        s.newValueData = QStringLiteral("1");
+        s.addDataValue(QStringLiteral("alpha"));
+        QVERIFY(s.lastError().contains(QStringLiteral("cannot be read")));
+        s.clearAll();
+        QVERIFY2(s.lastError().contains(QStringLiteral("could not be written")),
+                 qPrintable(s.lastError()));
+        QVERIFY(QFileInfo(folder).isDir());
     }
 
     void lfOnlyFileReadsAndLatin1Survives() {
