@@ -5,17 +5,21 @@ namespace moxvale {
 DataCollection::DataCollection(QObject* parent) : QObject(parent) {}
 
 bool DataCollection::Add(const QVariant& item, const QString& key) {
-    if (!key.isEmpty() && Contains(key)) return false;
+    if (!key.isEmpty()) {
+        // One look-up: a slot made now is new, one that was there means the key is taken.
+        const qsizetype before = index_.size();
+        qsizetype& slot = index_[key];
+        if (index_.size() == before) return false;
+        slot = entries_.size();
+    }
     entries_.append({key, item});
     return true;
 }
 
 QVariant DataCollection::Item(const QVariant& indexOrKey) const {
     if (indexOrKey.typeId() == QMetaType::QString) {
-        const QString key = indexOrKey.toString();
-        for (const auto& e : entries_)
-            if (!e.key.isEmpty() && e.key == key) return e.item;
-        return {};
+        const auto it = index_.constFind(indexOrKey.toString());
+        return it == index_.cend() ? QVariant() : entries_[*it].item;
     }
     bool ok = false;
     const int index = indexOrKey.toInt(&ok);
@@ -23,10 +27,9 @@ QVariant DataCollection::Item(const QVariant& indexOrKey) const {
     return entries_[index - 1].item;
 }
 
-bool DataCollection::Contains(const QString& key) const {
-    for (const auto& e : entries_)
-        if (!e.key.isEmpty() && e.key == key) return true;
-    return false;
+void DataCollection::Clear() {
+    entries_.clear();
+    index_.clear();
 }
 
 QVariantList DataCollection::Items() const {

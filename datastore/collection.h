@@ -4,6 +4,7 @@
 
 #include "datastore/moxvale_export.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -28,8 +29,8 @@ public:
     // A 1-based index or a key; an invalid QVariant when there is no such item.
     Q_INVOKABLE QVariant Item(const QVariant& indexOrKey) const;
     Q_INVOKABLE int Count() const { return static_cast<int>(entries_.size()); }
-    Q_INVOKABLE bool Contains(const QString& key) const;
-    Q_INVOKABLE void Clear() { entries_.clear(); }
+    Q_INVOKABLE bool Contains(const QString& key) const { return index_.contains(key); }
+    Q_INVOKABLE void Clear();
 
     // Items in insertion order, for hosts that enumerate.
     Q_INVOKABLE QVariantList Items() const;
@@ -40,6 +41,7 @@ public:
 
 private:
     QList<Entry> entries_;
+    QHash<QString, qsizetype> index_; // key -> position in entries_, so look-ups stay constant
 };
 
 } // namespace moxvale

@@ -4,14 +4,18 @@
 //   "<BEGINVALUEDECLARE>(NULL)(alpha)<ENDVALUEDECLARE>"   <- the name list
 //   "NULL (0)alpha (1) "                                  <- the data text
 //
-// Each line is enclosed in double quotes and ended by CR LF; the file is Latin-1. Two
-// buffers hold the lines as last read or written, without markers and quotes. Every
-// operation but ClearAll starts by reading the file again, so several instances may share
-// one file, the last writer winning. No widget code here.
+// Each line is enclosed in double quotes and ended by CR LF; the file is Latin-1. Nothing
+// inside a line is escaped: quote marks in names and values are kept as they are, while
+// parentheses, line breaks and characters beyond Latin-1 are refused. Two buffers hold the
+// lines as last read or written, without markers and quotes. Every operation but ClearAll
+// starts by reading the file again, so several instances may share one file, the last writer
+// winning; a file that cannot be read whole (a damaged line, a value without a name) is
+// changed by nothing but ClearAll. No widget code here.
 
 #include "datastore/collection.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -32,10 +36,12 @@ public:
     bool automaticRewrite = false;
     QString newValueData;
 
-    DataCollection* allData() const { return allData_; }
-    DataCollection* valueList() const { return valueList_; }
-    void setAllData(DataCollection* c);
-    void setValueList(DataCollection* c);
+    // A host may hand in collections of its own; the store does not own them, and falls back
+    // to its own when the host deletes one.
+    DataCollection* allData() const;
+    DataCollection* valueList() const;
+    void setAllData(DataCollection* c) { allData_ = c; }
+    void setValueList(DataCollection* c) { valueList_ = c; }
 
     void getDataValues();
     void addDataValue(const QString& name);
@@ -48,7 +54,8 @@ public:
     const QString& dataText() const { return dataText_; }
 
     // The failure of the last call that the host must learn of ("" when none): the file could
-    // be neither opened nor created, or a name or value was refused.
+    // be neither opened nor created, read or written, it is not in the form the store writes
+    // (then no call but ClearAll changes it), or a name or value was refused.
     const QString& lastError() const { return lastError_; }
 
     static const QString EmptyNameListLine; // "<BEGINVALUEDECLARE>(NULL)<ENDVALUEDECLARE>"
@@ -56,25 +63,22 @@ public:
 
 private:
     bool usablePath() const;
-    bool acceptable(const QString& text) const;
-    bool readFile(); // false when the call must end (file created, or unreadable)
+    bool refused(const QString& name); // sets lastError_ when the name or NewValueData is refused
+    bool readFile();                   // false when the call must end (file created, or unreadable)
     void parseIntoCollections();
-    void writeFile(const QString& nameListLine, const QString& dataTextLine);
+    void writeFile(const QString& nameListText, const QString& dataTextText);
     void writeBuffers() { writeFile(nameList_, dataText_); }
+    void fail(const QString& why);
+    void notReadWhole(const QString& problem);
 
     QString nameList_;
     QString dataText_;
     QString lastError_;
-    DataCollection* allData_;
-    DataCollection* valueList_;
+    QPointer<DataCollection> allData_;
+    QPointer<DataCollection> valueList_;
     DataCollection ownedAllData_;
     DataCollection ownedValueList_;
     MessageHook messageHook_;
 };
-
-// Finds the entry for name in a data text: the position where the entry starts and the
-// position of its closing ")"; false when no whole entry carries that name.
-MOXVALE_EXPORT bool findDataEntry(const QString& dataText, const QString& name, qsizetype* start,
-                                  qsizetype* close);
 
 } // namespace moxvale

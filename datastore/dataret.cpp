@@ -5,7 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace moxvale {
+using moxvale::DataCollection;
+using moxvale::DataStore;
 
 DataRet::DataRet(QWidget* parent) : QWidget(parent) {
     // Always the size of its picture, whatever the host asks.
@@ -19,7 +20,7 @@ DataRet::DataRet(QWidget* parent) : QWidget(parent) {
 DataRet::~DataRet() = default;
 
 void DataRet::setEnabledProperty(bool on) {
-    if (on == isEnabled()) return;
+    if (on == Enabled()) return;
     setEnabled(on);
     Q_EMIT EnabledChanged();
 }
@@ -124,5 +125,3 @@ void DataRet::mouseReleaseEvent(QMouseEvent* event) {
         GetDataValues();
     QWidget::mouseReleaseEvent(event);
 }
-
-} // namespace moxvale

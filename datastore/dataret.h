@@ -3,14 +3,15 @@
 // its host. The host sets DataFile, puts a value in NewValueData and calls the methods by
 // name; a click on the control reads the file (GetDataValues). The control has no events:
 // its only signals report property changes to the host.
+//
+// The class lives outside any namespace: forms and hosts name it by its class name, and that
+// name ("DataRet") is the one the Designer plugin registers and saves in forms.
 
 #include "datastore/collection.h"
 #include "datastore/datafile.h"
 
 #include <QVariant>
 #include <QWidget>
-
-namespace moxvale {
 
 class MOXVALE_EXPORT DataRet : public QWidget {
     Q_OBJECT
@@ -44,7 +45,8 @@ public:
     explicit DataRet(QWidget* parent = nullptr);
     ~DataRet() override;
 
-    bool Enabled() const { return isEnabled(); }
+    // The control's own state, whatever its parents' (a disabled form disables it too).
+    bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
     void setEnabledProperty(bool on);
     QVariant DataFile() const { return store_.dataFile; }
     void setDataFile(const QVariant& path);
@@ -52,10 +54,10 @@ public:
     void setAutomaticRewrite(bool on);
     QString NewValueData() const { return store_.newValueData; }
     void setNewValueData(const QString& value);
-    DataCollection* AllData() const { return store_.allData(); }
-    void setAllData(DataCollection* c);
-    DataCollection* ValueList() const { return store_.valueList(); }
-    void setValueList(DataCollection* c);
+    moxvale::DataCollection* AllData() const { return store_.allData(); }
+    void setAllData(moxvale::DataCollection* c);
+    moxvale::DataCollection* ValueList() const { return store_.valueList(); }
+    void setValueList(moxvale::DataCollection* c);
     // Why the last call failed, "" when it did not.
     QString LastError() const { return store_.lastError(); }
 
@@ -66,7 +68,7 @@ public:
     Q_INVOKABLE QVariant GetDataValues();
 
     // The box shown for an ambiguous name; replaceable so hosts and tests can take it.
-    void setMessageHook(DataStore::MessageHook hook);
+    void setMessageHook(moxvale::DataStore::MessageHook hook);
 
     QSize sizeHint() const override { return {32, 32}; }
     static QPixmap picture();
@@ -84,10 +86,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    DataStore store_;
+    moxvale::DataStore store_;
 };
 
-} // namespace moxvale
-
-// Forms and hosts name the control by its plain class name.
-using DataRet = moxvale::DataRet;
+namespace moxvale {
+using DataRet = ::DataRet;
+}

@@ -4,6 +4,7 @@
 #include "datastore/datafile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -33,6 +34,13 @@ QString collectionsAgree(const DataStore& s) {
     return {};
 }
 
+QHash<QString, QString> valuesByName(const DataStore& s) {
+    QHash<QString, QString> out;
+    for (const auto& e : *s.allData())
+        if (!e.key.isEmpty()) out.insert(e.key, e.item.toString());
+    return out;
+}
+
 } // namespace
 
 QString CheckDataFile(const QByteArray& input) {
@@ -60,6 +68,7 @@ QString CheckDataFile(const QByteArray& input) {
     if (QString e = collectionsAgree(store); !e.isEmpty()) return e;
 
     const QByteArray before = fileBytes(path);
+    const QHash<QString, QString> heldBefore = valuesByName(store);
     switch (op >= 'A' && op <= 'Z' ? op - 'A' + 'a' : op) {
     case 'a':
         store.addDataValue(name);
@@ -94,6 +103,11 @@ QString CheckDataFile(const QByteArray& input) {
     if (reader.nameList() != store.nameList() || reader.dataText() != store.dataText())
         return QStringLiteral("the file written reads back differently");
     if (QString e = collectionsAgree(reader); !e.isEmpty()) return e;
+    // A call that wrote keeps every entry it did not name.
+    const QHash<QString, QString> heldAfter = valuesByName(reader);
+    for (auto it = heldBefore.cbegin(); it != heldBefore.cend(); ++it)
+        if (it.key() != name && heldAfter.value(it.key()) != it.value())
+            return QStringLiteral("writing lost or changed an entry it did not name");
     return {};
 }
 

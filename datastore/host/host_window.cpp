@@ -41,6 +41,9 @@ HostWindow::HostWindow(QWidget* form, QWidget* control, QWidget* parent)
     : QWidget(parent), control_(control) {
     setWindowTitle(QStringLiteral("DataRet Host"));
     auto* layout = new QVBoxLayout(this);
+    // A form whose widgets were placed by hand has no layout: keep the size it was drawn at, so
+    // the control stays in view.
+    if (!form->layout()) form->setMinimumSize(form->size());
     layout->addWidget(form);
 
     auto* props = new QGroupBox(QStringLiteral("Properties"));

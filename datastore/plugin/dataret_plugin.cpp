@@ -6,8 +6,9 @@
 
 DataRetPlugin::DataRetPlugin(QObject* parent) : QObject(parent) {}
 
+// The control's class name: Designer saves it in forms and hosts create the control by it.
 QString DataRetPlugin::name() const {
-    return QStringLiteral("DataRet");
+    return QString::fromLatin1(DataRet::staticMetaObject.className());
 }
 QString DataRetPlugin::group() const {
     return QStringLiteral("Moxvale");
@@ -22,13 +23,13 @@ QString DataRetPlugin::includeFile() const {
     return QStringLiteral("datastore/dataret.h");
 }
 QIcon DataRetPlugin::icon() const {
-    return QIcon(moxvale::DataRet::picture());
+    return QIcon(DataRet::picture());
 }
 bool DataRetPlugin::isContainer() const {
     return false;
 }
 QWidget* DataRetPlugin::createWidget(QWidget* parent) {
-    return new moxvale::DataRet(parent);
+    return new DataRet(parent);
 }
 bool DataRetPlugin::isInitialized() const {
     return initialized_;

@@ -1,10 +1,32 @@
+#include "datastore/collection.h"
+#include "datastore/host/form_loader.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
+#include <QPluginLoader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUiLoader>
+#include <QVBoxLayout>
+#include <QtDesigner/QFormBuilder>
+#include <QtUiPlugin/QDesignerCustomWidgetInterface>
+
+namespace {
+
+// The control's Designer plugin, loaded as Designer loads it.
+QDesignerCustomWidgetInterface* designerPlugin() {
+    const QDir dir(qEnvironmentVariable("MOXVALE_PLUGIN_DIR"));
+    for (const QString& file : dir.entryList(QDir::Files)) {
+        QPluginLoader plugin(dir.filePath(file));
+        if (auto* i = qobject_cast<QDesignerCustomWidgetInterface*>(plugin.instance())) return i;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 // The control is reached only as a host reaches it: sited by class name from a form, driven
 // through its properties and its methods by name.
@@ -24,6 +46,123 @@ private Q_SLOTS:
         QUiLoader loader;
         loader.addPluginPath(qEnvironmentVariable("MOXVALE_PLUGIN_DIR"));
         QVERIFY(loader.availableWidgets().contains(QStringLiteral("DataRet")));
+    }
+
+    // Designer warns of a mismatch and saves the widget's own class name when they differ; the
+    // host creates the control by the plugin's name and the built program includes its header.
+    void pluginNamesTheControlByItsClassAndHeader() {
+        QDesignerCustomWidgetInterface* plugin = designerPlugin();
+        QVERIFY(plugin);
+        QScopedPointer<QWidget> made(plugin->createWidget(nullptr));
+        QCOMPARE(plugin->name(), QString::fromLatin1(made->metaObject()->className()));
+        QVERIFY(plugin->domXml().contains(QStringLiteral("class=\"") + plugin->name() +
+                                          QLatin1Char('"')));
+        QVERIFY2(QFile::exists(QStringLiteral(MOXVALE_SOURCE_DIR "/") + plugin->includeFile()),
+                 qPrintable(plugin->includeFile()));
+    }
+
+    // A form holding the control, written by Designer's form builder, sites in the host with the
+    // properties it was saved with; so does one saved under the earlier scoped class name.
+    void formSavedByDesignerSitesInTheHost_data() {
+        QTest::addColumn<bool>("earlierName");
+        QTest::newRow("as saved") << false;
+        QTest::newRow("saved as moxvale::DataRet") << true;
+    }
+    void formSavedByDesignerSitesInTheHost() {
+        QFETCH(bool, earlierName);
+        QDesignerCustomWidgetInterface* plugin = designerPlugin();
+        QVERIFY(plugin);
+        QWidget form;
+        form.setObjectName(QStringLiteral("Form"));
+        auto* layout = new QVBoxLayout(&form);
+        layout->setObjectName(QStringLiteral("layout"));
+        QWidget* placed = plugin->createWidget(&form);
+        placed->setObjectName(QStringLiteral("keeper"));
+        layout->addWidget(placed);
+        placed->setProperty("DataFile", QStringLiteral("kept-values.txt"));
+        placed->setProperty("AutomaticRewrite", true);
+        placed->setProperty("Enabled", false);
+
+        QBuffer saved;
+        QVERIFY(saved.open(QIODevice::WriteOnly));
+        QFormBuilder().save(&saved, &form);
+        QByteArray ui = saved.data();
+        QVERIFY2(ui.contains("<widget class=\"DataRet\" name=\"keeper\">"), ui.constData());
+        if (earlierName) {
+            ui.replace("class=\"DataRet\"", "class=\"moxvale::DataRet\"");
+            const qsizetype from = ui.indexOf("<customwidgets>");
+            if (from >= 0) ui.remove(from, ui.indexOf("</customwidgets>") + 16 - from);
+        }
+
+        QBuffer file(&ui);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const SitedForm sited =
+            loadDataRetForm(&file, {qEnvironmentVariable("MOXVALE_PLUGIN_DIR")});
+        QScopedPointer<QWidget> owner(sited.form);
+        QVERIFY2(sited.control, qPrintable(sited.error));
+        QCOMPARE(sited.control->objectName(), QStringLiteral("keeper"));
+        QCOMPARE(sited.control->property("DataFile").toString(), QStringLiteral("kept-values.txt"));
+        QCOMPARE(sited.control->property("AutomaticRewrite").toBool(), true);
+        QCOMPARE(sited.control->property("Enabled").toBool(), false);
+        QCOMPARE(sited.control->size(), QSize(32, 32));
+    }
+
+    // Enabled is the control's own state: a form disabled around it neither hides nor loses it.
+    void enabledIsTheControlsOwnState() {
+        QUiLoader loader;
+        loader.addPluginPath(qEnvironmentVariable("MOXVALE_PLUGIN_DIR"));
+        QWidget form;
+        QWidget* control = loader.createWidget(QStringLiteral("DataRet"), &form);
+        QVERIFY(control);
+        QSignalSpy spy(control, SIGNAL(EnabledChanged()));
+
+        form.setEnabled(false);
+        QCOMPARE(control->property("Enabled").toBool(), true);
+        control->setProperty("Enabled", false);
+        QCOMPARE(spy.count(), 1);
+        form.setEnabled(true);
+        QCOMPARE(control->property("Enabled").toBool(), false);
+        QVERIFY(!control->isEnabled());
+
+        form.setEnabled(false);
+        control->setProperty("Enabled", true);
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(control->property("Enabled").toBool(), true);
+        QVERIFY(!control->isEnabled());
+        form.setEnabled(true);
+        QVERIFY(control->isEnabled());
+    }
+
+    // A host may hand the control collections of its own and delete them later; the control
+    // then fills its own again.
+    void hostCollectionsMayBeDeleted() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("values.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\"<BEGINVALUEDECLARE>(a)<ENDVALUEDECLARE>\"\r\n\"a (1) \"\r\n");
+        f.close();
+        QUiLoader loader;
+        loader.addPluginPath(qEnvironmentVariable("MOXVALE_PLUGIN_DIR"));
+        QScopedPointer<QWidget> control(loader.createWidget(QStringLiteral("DataRet")));
+        QVERIFY(control);
+        control->setProperty("DataFile", path);
+        auto* values = new moxvale::DataCollection;
+        auto* names = new moxvale::DataCollection;
+        QVERIFY(control->setProperty("AllData", QVariant::fromValue(values)));
+        QVERIFY(control->setProperty("ValueList", QVariant::fromValue(names)));
+        QVERIFY(QMetaObject::invokeMethod(control.data(), "GetDataValues"));
+        QCOMPARE(values->Item(QStringLiteral("a")).toString(), QStringLiteral("1"));
+        QCOMPARE(names->Count(), 1);
+
+        delete values;
+        delete names;
+        QVERIFY(QMetaObject::invokeMethod(control.data(), "GetDataValues"));
+        for (const char* collection : {"AllData", "ValueList"}) {
+            auto* c = control->property(collection).value<moxvale::DataCollection*>();
+            QVERIFY(c);
+            QCOMPARE(c->Count(), 1);
+        }
     }
 
     void sitedWithSavedPropertiesAndDrivenByName() {

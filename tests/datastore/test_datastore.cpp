@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -198,29 +199,198 @@ private Q_SLOTS:
     }
 
     void unsafeNamesAndValuesAreRefused_data() {
+        QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("value");
-        QTest::newRow("paren in name") << "a(b"
-                                       << "1";
-        QTest::newRow("close paren in value") << "a"
-                                              << "1)";
-        QTest::newRow("quote in value") << "a"
-                                        << "say \"hi\"";
-        QTest::newRow("line break in name") << "a\r\nb"
-                                            << "1";
-        QTest::newRow("empty name") << ""
-                                    << "1";
+        QTest::addColumn<QString>("why");
+        QTest::newRow("paren in name") << "add"
+                                       << "a(b"
+                                       << "1"
+                                       << "parenthesis";
+        QTest::newRow("close paren in value") << "rewrite"
+                                              << "alpha"
+                                              << "1)"
+                                              << "parenthesis";
+        QTest::newRow("line break in name") << "add"
+                                            << "a\r\nb"
+                                            << "1"
+                                            << "line break";
+        QTest::newRow("empty name") << "add"
+                                    << ""
+                                    << "1"
+                                    << "empty";
+        QTest::newRow("name marker in value") << "add"
+                                              << "b"
+                                              << "x<BEGINVALUEDECLARE>"
+                                              << "<BEGINVALUEDECLARE>";
+        // Beyond Latin-1 the file would hold something else ("5?", "?uro").
+        QTest::newRow("euro in value")
+            << "add"
+            << "price" << QStringLiteral("5\u20ac") << QStringLiteral("\u20ac");
+        QTest::newRow("euro in name")
+            << "add" << QStringLiteral("\u20acuro") << "1" << QStringLiteral("\u20ac");
+        QTest::newRow("euro in rewritten value")
+            << "rewrite"
+            << "alpha" << QStringLiteral("5\u20ac") << QStringLiteral("\u20ac");
+        QTest::newRow("emoji in value (surrogate pair)")
+            << "add"
+            << "b" << QStringLiteral("\U0001F600") << "Latin-1";
     }
     void unsafeNamesAndValuesAreRefused() {
+        QFETCH(QString, operation);
         QFETCH(QString, name);
         QFETCH(QString, value);
+        QFETCH(QString, why);
         writeFileBytes(path_, twoLines("(alpha)", "alpha (1) "));
         DataStore s;
         s.dataFile = path_;
         s.newValueData = value;
-        s.addDataValue(name);
-        QVERIFY(!s.lastError().isEmpty());
+        if (operation == QLatin1String("add"))
+            s.addDataValue(name);
+        else
+            s.rewriteDataValue(name);
+        QVERIFY2(s.lastError().contains(why), qPrintable(s.lastError()));
         QCOMPARE(fileBytes(path_), twoLines("(alpha)", "alpha (1) "));
+    }
+
+    // Quote marks need no escaping: a line's text runs from its first to its last character.
+    void quotesAreKeptWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quoted word in value") << "greeting"
+                                              << "say \"hi\"";
+        QTest::newRow("value is one quote") << "q"
+                                            << "\"";
+        QTest::newRow("value is two quotes") << "q"
+                                             << "\"\"";
+        QTest::newRow("name starts with a quote") << "\"q"
+                                                  << "\"1";
+        QTest::newRow("name ends with a quote") << "q\""
+                                                << "1\"";
+    }
+    void quotesAreKeptWhole() {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        for (bool emptyFirst : {true, false}) {
+            // With the file's own first entry, and with the quoted entry first on its lines.
+            QFile::remove(path_);
+            DataStore s;
+            s.dataFile = path_;
+            if (emptyFirst) s.clearAll();
+            s.newValueData = value;
+            s.addDataValue(name);
+            QVERIFY2(s.lastError().isEmpty(), qPrintable(s.lastError()));
+            s.newValueData = QStringLiteral("after");
+            s.addDataValue(QStringLiteral("tail"));
+
+            DataStore reader;
+            reader.dataFile = path_;
+            reader.getDataValues();
+            QVERIFY2(reader.lastError().isEmpty(), qPrintable(reader.lastError()));
+            QCOMPARE(reader.allData()->Item(name).toString(), value);
+            QCOMPARE(reader.allData()->Item(QStringLiteral("tail")).toString(),
+                     QStringLiteral("after"));
+
+            reader.newValueData = value + value;
+            reader.rewriteDataValue(name);
+            s.getDataValues();
+            QCOMPARE(s.allData()->Item(name).toString(), value + value);
+            s.removeDataValue(name);
+            QCOMPARE(names(s).contains(name), false);
+            QCOMPARE(s.allData()->Item(QStringLiteral("tail")).toString(), QStringLiteral("after"));
+        }
+    }
+
+    // A file the store cannot read whole is left as it is by every call but ClearAll, and the
+    // host learns why; what could be read is still read.
+    void fileNotReadWholeIsNeverOverwritten_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("readable");
+        QTest::newRow("name line shorter than its markers")
+            << QByteArray("\"<BEGINVALUEDECLARE>\"\r\n\"a (1) \"\r\n") << QStringList();
+        QTest::newRow("no name line") << QByteArray("\"a (1) \"\r\n") << QStringList();
+        QTest::newRow("name without value") << twoLines("(a)(b)", "a (1) ") << QStringList({"a=1"});
+        QTest::newRow("value not listed")
+            << twoLines("(a)", "a (1) b (2) ") << QStringList({"a=1"});
+        QTest::newRow("text after the last value")
+            << twoLines("(a)", "a (1) stray") << QStringList({"a=1"});
+        QTest::newRow("text between names")
+            << twoLines("(a)x(b)", "a (1) b (2) ") << QStringList({"a=1"});
+        QTest::newRow("name listed twice")
+            << twoLines("(a)(a)", "a (1) a (2) ") << QStringList({"a=1"});
+        QTest::newRow("two value lines")
+            << QByteArray(twoLines("(b)", "a (1) ") + "\"b (2) \"\r\n") << QStringList({"b=2"});
+        // An empty line after the file's two lines would be read as its line of values.
+        QTest::newRow("empty line at the end")
+            << QByteArray(twoLines("(a)", "a (1) ") + "\r\n") << QStringList();
+    }
+    void fileNotReadWholeIsNeverOverwritten() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, readable);
+        writeFileBytes(path_, file);
+        DataStore s;
+        Boxes boxes;
+        boxes.attach(s);
+        s.dataFile = path_;
+        s.getDataValues();
+        QVERIFY2(s.lastError().contains(QStringLiteral("cannot be read whole")),
+                 qPrintable(s.lastError()));
+        QCOMPARE(values(s), readable);
+
+        s.newValueData = QStringLiteral("9");
+        s.automaticRewrite = true;
+        for (const char* name : {"c", "a", "b"}) {
+            s.addDataValue(QString::fromLatin1(name));
+            QVERIFY(!s.lastError().isEmpty());
+            s.rewriteDataValue(QString::fromLatin1(name));
+            QVERIFY(!s.lastError().isEmpty());
+            s.removeDataValue(QString::fromLatin1(name));
+            QVERIFY(!s.lastError().isEmpty());
+        }
+        QCOMPARE(fileBytes(path_), file);
+        QVERIFY(boxes.shown.isEmpty());
+
+        s.clearAll();
+        QVERIFY(s.lastError().isEmpty());
+        QCOMPARE(fileBytes(path_), twoLines("(NULL)", "NULL (0)"));
+    }
+
+    void nameLineWithoutQuotesReadsAndIsKept() {
+        writeFileBytes(path_, "<BEGINVALUEDECLARE>(a)<ENDVALUEDECLARE>\r\n\"a (1) \"\r\n");
+        DataStore s;
+        s.dataFile = path_;
+        s.newValueData = QStringLiteral("2");
+        s.addDataValue(QStringLiteral("b"));
+        QVERIFY2(s.lastError().isEmpty(), qPrintable(s.lastError()));
+        QCOMPARE(fileBytes(path_), twoLines("(a)(b)", "a (1) b (2) "));
+    }
+
+    // Names that are the start of other names, and values that are other names, at a size
+    // where every look-up goes through the index.
+    void manyEntriesReadBackEach() {
+        DataStore s;
+        s.dataFile = path_;
+        QByteArray names = "(NULL)", data = "NULL (0)";
+        for (int i = 1; i <= 2000; ++i) {
+            const QByteArray n = "n" + QByteArray::number(i);
+            names += "(" + n + ")";
+            data += n + " (n" + QByteArray::number(i * 10) + ") ";
+        }
+        writeFileBytes(path_, twoLines(names.constData(), data.constData()));
+        s.getDataValues();
+        QVERIFY2(s.lastError().isEmpty(), qPrintable(s.lastError()));
+        QCOMPARE(s.valueList()->Count(), 2001);
+        QCOMPARE(s.valueList()->Item(2).toString(), QStringLiteral("n1"));
+        QCOMPARE(s.allData()->Item(QStringLiteral("n1")).toString(), QStringLiteral("n10"));
+        QCOMPARE(s.allData()->Item(QStringLiteral("n10")).toString(), QStringLiteral("n100"));
+        QCOMPARE(s.allData()->Item(QStringLiteral("n2000")).toString(), QStringLiteral("n20000"));
+        s.newValueData = QStringLiteral("x");
+        s.rewriteDataValue(QStringLiteral("n100"));
+        s.removeDataValue(QStringLiteral("n10"));
+        QCOMPARE(s.valueList()->Count(), 2000);
+        QCOMPARE(s.allData()->Item(QStringLiteral("n100")).toString(), QStringLiteral("x"));
+        QCOMPARE(s.allData()->Item(QStringLiteral("n1")).toString(), QStringLiteral("n10"));
+        QVERIFY(!s.allData()->Contains(QStringLiteral("n10")));
     }
 
     void fileThatCannotBeCreatedIsReported() {
@@ -232,6 +402,24 @@ private Q_SLOTS:
         s.addDataValue(QStringLiteral("alpha"));
         QVERIFY(!s.lastError().isEmpty());
         QVERIFY(!QFile::exists(s.dataFile));
+    }
+
+    // A path that names a folder can be neither read nor replaced: the host learns it.
+    void unreadableAndUnwritableFilesAreReported() {
+        const QString folder = dir_.filePath(QStringLiteral("folder.txt"));
+        QVERIFY(QDir().mkpath(folder));
+        DataStore s;
+        s.dataFile = folder;
+        s.getDataValues();
+        QVERIFY2(s.lastError().contains(QStringLiteral("cannot be read")),
+                 qPrintable(s.lastError()));
+        s.newValueData = QStringLiteral("1");
+        s.addDataValue(QStringLiteral("alpha"));
+        QVERIFY(s.lastError().contains(QStringLiteral("cannot be read")));
+        s.clearAll();
+        QVERIFY2(s.lastError().contains(QStringLiteral("could not be written")),
+                 qPrintable(s.lastError()));
+        QVERIFY(QFileInfo(folder).isDir());
     }
 
     void lfOnlyFileReadsAndLatin1Survives() {

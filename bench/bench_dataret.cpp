@@ -1,0 +1,88 @@
+// Reading a DataRet data file of 5,000, 10,000 and 20,000 entries into the control's two
+// collections, and adding one entry to it, against a bare read of the same file (open, read,
+// decode). The host's window waits for every call, so the cost must grow with the file's size
+// and stay small: 20,000 entries read well under 100 ms.
+
+#include "datastore/datafile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace moxvale;
+
+namespace {
+
+QByteArray dataFileOf(int entries) {
+    QByteArray names = "\"<BEGINVALUEDECLARE>(NULL)", data = "\"NULL (0)";
+    for (int i = 1; i <= entries; ++i) {
+        const QByteArray n = "entry" + QByteArray::number(i);
+        names += "(" + n + ")";
+        data += n + " (value of " + n + ") ";
+    }
+    return names + "<ENDVALUEDECLARE>\"\r\n" + data + "\"\r\n";
+}
+
+template <typename F> double msPerRun(int runs, F&& body) {
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < runs; ++i) body();
+    return double(t.nsecsElapsed()) / 1e6 / runs;
+}
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
+}
+
+} // namespace
+
+class BenchDataRet : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void figures() {
+        if (QDir(QStringLiteral("/dev/shm")).exists()) qputenv("TMPDIR", "/dev/shm");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("values.txt"));
+        // The bare read takes well under a millisecond: more runs keep its figure steady.
+        constexpr int Runs = 10, BareRuns = 100;
+        for (int entries : {5000, 10000, 20000}) {
+            const QByteArray content = dataFileOf(entries);
+            QVERIFY(writeFile(path, content));
+
+            qsizetype sink = 0;
+            const double bare = msPerRun(BareRuns, [&] {
+                QFile f(path);
+                if (f.open(QIODevice::ReadOnly)) sink += QString::fromLatin1(f.readAll()).size();
+            });
+            QVERIFY(sink > 0);
+            DataStore store;
+            store.dataFile = path;
+            const double read = msPerRun(Runs, [&] { store.getDataValues(); });
+            QCOMPARE(store.valueList()->Count(), entries + 1);
+            QVERIFY(store.lastError().isEmpty());
+            std::printf("DataRet GetDataValues, %d entries: %.2f ms; bare read of the same file "
+                        "(baseline) %.2f ms; ratio %.1f; target < 100 ms (%s)\n",
+                        entries, read, bare, read / bare, read < 100 ? "met" : "NOT met");
+
+            // Each add reads the file, then writes it whole.
+            int n = 0;
+            store.newValueData = QStringLiteral("new");
+            const double add = msPerRun(Runs, [&] {
+                store.addDataValue(QStringLiteral("added") + QString::number(++n) +
+                                   QStringLiteral("x"));
+            });
+            QVERIFY(store.lastError().isEmpty());
+            std::printf("DataRet AddDataValue, %d entries: %.2f ms; bare read of the same file "
+                        "(baseline) %.2f ms; ratio %.1f\n",
+                        entries, add, bare, add / bare);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(BenchDataRet)
+#include "bench_dataret.moc"
