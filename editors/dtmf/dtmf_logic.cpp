@@ -79,18 +79,22 @@ DTMFLogic::DTMFLogic(QObject* parent)
     : EditorLogic(EditorId::DTMF, dtmfFields(kvx::DTMFMemoryCount()), parent),
       DTMFMemoryCount(kvx::DTMFMemoryCount()), memory_(findField(QStringLiteral("DTMFSet"), 1)) {}
 
-void DTMFLogic::loadWorkingCopy() {
-    EditorLogic::loadWorkingCopy();
-    warned_.clear();
-}
-
 void DTMFLogic::setDigitCounter(const QString& keys) {
     DigitCounter = CountDTMFKeys(keys);
     Q_EMIT digitCounterChanged();
 }
 
+QString DTMFLogic::warningKey(int element) const {
+    return QString::number(element) + QLatin1Char(':') + working(memory_, element);
+}
+
 void DTMFLogic::changed(const Field& field, int element) {
-    if (&field == &this->field(memory_)) setDigitCounter(working(memory_, element));
+    if (&field != &this->field(memory_)) return;
+    setDigitCounter(working(memory_, element));
+    // The memory told of last, typed into again: its next check tells the warning afresh. Left
+    // again as it was told, also once applied, it is not told twice.
+    const QString memoryTag = QString::number(element) + QLatin1Char(':');
+    if (warned_.startsWith(memoryTag) && warned_ != warningKey(element)) warned_.clear();
 }
 
 void DTMFLogic::DTMFSet_GotFocus(int i) {
@@ -117,14 +121,24 @@ bool DTMFLogic::validateElement(int f, int element) {
     setDigitCounter(spaced);
     if (IsInvalidDTMFSequence(spaced) != 0) return refuse(messageFor(f, element));
 
+    const QString warnedBefore = warned_;
     const QString refusal = CheckTerminators(
         spaced, QStringLiteral("The DTMF string"),
         {QStringLiteral("Change the Terminator before trying to upload the new DTMF strings or "
                         "else change the DTMF strings")},
-        QStringLiteral("DTMF Strings"), QString::number(element) + QLatin1Char(':') + spaced,
-        warned_);
+        QStringLiteral("DTMF Strings"), warningKey(element), warned_);
     if (!refusal.isEmpty()) return refuse(refusal);
+    if (warned_ != warnedBefore) focusAfterWarning(f, element);
     return true;
+}
+
+void DTMFLogic::focusAfterWarning(int f, int element) {
+    // The memory is accepted, yet the user is brought back to it. A press that caused the
+    // check still moves the focus after it, so the focus is given back once more when that
+    // press has been handled.
+    Q_EMIT focusRequested(f, element);
+    QMetaObject::invokeMethod(
+        this, [this, f, element] { Q_EMIT focusRequested(f, element); }, Qt::QueuedConnection);
 }
 
 } // namespace kvx

@@ -37,15 +37,18 @@ Q_SIGNALS:
     void digitCounterChanged();
 
 protected:
-    void loadWorkingCopy() override;
     void changed(const Field& field, int element) override;
     bool validateElement(int f, int element) override;
 
 private:
     void setDigitCounter(const QString& keys);
+    // "memory:text", as the current-terminator warning is told for.
+    QString warningKey(int element) const;
+    // After the current-terminator warning the memory's box gets the focus.
+    void focusAfterWarning(int f, int element);
 
     int memory_ = -1;
-    QString warned_; // memory and text the current-terminator warning was last shown for
+    QString warned_; // the key of the memory the warning was last told for
 };
 
 } // namespace kvx

@@ -14,6 +14,7 @@
 #include "storage/file_load.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace kvx {
 
@@ -98,6 +99,28 @@ int MacrosLogic::elementOnShow(const Field& field) const {
 void MacrosLogic::setCharCounter(const QString& macro) {
     CharCounter = MacroMemoryBytes(macro);
     Q_EMIT charCounterChanged();
+}
+
+void MacrosLogic::display() {
+    // Showing a value in a macro box is a Change of that box: the counter ends on the last box
+    // whose text the display changed (after an erase "NONE STORED", 0) and keeps its number
+    // when none did.
+    const auto eachMacroBox = [this](const auto& visit) {
+        for (int f : {MacroSet, ShortMacroSet})
+            for (int i = firstControl(f); i <= lastControl(f); ++i) visit(f, i);
+    };
+    QStringList before;
+    eachMacroBox([&](int f, int i) { before.append(controlText(f, i)); });
+    EditorLogic::display();
+    std::optional<QString> last;
+    qsizetype n = 0;
+    eachMacroBox([&](int f, int i) {
+        if (controlText(f, i) != before.at(n++)) last = working(f, element(f, i));
+    });
+    if (last)
+        setCharCounter(*last);
+    else
+        Q_EMIT charCounterChanged();
 }
 
 void MacrosLogic::changed(const Field& field, int element) {

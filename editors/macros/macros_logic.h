@@ -52,6 +52,7 @@ Q_SIGNALS:
     void onShowChanged();
 
 protected:
+    void display() override;
     int elementOnShow(const Field& field) const override;
     void changed(const Field& field, int element) override;
     bool validateElement(int f, int element) override;

@@ -11,7 +11,6 @@
 #include "model/system_error.h"
 #include "model/text.h"
 #include "model/validators.h"
-#include "storage/factory_codes.h"
 #include "storage/ini.h"
 
 #include <QScopeGuard>
@@ -154,7 +153,7 @@ bool UnlockLogic::conflictFree(int item) {
     if (isUnlock(item))
         MsgBox(QStringLiteral("Port ") + portOf(item) +
                    QStringLiteral(" Unlock Code cannot contain the Terminator Digit'") +
-                   MaskedCode(AsciiUpper(TrimBlanks(terminator))) + QLatin1Char('\''),
+                   AsciiUpper(TrimBlanks(terminator)) + QLatin1Char('\''),
                Buttons::OK, Icon::Exclamation,
                QStringLiteral("Unlock Code and Terminator Conflict"));
     else

@@ -58,8 +58,7 @@ public:
     // -1 nothing unapplied; 1, 2 or 3 after an edit of an unlock, the lock or the terminator box.
     int UnlockPendingEdit = -1;
 
-    // What the boxes show. The Current column shows each current code masked: access codes
-    // are shown in the clear only in the boxes the user types them into.
+    // What the boxes show: the current codes and the new codes as typed, all in the clear.
     QString currentText(int item) const;
     QString newText(int item) const { return newText_[item]; }
     bool isRed(int item) const { return !Entered[item].isEmpty(); }

@@ -5,9 +5,11 @@
 #include "model/tables/program_init.h"
 #include "tests/editors/window_driver.h"
 
+#include <QDialog>
 #include <QListWidget>
 
 using namespace kvx;
+using kvx::test::ScriptedUi;
 using kvx::test::WindowDriver;
 
 namespace {
@@ -27,6 +29,47 @@ void loadDTMFModel(bool hasRTC) {
     M.NewTerminator.clear();
     M.DatFileLoaded = true;
 }
+
+// Boxes as the window system shows them: modal, with events handled while one is up. Each
+// is answered and recorded by `record`.
+class ModalBoxes final : public UserInteraction {
+public:
+    explicit ModalBoxes(ScriptedUi& record) : record_(record) { setUi(this); }
+    ~ModalBoxes() override { setUi(&record_); }
+    ModalBoxes(const ModalBoxes&) = delete;
+    ModalBoxes& operator=(const ModalBoxes&) = delete;
+
+    Answer messageBox(const MessageBoxRequest& request) override {
+        QWidget* active = QApplication::activeWindow();
+        {
+            QDialog box;
+            box.setModal(true);
+            box.show();
+            for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        }
+        if (active) { // the window system gives the window back its activation
+            active->activateWindow();
+            if (!QTest::qWaitForWindowActive(active)) qWarning("the window did not come back");
+        }
+        return record_.messageBox(request);
+    }
+    std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                    const QString& defaultText) override {
+        return record_.inputBox(prompt, title, defaultText);
+    }
+    QString chooseOpenFile(const FileChoice& choice) override {
+        return record_.chooseOpenFile(choice);
+    }
+    QString chooseSaveFile(const FileChoice& choice) override {
+        return record_.chooseSaveFile(choice);
+    }
+    void beep() override { record_.beep(); }
+    void yield() override { record_.yield(); }
+    bool openInViewer(const QString& path) override { return record_.openInViewer(path); }
+
+private:
+    ScriptedUi& record_;
+};
 
 } // namespace
 
@@ -158,12 +201,55 @@ private Q_SLOTS:
             QTEST(d->ui.texts().first(), "text");
             QCOMPARE(d->ui.boxes.first().request.icon, Icon::Exclamation);
         }
-        QCOMPARE(d->focus(), accepted ? memory(5) : memory(3));
+        // After any box, refusal or warning, the memory has the focus again.
+        QCOMPARE(d->focus(), title.isEmpty() ? memory(5) : memory(3));
 
         // Apply cannot pass a refused memory.
         d->click(d->button(QStringLiteral("Apply")));
         QCOMPARE(M.DTMFPendingEdit, accepted ? -1 : 1);
         QCOMPARE(M.DTMFMemory[3] == memory(3)->text(), accepted);
+    }
+
+    // The current terminator only warns; however the memory was left, the focus is back in it
+    // after the box, and leaving it again tells nothing more.
+    void theCurrentTerminatorWarningGivesTheMemoryTheFocus_data() {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("Tab") << "Tab";
+        QTest::newRow("click on another memory") << "memory";
+        QTest::newRow("click on the duration") << "DTMFDurSet";
+        QTest::newRow("click on another page") << "page";
+        QTest::newRow("click on Apply") << "Apply";
+    }
+    void theCurrentTerminatorWarningGivesTheMemoryTheFocus() {
+        QFETCH(QString, leave);
+        open();
+        const ModalBoxes modal(d->ui);
+        d->type(memory(3), QStringLiteral("1#2"));
+        if (leave == QLatin1String("Tab")) {
+            QTest::keyClick(memory(3), Qt::Key_Tab);
+            d->settle();
+        } else if (leave == QLatin1String("memory")) {
+            d->click(memory(5));
+        } else if (leave == QLatin1String("page")) {
+            d->clickTab(window()->SSTab1(), 1);
+        } else if (leave == QLatin1String("Apply")) {
+            d->click(d->button(leave));
+        } else {
+            d->click(d->box(leave));
+        }
+        d->settle();
+        QCOMPARE(d->ui.titles(), QStringList{"DTMF Strings"});
+        QCOMPARE(window()->SSTab1()->currentIndex(), 0);
+        QCOMPARE(d->focus(), memory(3));
+        QCOMPARE(memory(3)->text(), QStringLiteral("1 # 2"));
+        for (int i : {4, 5}) QCOMPARE(memory(i)->text(), NoneStored); // not entered for typing
+
+        d->click(memory(5));
+        QCOMPARE(d->focus(), memory(5));
+        d->click(d->button(QStringLiteral("Apply")));
+        QCOMPARE(d->ui.boxes.size(), 1);
+        QCOMPARE(M.DTMFMemory[3], QStringLiteral("1 # 2"));
+        QCOMPARE(M.DTMFPendingEdit, -1);
     }
 
     // Entering a memory that holds nothing empties it for typing and counts as an edit.

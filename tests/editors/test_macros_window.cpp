@@ -6,6 +6,9 @@
 #include "model/tables/widgets/table_widgets.h"
 #include "tests/editors/test_macros_fixture.h"
 #include "tests/editors/window_driver.h"
+#include "tests/link/dtmf_fixture.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/test_home.h"
 
 #include <QHelpEvent>
 #include <QListWidget>
@@ -192,6 +195,59 @@ private Q_SLOTS:
             QCOMPARE(d->ui.texts().first(), text);
             QCOMPARE(d->focus(), box);
         }
+    }
+
+    // The counter shows the size of the macro box last entered, changed or checked, and so of
+    // the last box that a load, Cancel Changes or an erase showed anew.
+    void functionCounterFollowsTheBoxesShown_data() {
+        QTest::addColumn<QString>("macro90"); // as loaded
+        QTest::addColumn<QString>("typed");   // into macro 3; "" for nothing
+        QTest::addColumn<QString>("then");    // the button pressed next; "" for none
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("loaded, macro 90 empty") << NoneStored << ""
+                                                << ""
+                                                << "0";
+        QTest::newRow("loaded, macro 90 with functions") << "001 300"
+                                                         << ""
+                                                         << ""
+                                                         << "3";
+        QTest::newRow("typed") << NoneStored << "001 002 003 004"
+                               << ""
+                               << "4";
+        QTest::newRow("applied") << NoneStored << "001 002 003 004"
+                                 << "Apply"
+                                 << "4";
+        QTest::newRow("changes cancelled") << NoneStored << "001 002 003 004"
+                                           << "CancelChanges"
+                                           << "0";
+        QTest::newRow("all erased") << "001 300"
+                                    << "001 002 003 004"
+                                    << "Erase"
+                                    << "0";
+    }
+    void functionCounterFollowsTheBoxesShown() {
+        QFETCH(QString, macro90);
+        QFETCH(QString, typed);
+        QFETCH(QString, then);
+        // Erased by radio, on a transmitter and sound card that only listen.
+        test::TestHome home;
+        test::ManualClock clock;
+        test::FakePttPort ptt;
+        test::AirRecorder air(&ptt);
+        d.reset();
+        test::loadMacrosModel();
+        M.ShortMacro[50] = macro90;
+        M.ComPort = 0;
+        M.DTMFComPort = 2;
+        d = std::make_unique<WindowDriver>(EditorId::Macros);
+        if (!typed.isEmpty()) d->type(macro(3), typed);
+        if (!then.isEmpty()) {
+            d->ui.answers({Answer::Yes, Answer::Yes});
+            d->click(d->button(then));
+        }
+        QTEST(counter(), "counted");
+        if (then == QLatin1String("Erase"))
+            QCOMPARE(d->ui.titles().last(), QStringLiteral("MACROS ERASED"));
     }
 
     // Entering an empty macro empties its box for typing and counts as an edit; leaving it

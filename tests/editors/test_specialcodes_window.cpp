@@ -360,6 +360,50 @@ private Q_SLOTS:
         QVERIFY(ui->boxes.isEmpty());
     }
 
+    // The entry the user chose stays chosen while its slot is listed, also when Apply or
+    // Cancel Changes shows the list anew in slot order.
+    void aChosenTollEntryOutlivesApplyAndCancel_data() {
+        QTest::addColumn<QString>("added"); // before choosing; "" for none
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QStringList>("left"); // after Delete
+        QTest::addColumn<bool>("nothingChosen");
+        QTest::newRow("Apply without changes") << ""
+                                               << "007 | 1900"
+                                               << "Apply" << QStringList{"002 | 976"} << false;
+        QTest::newRow("Apply putting an addition in its place")
+            << "555"
+            << "007 | 1900"
+            << "Apply" << QStringList{"001 | 555", "002 | 976"} << false;
+        QTest::newRow("Cancel Changes") << "555"
+                                        << "002 | 976"
+                                        << "CancelChanges" << QStringList{"007 | 1900"} << false;
+        QTest::newRow("Cancel Changes taking the chosen entry away")
+            << "555"
+            << "001 | 555"
+            << "CancelChanges" << QStringList{"002 | 976", "007 | 1900"} << true;
+    }
+    void aChosenTollEntryOutlivesApplyAndCancel() {
+        QFETCH(QString, added);
+        QFETCH(QString, chosen);
+        QFETCH(QString, then);
+        QFETCH(bool, nothingChosen);
+        if (!added.isEmpty()) {
+            kvx::test::type(box(QStringLiteral("TollRestrictSet")), added);
+            press("TollAdd");
+        }
+        const QList<QListWidgetItem*> found = tollList()->findItems(chosen, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QTest::mouseClick(tollList()->viewport(), Qt::LeftButton, {},
+                          tollList()->visualItemRect(found.first()).center());
+        ui->answer(Answer::Yes);
+        press(qPrintable(then));
+        press("TollDelete");
+        QTEST(entries(tollList()), "left");
+        QCOMPARE(ui->texts().contains(QStringLiteral("Nothing was selected for delete")),
+                 nothingChosen);
+    }
+
     void deleteWithoutASelectionSaysSo() {
         press("TollDelete");
         QCOMPARE(ui->titles(), QStringList{"Toll Restrict"});

@@ -242,10 +242,13 @@ private Q_SLOTS:
             const char* how = save ? "save: " : "send: ";
             QTest::addRow("%snew terminator in port 2's code", how)
                 << save << QStringList{"1111", "", "", "", "4"} << 1 << unlockTitle
-                << "Port 2 Unlock Code cannot contain the Terminator Digit'*'";
+                << "Port 2 Unlock Code cannot contain the Terminator Digit'4'";
             QTest::addRow("%snew port 3 code holds the terminator", how)
                 << save << QStringList{"", "", "3#3", "", ""} << 2 << unlockTitle
-                << "Port 3 Unlock Code cannot contain the Terminator Digit'*'";
+                << "Port 3 Unlock Code cannot contain the Terminator Digit'#'";
+            QTest::addRow("%snew terminator typed small, in port 3's code", how)
+                << save << QStringList{"", "", "", "", "c"} << 2 << unlockTitle
+                << "Port 3 Unlock Code cannot contain the Terminator Digit'C'";
             QTest::addRow("%snew lock holds the new terminator", how)
                 << save << QStringList{"", "", "", "1D", "d"} << Lock << lockTitle << lockText;
             QTest::addRow("%snew terminator equals the lock's key", how)

@@ -1,4 +1,4 @@
-// The access-code dialog through its real widgets: masked current codes, red new codes, the
+// The access-code dialog through its real widgets: current codes in the clear, red new codes, the
 // check made when a New box is left, the buttons that wait for it (all but Cancel Changes),
 // Close's guard, and a send to a simulated controller.
 
@@ -51,7 +51,7 @@ private Q_SLOTS:
         home.reset();
     }
 
-    void opensWithCurrentCodesMaskedAndNewCodesRed() {
+    void opensWithCurrentCodesInTheClearAndNewCodesRed() {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Unlock, Lock, and Terminator"));
         QVERIFY(dialog->isModal());
         QStringList labels;
@@ -59,15 +59,20 @@ private Q_SLOTS:
         for (const char* t :
              {"Current", "New", "Port 1 Unlock", "Port 3 Unlock", "Global Lock", "Terminator"})
             QVERIFY2(labels.contains(QString::fromLatin1(t)), t);
-        QLineEdit* current = dialog->findChild<QLineEdit*>(QStringLiteral("CurrentPortUnlock2"));
-        QVERIFY(current);
-        QCOMPARE(current->text(), QStringLiteral("A45"));
-        QCOMPARE(current->echoMode(), QLineEdit::Password);
-        QVERIFY(current->isReadOnly());
-        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("CurrentLock"))->echoMode(),
-                 QLineEdit::Password);
-        QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("CurrentTerminator"))->text(),
-                 QStringLiteral("#"));
+        // The owner reads the codes in force here, as they are.
+        const std::pair<const char*, const char*> current[] = {
+            {"CurrentPortUnlock1", UnlockPort1},
+            {"CurrentPortUnlock2", UnlockPort2},
+            {"CurrentPortUnlock3", UnlockPort3},
+            {"CurrentLock", LockCode},
+            {"CurrentTerminator", TerminatorKey}};
+        for (int i = 0; i < UnlockLogic::ItemCount; ++i) {
+            QLineEdit* box = dialog->findChild<QLineEdit*>(QString::fromLatin1(current[i].first));
+            QVERIFY2(box, current[i].first);
+            QCOMPARE(dialog->currentBox(i), box);
+            QCOMPARE(box->displayText(), QString::fromLatin1(current[i].second));
+            QVERIFY(box->isReadOnly());
+        }
         QCOMPARE(dialog->newBox(2)->objectName(), QStringLiteral("NewPortUnlockSet3"));
         QCOMPARE(dialog->newBox(2)->text(), QStringLiteral("3210"));
         QVERIFY(isRed(dialog->newBox(2)));
@@ -85,6 +90,31 @@ private Q_SLOTS:
         QTest::mouseClick(button("cmdClose"), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    }
+
+    // Codes loaded in conflict with the terminator: the boxes show them and the warning names
+    // the digit the user sees in them.
+    void aConflictNamesTheTerminatorShownBesideIt() {
+        dialog.reset();
+        M.CurrentPortUnlock[2] = QStringLiteral("4#");
+        M.Lock = QStringLiteral("#");
+        open();
+        QCOMPARE(dialog->currentBox(1)->displayText(), QStringLiteral("4#"));
+        QCOMPARE(dialog->currentBox(UnlockLogic::LockItem)->displayText(), QStringLiteral("#"));
+        QCOMPARE(dialog->currentBox(UnlockLogic::TerminatorItem)->displayText(),
+                 QStringLiteral("#"));
+        QTest::mouseClick(button("cmdSave"), Qt::LeftButton);
+        QCOMPARE(ui->titles(), QStringList{"Unlock Code and Terminator Conflict"});
+        QCOMPARE(ui->texts(),
+                 QStringList{"Port 2 Unlock Code cannot contain the Terminator Digit'#'"});
+        QCOMPARE(QApplication::focusWidget(), dialog->newBox(1));
+
+        // Mended in the dialog: a new code for port 2 leaves the lock's conflict to tell.
+        type(dialog->newBox(1), QStringLiteral("45"));
+        QTest::mouseClick(button("cmdSave"), Qt::LeftButton);
+        QCOMPARE(ui->titles().last(), QStringLiteral("Lock Code and Terminator Conflict"));
+        QCOMPARE(QApplication::focusWidget(), dialog->newBox(UnlockLogic::LockItem));
+        QCOMPARE(M.NewPortUnlock[2], QStringLiteral("45"));
     }
 
     // Every button but Cancel Changes waits for the box being left to hold a valid code.

@@ -3,6 +3,7 @@
 #include "editors/dtmf/widgets/editor_controls.h"
 #include "model/tables/widgets/table_widgets.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -72,6 +73,9 @@ DTMFWindow::DTMFWindow(QWidget* parent) : EditorWindow(std::make_unique<DTMFLogi
     layout->addLayout(side);
 
     onFocusEntered(this, [this](QWidget* entered) {
+        // A box still up belongs to the check of the field just left, and every box that
+        // check shows gives that field the focus back: the memory was not entered.
+        if (QApplication::activeModalWidget()) return;
         for (int i = 1; i <= DTMFMemoryMax; ++i)
             if (entered == DTMFSet(i)) dtmf().DTMFSet_GotFocus(i);
     });

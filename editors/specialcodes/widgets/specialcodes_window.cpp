@@ -260,10 +260,15 @@ void SpecialCodesWindow::showExtras() {
         same = tollRestrictList_->item(i)->data(ItemNumberRole).toInt() == entries[i].slot &&
                tollRestrictList_->item(i)->text() == entries[i].text;
     if (!same) {
+        // The entry the user chose stays chosen while its slot is listed.
+        int chosen = 0;
+        for (const QListWidgetItem* item : tollRestrictList_->selectedItems())
+            chosen = item->data(ItemNumberRole).toInt();
         tollRestrictList_->clear();
         for (const auto& e : entries) {
             auto* item = new QListWidgetItem(e.text, tollRestrictList_);
             item->setData(ItemNumberRole, e.slot);
+            if (e.slot == chosen) tollRestrictList_->setCurrentItem(item);
         }
     }
     for (QGroupBox* frame : optionFrames_)

@@ -27,7 +27,8 @@ frmUnlock::frmUnlock(QWidget* parent) : QDialog(parent) {
         const QString name = row.control + (row.index ? QString::number(row.index) : QString());
         grid->addWidget(new QLabel(row.label, this), i + 1, 0);
 
-        // Display only, and masked: the codes in force are not shown in the clear.
+        // Display only. The codes in force are shown in the clear: this is where their owner
+        // reads them, e.g. to mend a lock code that equals the terminator.
         auto* current = new QLineEdit(this);
         QString currentName = row.currentKey;
         currentName.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
@@ -36,7 +37,6 @@ frmUnlock::frmUnlock(QWidget* parent) : QDialog(parent) {
         current->setObjectName(currentName);
         current->setReadOnly(true);
         current->setFocusPolicy(Qt::NoFocus);
-        current->setEchoMode(QLineEdit::Password);
         currentBoxes_[i] = current;
         grid->addWidget(current, i + 1, 1);
 
