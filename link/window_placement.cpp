@@ -4,6 +4,7 @@
 #include "model/text.h"
 #include "storage/ini.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvx {
@@ -43,6 +44,20 @@ bool WriteWindowPlacement(const QString& section, int width, int height, int top
     for (int i = 0; i < 5; ++i)
         if (!doc->write(section, QLatin1String(keys[i]), QString::number(values[i]))) return false;
     return doc->save(file);
+}
+
+QPoint CentredPlace(const QSize& size, const QRect& owner, const QRect& workArea) {
+    const QRect over = owner.isValid() ? owner : workArea;
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(over.center());
+    if (workArea.isValid()) {
+        // The top-left corner wins where the window is larger than the work area.
+        r.moveRight(std::min(r.right(), workArea.right()));
+        r.moveBottom(std::min(r.bottom(), workArea.bottom()));
+        r.moveLeft(std::max(r.left(), workArea.left()));
+        r.moveTop(std::max(r.top(), workArea.top()));
+    }
+    return r.topLeft();
 }
 
 } // namespace kvx

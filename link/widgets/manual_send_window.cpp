@@ -11,6 +11,13 @@
 
 namespace kvx {
 
+namespace {
+
+// What a window manager's title bar takes besides the title: the icon and three buttons.
+constexpr int TitleBarRoom = 150;
+
+} // namespace
+
 ManualSendData::ManualSendData(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ManualSendData"));
     setWindowTitle(QStringLiteral("Manual Send Data To KD900"));
@@ -44,6 +51,11 @@ ManualSendData::ManualSendData(QWidget* parent) : QDialog(parent) {
     setTabOrder(box_, send);
     setTabOrder(send, close);
 
+    // First opened wide enough for the whole title; kvx.ini's size replaces this one.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    resize(sizeHint().expandedTo(
+        QSize(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + TitleBarRoom, 0)));
     Form_Load();
 }
 

@@ -1,12 +1,14 @@
 #include "link/widgets/update_dialog.h"
 
 #include "link/upload_entry.h"
+#include "link/window_placement.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace kvx {
@@ -37,7 +39,14 @@ UpdateDialog::UpdateDialog(QWidget* parent) : QDialog(parent) {
     connect(update_, &QPushButton::clicked, this, [this] { form_.Update_Click(); });
     connect(interrupt_, &QPushButton::clicked, this, [this] { form_.Interrupt_Click(); });
     connect(close_, &QPushButton::clicked, this, [this] { form_.Close_Click(); });
-    adjustSize(); // the designed size, kept where kvx.ini has none
+    // The designed size and place, kept where kvx.ini has none: over the main window.
+    adjustSize();
+    // A window's position is its frame's; the window manager frames it as it frames its owner.
+    const QWidget* owner = parent ? parent->window() : nullptr;
+    const QScreen* screen = owner ? owner->screen() : this->screen();
+    const QSize frame = owner ? owner->frameGeometry().size() - owner->size() : QSize(0, 0);
+    move(CentredPlace(size() + frame, owner ? owner->frameGeometry() : QRect(),
+                      screen ? screen->availableGeometry() : QRect()));
     form_.Form_Load();
 }
 

@@ -45,6 +45,11 @@ protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
 
+// The main window's first size, and what a window manager's frame (title bar, borders)
+// takes around it.
+constexpr QSize FirstSize(1260, 760);
+constexpr QSize FrameAllowance(16, 40);
+
 QString escapedCaption(const QString& path) {
     return QString(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
@@ -79,10 +84,17 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     pleaseWait_ = InstallPleaseWait(this);
     setModalWindow(ModalWindow::About, [](QWidget* owner) { About(owner).exec(); });
     setModalWindow(ModalWindow::Company, [](QWidget* owner) { Company(owner).exec(); });
-    // Where the window opens until kvx.ini remembers a place.
-    resize(1000, 700);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Where the window opens until kvx.ini remembers a place: as large as the work area
+    // leaves room for with the window manager's frame, so that the whole tab strip and every
+    // editor at its own size show without scrolling.
+    resize(FirstSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect work = screen->availableGeometry();
+        resize(FirstSize.boundedTo(work.size() - FrameAllowance));
+        QRect frame(QPoint(0, 0), size() + FrameAllowance);
+        frame.moveCenter(work.center());
+        move(frame.topLeft()); // a window's position is its frame's
+    }
     rememberNormalGeometry();
 }
 
@@ -382,7 +394,8 @@ QMdiSubWindow* KVXMain::editorWindow(int tab) const {
 
 void KVXMain::showEditor(int tab) {
     QMdiSubWindow*& sub = editors_[static_cast<size_t>(tab)];
-    if (!sub) {
+    const bool made = !sub;
+    if (made) {
         QWidget* editor = editorMaker_(tab);
         sub = new EditorSubWindow;
         sub->setObjectName(QString::fromLatin1(editorTab(tab).editor));
@@ -393,6 +406,12 @@ void KVXMain::showEditor(int tab) {
         sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowSystemMenuHint);
     }
     sub->show();
+    if (made) {
+        // At the size it asks for, in the top-left corner: there it shows whole while the
+        // frame keeps at least its first size.
+        sub->adjustSize();
+        sub->move(0, 0);
+    }
 }
 
 void KVXMain::closeEditor(int tab) {

@@ -281,8 +281,8 @@ void TestKvxMain::startSurvivesBadKeys() {
     f.setSetting(QStringLiteral("SerialDelay"), QStringLiteral("1"));
     KVXMain& w = f.start();
     QCOMPARE(f.ui.boxes.size(), 0);
-    QCOMPARE(w.size(), QSize(1000, 700));
-    QCOMPARE(M.ComPort, 9); // kept, though no item shows it
+    QCOMPARE(w.size(), KVXMain().size()); // the first size kept
+    QCOMPARE(M.ComPort, 9);               // kept, though no item shows it
     QCOMPARE(M.DTMFComPort, 0);
     QCOMPARE(M.TxTemp, 0);
     QCOMPARE(M.SerialDelay, 1);

@@ -13,7 +13,27 @@
 #include "editors/specialcodes/widgets/specialcodes_window.h"
 #include "editors/timers/widgets/timers_window.h"
 
+#include <QComboBox>
+#include <QTabWidget>
+
 namespace kvx {
+
+namespace {
+
+// The window asks for the room its texts need: every page tab with its whole caption and no
+// scroll arrows, every choice box as wide as its widest entry (filled by the load).
+void askForWholeTexts(QWidget* window) {
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        tabs->setUsesScrollButtons(false);
+        tabs->setElideMode(Qt::ElideNone);
+    }
+    for (QComboBox* box : window->findChildren<QComboBox*>()) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setMinimumWidth(box->sizeHint().width()); // no layout squeezes it below that
+    }
+}
+
+} // namespace
 
 EditorWindow* createEditorWindow(EditorId id, QWidget* parent) {
     EditorWindow* w = nullptr;
@@ -56,6 +76,7 @@ EditorWindow* createEditorWindow(EditorId id, QWidget* parent) {
         break;
     }
     w->Form_Load();
+    askForWholeTexts(w);
     return w;
 }
 

@@ -1,5 +1,6 @@
 #include "editors/dtmf/widgets/dtmf_window.h"
 
+#include "editors/common/widgets/box_sizes.h"
 #include "editors/dtmf/widgets/editor_controls.h"
 #include "model/tables/widgets/table_widgets.h"
 
@@ -19,6 +20,7 @@ namespace kvx {
 namespace {
 
 constexpr int RowsPerColumn = 10;
+constexpr int MemoryKeys = 10; // the most keys a memory holds, shown spaced
 
 } // namespace
 
@@ -88,8 +90,10 @@ QWidget* DTMFWindow::makeMemoryPage(int first, int last) {
         const int row = (i - first) % RowsPerColumn;
         const int column = (i - first) / RowsPerColumn * 2;
         grid->addWidget(new QLabel(QString::number(i), page), row, column);
-        grid->addWidget(bindText(new QLineEdit(page), QStringLiteral("DTMFSet"), i), row,
-                        column + 1);
+        QLineEdit* box = bindText(new QLineEdit(page), QStringLiteral("DTMFSet"), i);
+        widenFor(box, {QStringLiteral("NONE STORED"),
+                       longestKeys(box->fontMetrics(), MemoryKeys, true)});
+        grid->addWidget(box, row, column + 1);
     }
     grid->setRowStretch(RowsPerColumn, 1);
     return page;
@@ -106,6 +110,7 @@ void DTMFWindow::DTMFList_DblClick(QListWidgetItem* item) {
 
 void DTMFWindow::fillLists() {
     LoadDTMFKeyList(keys_);
+    showAllRows(keys_); // all sixteen keys, none hidden below the list's edge
 }
 
 } // namespace kvx

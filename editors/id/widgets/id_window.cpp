@@ -1,5 +1,6 @@
 #include "editors/id/widgets/id_window.h"
 
+#include "editors/common/widgets/box_sizes.h"
 #include "editors/id/widgets/number_box.h"
 #include "editors/id/widgets/word_boxes.h"
 #include "model/tables/widgets/table_widgets.h"
@@ -17,6 +18,12 @@
 #include <QVBoxLayout>
 
 namespace kvx {
+
+namespace {
+
+constexpr int IDCharacters = 100;
+
+} // namespace
 
 IDWindow::IDWindow(QWidget* parent) : EditorWindow(std::make_unique<IDLogic>(), parent) {
     words_ = new WordBoxes(this);
@@ -50,6 +57,9 @@ QWidget* IDWindow::makePortPage(int p) {
     const auto wordBox = [&](const char* caption, const char* field) {
         grid->addWidget(new QLabel(QString::fromLatin1(caption), page), row, 0);
         auto* box = bindText(new QLineEdit(page), QString::fromLatin1(field), p);
+        // Room for a whole identification of short words (a spoken call sign, its numbers
+        // and a few words), about a hundred characters.
+        box->setMinimumWidth(widthShowing(box, QString(IDCharacters, QLatin1Char('x'))));
         words_->watch(box);
         grid->addWidget(box, row++, 1, 1, 3);
     };
@@ -159,6 +169,8 @@ QWidget* IDWindow::makeSharedColumn() {
 void IDWindow::fillLists() {
     LoadVocabularyList(vocabList_);
     LoadCWCharList(cwList_);
+    showWholeRows(vocabList_);
+    showWholeRows(cwList_);
     for (int p = 1; p <= 3; ++p)
         for (int n = 1; n <= 3; ++n)
             LoadIDExtrasCombo(

@@ -1,5 +1,6 @@
 #include "editors/macros/widgets/macros_window.h"
 
+#include "editors/common/widgets/box_sizes.h"
 #include "editors/dtmf/widgets/editor_controls.h"
 #include "model/tables/widgets/table_widgets.h"
 
@@ -21,6 +22,12 @@ namespace kvx {
 namespace {
 
 constexpr int ShortMacroOffset = 40;
+constexpr int RowsPerColumn = 10;
+// The most functions a macro (1-40) and a short macro (41-90) hold, of the shortest kind,
+// and the most keys of a macro's code.
+constexpr int LongMacroFunctions = 15;
+constexpr int ShortMacroFunctions = 6;
+constexpr int MacroCodeKeys = 8;
 
 // Page of tab t: macros first..last.
 struct MacroTab {
@@ -94,8 +101,7 @@ MacrosWindow::MacrosWindow(QWidget* parent)
 QWidget* MacrosWindow::makeMacroPage(int first, int last) {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QStringLiteral("Functions"), page), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Code"), page), 0, 2);
+    // Ten rows to a column, so that a page of twenty stands beside itself, not below.
     for (int n = first; n <= last; ++n) {
         const bool isShort = n > ShortMacroOffset;
         const int i = isShort ? n - ShortMacroOffset : n;
@@ -103,16 +109,27 @@ QWidget* MacrosWindow::makeMacroPage(int first, int last) {
         const int codeField = isShort ? MacrosLogic::ShortMacroCodeSet : MacrosLogic::MacroCodeSet;
         QLineEdit* macro = bindText(new QLineEdit(page), macros().field(macroField).name, i);
         QLineEdit* code = bindText(numberBox(page, 9), macros().field(codeField).name, i);
+        // Wide enough for the most functions a macro holds, and the longest key code.
+        const QFontMetrics fm = macro->fontMetrics();
+        widenFor(macro, {QStringLiteral("NONE STORED"),
+                         widestRun(fm, {QStringLiteral("000")},
+                                   isShort ? ShortMacroFunctions : LongMacroFunctions)});
+        widenFor(code, {longestKeys(fm, MacroCodeKeys)});
         macro->installEventFilter(this); // its tool tip describes its functions
         boxes_.insert(macro, {macroField, i});
         boxes_.insert(code, {codeField, i});
-        const int row = n - first + 1;
-        grid->addWidget(new QLabel(QString::number(n), page), row, 0);
-        grid->addWidget(macro, row, 1);
-        grid->addWidget(code, row, 2);
+        const int row = (n - first) % RowsPerColumn + 1;
+        const int column = (n - first) / RowsPerColumn * 3;
+        if (row == 1) {
+            grid->addWidget(new QLabel(QStringLiteral("Functions"), page), 0, column + 1);
+            grid->addWidget(new QLabel(QStringLiteral("Code"), page), 0, column + 2);
+        }
+        grid->addWidget(new QLabel(QString::number(n), page), row, column);
+        grid->addWidget(macro, row, column + 1);
+        grid->addWidget(code, row, column + 2);
+        grid->setColumnStretch(column + 1, 1);
     }
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(last - first + 2, 1);
+    grid->setRowStretch(RowsPerColumn + 1, 1);
     return page;
 }
 
@@ -206,6 +223,7 @@ void MacrosWindow::showOnShowChoices() {
 
 void MacrosWindow::fillLists() {
     LoadMacroFunctionList(functions_);
+    showWholeRows(functions_);
     LoadMacroNumberCombo(macroNumber_);
     LoadMacroNumberCombo(static_cast<QComboBox*>(control(QStringLiteral("RcvMacroActiveSet"))));
     LoadMacroNumberCombo(static_cast<QComboBox*>(control(QStringLiteral("RcvMacroInactiveSet"))));

@@ -1,7 +1,9 @@
 #include "editors/messages/widgets/message_macros_window.h"
 
+#include "editors/common/widgets/box_sizes.h"
 #include "editors/id/widgets/number_box.h"
 #include "editors/id/widgets/word_boxes.h"
+#include "model/tables/init_ids.h"
 #include "model/tables/widgets/table_widgets.h"
 
 #include <QComboBox>
@@ -22,6 +24,14 @@ namespace {
 constexpr int Tabs = 7;
 constexpr int PerTab = 10;
 constexpr int Tracks = 19;
+constexpr int MessageWords = 9;
+
+// A message of the nine widest words of the vocabulary.
+QString longestMessage(const QFontMetrics& fm) {
+    QStringList words;
+    for (const TableRow& row : Vocabulary.rows()) words << row.name;
+    return widestWords(fm, words, MessageWords);
+}
 
 } // namespace
 
@@ -53,6 +63,7 @@ QWidget* MessageMacrosWindow::makePage(int tab) {
         const int n = tab * PerTab + i;
         grid->addWidget(new QLabel(QString::number(n), page), i - 1, 0);
         auto* box = bindText(new QLineEdit(page), QStringLiteral("MessageSet"), n);
+        widenFor(box, {longestMessage(box->fontMetrics())});
         words_->watch(box);
         grid->addWidget(box, i - 1, 1);
     }
@@ -118,6 +129,7 @@ QWidget* MessageMacrosWindow::makeDVRFrame(QWidget* parent) {
 
 void MessageMacrosWindow::fillLists() {
     LoadVocabularyList(vocabList_);
+    showWholeRows(vocabList_);
     for (int t = 1; t <= Tracks; ++t) track_->addItem(QString::number(t), t);
     track_->setCurrentIndex(0);
     dvr_.DVRTrackSet_Click(1);

@@ -60,10 +60,19 @@ PortSwitchesWindow::PortSwitchesWindow(QWidget* parent)
 QGroupBox* PortSwitchesWindow::makePortFrame(int port) {
     auto* frame = new QGroupBox(portCaption(port), this);
     auto* column = new QVBoxLayout(frame);
+    // The switches in two columns, read down the first and then the second, so that the
+    // window is not taller than the work area.
+    QList<QCheckBox*> checks;
     for (const PortSwitchRow& row : PortSwitchesLogic::Rows()) {
         if (row.kind != FieldKind::Check || row.control == QLatin1String("PLID")) continue;
-        column->addWidget(bindCheck(new QCheckBox(row.caption, frame), row.field(), port));
+        checks << bindCheck(new QCheckBox(row.caption, frame), row.field(), port);
     }
+    auto* switches = new QGridLayout;
+    const qsizetype perColumn = (checks.size() + 1) / 2;
+    for (qsizetype i = 0; i < checks.size(); ++i)
+        switches->addWidget(checks[i], static_cast<int>(i % perColumn),
+                            static_cast<int>(i / perColumn));
+    column->addLayout(switches);
 
     auto* access = new QHBoxLayout;
     const PortSwitchRow& mode = PortSwitchesLogic::Row(QStringLiteral("AccessMode"));

@@ -1,5 +1,6 @@
 #include "editors/specialcodes/widgets/specialcodes_window.h"
 
+#include "editors/common/widgets/box_sizes.h"
 #include "editors/unlock/widgets/frm_unlock.h"
 #include "model/seams/interaction.h"
 #include "model/tables/widgets/table_widgets.h"
@@ -18,6 +19,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace kvx {
 
 namespace {
@@ -29,11 +32,22 @@ QComboBox* listCombo(QWidget* parent) {
     return box;
 }
 
-QLineEdit* textBox(QWidget* parent, const char* widest = "000000000000000") {
+QLineEdit* textBox(QWidget* parent, const char* widest) {
     auto* box = new QLineEdit(parent);
     box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QString::fromLatin1(widest)) + 12);
     return box;
 }
+
+// A box for up to `keys` DTMF keys, as wide as the widest such code (or "NONE") needs.
+QLineEdit* keysBox(QWidget* parent, int keys) {
+    auto* box = new QLineEdit(parent);
+    widenFor(box, {longestKeys(box->fontMetrics(), keys), QStringLiteral("NONE")});
+    box->setMaximumWidth(box->minimumWidth());
+    return box;
+}
+
+// The most digits a telephone number of an autodial memory is shown with whole.
+constexpr int PhoneNumberDigits = 16;
 
 } // namespace
 
@@ -82,8 +96,7 @@ QWidget* SpecialCodesWindow::makeRegenerateFrame() {
     auto* frame = new QGroupBox(QStringLiteral("User DTMF Regenerate"), this);
     auto* grid = new QGridLayout(frame);
     grid->addWidget(new QLabel(QStringLiteral("User DTMF Prefix"), frame), 0, 0);
-    grid->addWidget(bindText(textBox(frame, "0000000"), QStringLiteral("DTMFRegenPrefixSet")), 1,
-                    0);
+    grid->addWidget(bindText(keysBox(frame, 6), QStringLiteral("DTMFRegenPrefixSet")), 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Send To Port"), frame), 0, 1);
     grid->addWidget(bindCombo(listCombo(frame), QStringLiteral("DTMFPortSet")), 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Macro To Use"), frame), 0, 2);
@@ -101,8 +114,8 @@ QWidget* SpecialCodesWindow::makeAutopatchFrame() {
         grid->addWidget(new QLabel(QString::fromLatin1(caption), frame), row, 0);
         grid->addWidget(w, row++, 1);
     };
-    add("Prefix", bindText(textBox(frame, "000000000"), QStringLiteral("APPrefixSet")));
-    add("Answer Code", bindText(textBox(frame), QStringLiteral("AnswerCodeSet")));
+    add("Prefix", bindText(keysBox(frame, 8), QStringLiteral("APPrefixSet")));
+    add("Answer Code", bindText(keysBox(frame, 15), QStringLiteral("AnswerCodeSet")));
     add("Number of Rings to Answer",
         bindText(textBox(frame, "000"), QStringLiteral("RingNumberSet")));
     add("Timeout", bindText(textBox(frame, "0000000"), QStringLiteral("APTimeOutSet")));
@@ -122,7 +135,9 @@ QWidget* SpecialCodesWindow::makeAutopatchFrame() {
     });
     al->addWidget(autoDialSlotSet_, 1, 0);
     al->addWidget(new QLabel(QStringLiteral("Phone Number"), autodial), 0, 1);
-    al->addWidget(bindText(new QLineEdit(autodial), QStringLiteral("AutoDialNumberSet")), 1, 1);
+    al->addWidget(widenFor(bindText(new QLineEdit(autodial), QStringLiteral("AutoDialNumberSet")),
+                           {QString(PhoneNumberDigits, QLatin1Char('0'))}),
+                  1, 1);
 
     frame2_ = new QGroupBox(QStringLiteral("Toll Restrict"), frame);
     frame2_->setObjectName(QStringLiteral("Frame2"));
@@ -145,12 +160,13 @@ QWidget* SpecialCodesWindow::makeAutopatchFrame() {
     tollRestrictList_->setSelectionMode(QAbstractItemView::SingleSelection);
     tl->addWidget(tollRestrictList_, 3, 0, 1, 2);
 
-    auto* inner = new QHBoxLayout;
-    inner->addWidget(autodial, 0, Qt::AlignTop);
-    inner->addWidget(frame2_);
-    auto* layout = new QVBoxLayout(frame);
-    layout->addLayout(grid);
-    layout->addLayout(inner);
+    // The toll list beside the boxes, not below them: the window stays low enough for the
+    // work area.
+    auto* layout = new QGridLayout(frame);
+    layout->addLayout(grid, 0, 0);
+    layout->addWidget(autodial, 1, 0, Qt::AlignTop);
+    layout->addWidget(frame2_, 0, 1, 2, 1);
+    layout->setRowStretch(1, 1);
     return frame;
 }
 
@@ -178,14 +194,15 @@ QWidget* SpecialCodesWindow::makeSmallFrames() {
         grid->addWidget(w, cell / 2, cell % 2);
         ++cell;
     };
-    for (const auto& [title, field] : {std::pair{"DTMF Pad Test", "DTMFTestPrefixSet"},
-                                       std::pair{"Pre Access Code", "PreAccessSet"},
-                                       std::pair{"Pre Command Prefix", "PreProgramSet"}}) {
+    for (const auto& [title, field, keys] :
+         {std::tuple{"DTMF Pad Test", "DTMFTestPrefixSet", 5},
+          std::tuple{"Pre Access Code", "PreAccessSet", 3},
+          std::tuple{"Pre Command Prefix", "PreProgramSet", 4}}) {
         auto* frame = new QGroupBox(QString::fromLatin1(title), page);
         auto* fl = new QHBoxLayout(frame);
         if (QLatin1String(field) == QLatin1String("DTMFTestPrefixSet"))
             fl->addWidget(new QLabel(QStringLiteral("Prefix"), frame));
-        fl->addWidget(bindText(textBox(frame, "000000"), QString::fromLatin1(field)));
+        fl->addWidget(bindText(keysBox(frame, keys), QString::fromLatin1(field)));
         fl->addStretch();
         place(frame);
     }
