@@ -70,11 +70,11 @@ DTMFWindow::DTMFWindow(QWidget* parent) : EditorWindow(std::make_unique<DTMFLogi
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(side);
+}
 
-    onFocusEntered(this, [this](QWidget* entered) {
-        for (int i = 1; i <= DTMFMemoryMax; ++i)
-            if (entered == DTMFSet(i)) dtmf().DTMFSet_GotFocus(i);
-    });
+void DTMFWindow::controlEntered(QWidget* control) {
+    for (int i = 1; i <= DTMFMemoryMax; ++i)
+        if (control == DTMFSet(i)) dtmf().DTMFSet_GotFocus(i);
 }
 
 QWidget* DTMFWindow::makeMemoryPage(int first, int last) {
