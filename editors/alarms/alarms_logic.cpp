@@ -50,14 +50,17 @@ namespace {
 // A part of the split as a setting: the model side reads the parts as loaded, the working
 // copy the parts as edited. Apply writes FreqString itself, so the base copies none of it.
 SettingRef splitPart(const char* key, std::shared_ptr<AlarmsRemoteLogic::MemorySplit> split,
-                     bool offset) {
-    return {QString::fromLatin1(key), RemoteMemoryMax, false,
+                     bool offset, int memories) {
+    return {QString::fromLatin1(key),
+            RemoteMemoryMax,
+            false,
             [split, offset](ControllerSettings& s, int i) -> QString& {
                 const bool model = &s == &static_cast<ControllerSettings&>(M);
                 if (offset) return model ? split->storedOffset[i] : split->offset[i];
                 return model ? split->storedFrequency[i] : split->frequency[i];
             },
-            [] { return 0; }};
+            [memories] { return memories; },
+            true};
 }
 
 Field macroChoice(const char* name, SettingRef setting, FlagRef flag) {
@@ -114,9 +117,9 @@ QList<Field> alarmsFields(const std::shared_ptr<AlarmsRemoteLogic::MemorySplit>&
                                    "1-5 valid DTMF characters"),
          .title = fixedTitle(QStringLiteral("Remote Base Prefix")),
          .flag = flagOf(&C::RemoteBasePrefixChanged)},
-        memoryText("OtherFreqStringSet", splitPart("MemoryFrequency", split, false), 2,
+        memoryText("OtherFreqStringSet", splitPart("MemoryFrequency", split, false, memories), 2,
                    "Remote Base Frequency", memoryFlag),
-        choice("MemoryOffset", FieldKind::Option, splitPart("MemoryOffset", split, true),
+        choice("MemoryOffset", FieldKind::Option, splitPart("MemoryOffset", split, true, memories),
                IndexMode::OnShow, memoryFlag),
         memoryText("OtherCTCSSSet", settingOf(&ControllerSettings::CTCSS, "CTCSS", used), 3,
                    "Remote Base CTCSS", memoryFlag),
@@ -179,6 +182,13 @@ bool AlarmsRemoteLogic::frameRed(Frame frame) const {
 int AlarmsRemoteLogic::elementOnShow(const Field& field) const {
     return isAlarmField(static_cast<int>(&field - &fields().front())) ? CurrentAlarm
                                                                       : CurrentMemory;
+}
+
+void AlarmsRemoteLogic::showElement(const Field& field, int element) {
+    if (isAlarmField(static_cast<int>(&field - &fields().front())))
+        AlarmNumSet_Click(element);
+    else
+        OtherMemoryNum_Click(element);
 }
 
 std::optional<bool> AlarmsRemoteLogic::enabledState(const QString& control, int) const {
@@ -248,9 +258,7 @@ bool AlarmsRemoteLogic::validateElement(int f, int element) {
 
 bool AlarmsRemoteLogic::validatePrefix(int f) {
     const auto refuse = [&](const QString& text) {
-        MsgBox(text, Buttons::OK, Icon::Exclamation, titleFor(f, 1));
-        Q_EMIT focusRequested(f, 0);
-        return false;
+        return EditorLogic::refuse(f, 1, text, titleFor(f, 1));
     };
     if (working(f, 1).isEmpty()) change(f, 0, field(f).emptyDefault);
     const QString prefix = working(f, 1);
@@ -270,11 +278,10 @@ bool AlarmsRemoteLogic::validatePrefix(int f) {
 bool AlarmsRemoteLogic::validateMemoryField(int f, int memory) {
     const bool frequency = f == frequency_;
     const auto refuse = [&](const char* text) {
-        MsgBox(QStringLiteral("Remote Base Memory ") + QString::number(memory) + CRLF +
-                   QString::fromLatin1(text),
-               Buttons::OK, Icon::Exclamation, titleFor(f, memory));
-        Q_EMIT focusRequested(f, 0);
-        return false;
+        return EditorLogic::refuse(f, memory,
+                                   QStringLiteral("Remote Base Memory ") + QString::number(memory) +
+                                       CRLF + QString::fromLatin1(text),
+                                   titleFor(f, memory));
     };
     const QString value = TrimBlanks(working(f, memory));
     if (value == None) {

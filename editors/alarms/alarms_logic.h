@@ -41,6 +41,7 @@ protected:
     void loadWorkingCopy() override;
     void display() override;
     int elementOnShow(const Field& field) const override;
+    void showElement(const Field& field, int element) override;
     void changed(const Field& field, int element) override;
     bool validateElement(int f, int element) override;
     // After the pending field's check: a Yaesu radio needs its model (else nothing is

@@ -77,6 +77,10 @@ int AnalogLogic::elementOnShow(const Field&) const {
     return CurrentMeterAlarm;
 }
 
+void AnalogLogic::showElement(const Field&, int alarm) {
+    MeterAlarmNumSet_Click(alarm);
+}
+
 void AnalogLogic::MeterAlarmNumSet_Click(int alarm) {
     CurrentMeterAlarm = alarm;
     for (int f = 0; f < fields().size(); ++f) {

@@ -18,6 +18,7 @@ public:
 
 protected:
     int elementOnShow(const Field& field) const override;
+    void showElement(const Field& field, int alarm) override;
 };
 
 } // namespace kvx

@@ -145,6 +145,8 @@ int EditorLogic::elementOnShow(const Field&) const {
     return 1;
 }
 
+void EditorLogic::showElement(const Field&, int) {}
+
 bool EditorLogic::storesChange(const Field&, int) const {
     return true;
 }
@@ -233,11 +235,28 @@ bool EditorLogic::validate(int f, int control) {
 bool EditorLogic::validateElement(int f, int element) {
     const Field& row = fields_.at(f);
     const int control = controlFor(f, element);
-    if (control >= 0 && !row.emptyDefault.isNull() && TrimBlanks(controlText(f, control)).isEmpty())
-        change(f, control, row.emptyDefault);
+    if (!row.emptyDefault.isNull()) {
+        if (control >= 0 && TrimBlanks(controlText(f, control)).isEmpty())
+            change(f, control, row.emptyDefault);
+        else if (control < 0 && TrimBlanks(working(f, element)).isEmpty())
+            work(f, element) = row.emptyDefault; // shown so when its element comes on show
+    }
     if (check(f, element) == Success) return true;
-    MsgBox(messageFor(f, element), Buttons::OK, Icon::Exclamation, titleFor(f, element));
-    Q_EMIT focusRequested(f, control >= 0 ? control : firstControl(f));
+    return refuse(f, element, messageFor(f, element), titleFor(f, element));
+}
+
+bool EditorLogic::refuse(int f, int element, const QString& text, const QString& title) {
+    if (controlFor(f, element) < 0) {
+        showElement(fields_.at(f), element);
+        Q_EMIT onShowChanged();
+    }
+    int control = controlFor(f, element);
+    if (control < 0) control = firstControl(f);
+    // In sight before the box, so the warning never speaks of a value out of sight; the focus
+    // goes there again after it, as the box may have taken it away.
+    Q_EMIT showRequested(f, control);
+    MsgBox(text, Buttons::OK, Icon::Exclamation, title);
+    Q_EMIT focusRequested(f, control);
     return false;
 }
 
@@ -258,10 +277,24 @@ bool EditorLogic::applyFails() {
     return false;
 }
 
+// Every text element that differs from the model is checked, not only the one the pending
+// edit word names: a value can be left without its box's check having run (the focus went
+// elsewhere, another element was put on show), and Apply is the last guard of the model.
+bool EditorLogic::checkChanged() {
+    if (pendingEdit() > 0 && !revalidatePending()) return false;
+    for (int f = 0; f < fields_.size(); ++f) {
+        const Field& row = fields_.at(f);
+        if (row.kind != FieldKind::Text) continue;
+        for (int i = 1; i <= row.setting.usedCount(); ++i)
+            if (working(f, i) != modelValue(f, i) && !validateElement(f, i)) return false;
+    }
+    return true;
+}
+
 void EditorLogic::copyBack() {
     QSet<QString> done;
     for (const Field& row : fields_) {
-        if (done.contains(row.setting.key)) continue;
+        if (row.setting.editorCopies || done.contains(row.setting.key)) continue;
         done.insert(row.setting.key);
         for (int i = 1; i <= row.setting.usedCount(); ++i) {
             QString& model = row.setting(M, i);
@@ -275,8 +308,7 @@ void EditorLogic::copyBack() {
 }
 
 bool EditorLogic::Apply_Click() {
-    if (pendingEdit() > 0 && !revalidatePending()) return applyFails();
-    if (!checkBeforeApply()) return applyFails();
+    if (!checkChanged() || !checkBeforeApply()) return applyFails();
     if (!checkBeforeCopy()) return false;
     copyBack();
     afterCopyBack();

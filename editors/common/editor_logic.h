@@ -15,6 +15,10 @@
 //   Apply                -> Apply_Click()                false: nothing was applied
 //   Cancel Changes       -> CancelChanges_Click()        false: the user said No
 // The window redraws on the signals below.
+//
+// Apply checks every element whose working value differs from the model before it copies
+// anything, whatever the focus did on the way there. A refused value is brought on show (its
+// element chosen, its page forward, the focus in its box) before its warning names it.
 
 #include "editors/common/editor_registry.h"
 #include "editors/common/field_table.h"
@@ -80,6 +84,11 @@ Q_SIGNALS:
     void statesChanged();
     // The control must get the focus (a failed Validate), its tab brought forward.
     void focusRequested(int field, int control);
+    // The control must be in sight, its tab forward and the focus in it: a warning about to
+    // be shown speaks of its value.
+    void showRequested(int field, int control);
+    // The editor itself chose another element to show; the window's selectors follow.
+    void onShowChanged();
 
 protected:
     // Hooks, each with the convention's behaviour by default.
@@ -89,12 +98,15 @@ protected:
     virtual void display();
     // The element an OnShow field has on show.
     virtual int elementOnShow(const Field& field) const;
+    // Puts `element` of an OnShow field on show, as choosing it in its selector does; the
+    // window's selector follows on onShowChanged. An editor with such fields overrides it.
+    virtual void showElement(const Field& field, int element);
     // Whether a Change of this field stores its text (and colours the box) now.
     virtual bool storesChange(const Field& field, int element) const;
     // After a Change or Click has stored its value.
     virtual void changed(const Field& field, int element);
-    // Apply step 1: check the field named by the pending-edit word again, at the element
-    // recorded when it was edited.
+    // Apply's first check: the field named by the pending-edit word again, at the element
+    // recorded when it was edited. Every other changed element is checked after it.
     virtual bool revalidatePending();
     // Further checks of an editor before anything is copied; false stops Apply.
     virtual bool checkBeforeApply();
@@ -114,6 +126,9 @@ protected:
     int check(int f, int element) const;
     QString messageFor(int f, int element) const;
     QString titleFor(int f, int element) const;
+    // A refused value: its element is brought on show, its page forward and the focus into
+    // its box, then its warning is shown (and the focus put back there). Returns false.
+    bool refuse(int f, int element, const QString& text, const QString& title);
     // The control that shows `element` now, or -1.
     int controlFor(int f, int element) const;
     void setControlText(int f, int control, const QString& text);
@@ -130,6 +145,7 @@ private:
     ControlState& slot(int f, int control);
     const ControlState& slot(int f, int control) const;
     void copyBack();
+    bool checkChanged();
     bool applyFails();
 
     EditorId id_;

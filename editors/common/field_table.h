@@ -28,6 +28,9 @@ struct SettingRef {
     std::function<QString&(ControllerSettings&, int element)> at;
     // Elements in use (the RTC option shrinks some collections); empty: all `size`.
     std::function<int()> used;
+    // The editor writes the model itself after the copy-back (a value edited in parts); the
+    // base checks its elements but copies none of them.
+    bool editorCopies = false;
 
     int usedCount() const { return used ? used() : size; }
     QString& operator()(ControllerSettings& s, int element) const { return at(s, element); }

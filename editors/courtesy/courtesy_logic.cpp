@@ -79,6 +79,10 @@ int CourtesyLogic::elementOnShow(const Field&) const {
     return TabTone;
 }
 
+void CourtesyLogic::showElement(const Field&, int tone) {
+    CTSet_Click(tone);
+}
+
 void CourtesyLogic::CTSet_Click(int tone) {
     if (tone < 1 || tone > 10) return;
     const int word = pendingEdit();

@@ -26,6 +26,7 @@ public:
 
 protected:
     int elementOnShow(const Field& field) const override;
+    void showElement(const Field& field, int tone) override;
     // Any segment flag still set (by this Apply or an earlier one not yet uploaded) leaves the
     // model unsaved.
     void afterCopyBack() override;

@@ -106,9 +106,7 @@ void DTMFLogic::DTMFSet_GotFocus(int i) {
 bool DTMFLogic::validateElement(int f, int element) {
     if (f != memory_) return EditorLogic::validateElement(f, element);
     const auto refuse = [&](const QString& text) {
-        MsgBox(text, Buttons::OK, Icon::Exclamation, titleFor(f, element));
-        Q_EMIT focusRequested(f, element);
-        return false;
+        return EditorLogic::refuse(f, element, text, titleFor(f, element));
     };
     if (working(f, element).isEmpty()) {
         change(f, element, NoneStored);

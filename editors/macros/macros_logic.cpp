@@ -176,9 +176,7 @@ bool MacrosLogic::validateMacro(int f, int element) {
         refusal = QStringLiteral("Macro contains more than ") + QString::number(limit) +
                   QStringLiteral(" functions");
     if (refusal.isEmpty()) return true;
-    MsgBox(refusal, Buttons::OK, Icon::Exclamation, titleFor(f, element));
-    Q_EMIT focusRequested(f, element);
-    return false;
+    return refuse(f, element, refusal, titleFor(f, element));
 }
 
 bool MacrosLogic::validateCode(int f, int element) {
@@ -188,9 +186,7 @@ bool MacrosLogic::validateCode(int f, int element) {
                              : working(f, element);
     if (controlText(f, element) != code) change(f, element, code);
     if (IsInvalidDTMFString(working(f, element), 1, 8) == 0) return true;
-    MsgBox(messageFor(f, element), Buttons::OK, Icon::Exclamation, titleFor(f, element));
-    Q_EMIT focusRequested(f, element);
-    return false;
+    return refuse(f, element, messageFor(f, element), titleFor(f, element));
 }
 
 // ---- Erase all macros -----------------------------------------------------------------------

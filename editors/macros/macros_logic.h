@@ -48,8 +48,6 @@ public:
 
 Q_SIGNALS:
     void charCounterChanged();
-    // The macro or port on show was set by the window's own logic (an erase).
-    void onShowChanged();
 
 protected:
     void display() override;

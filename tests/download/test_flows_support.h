@@ -10,6 +10,7 @@
 #include "storage/file_load.h"
 #include "storage/file_write.h"
 #include "tests/storage/storage_test_util.h"
+#include "tests/support/forwarding_ui.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
@@ -68,30 +69,18 @@ public:
 
 // Answers every box with the answer given for its title, or as the inner interaction does;
 // the inner one records them all.
-class AnswerByTitle : public UserInteraction {
+class AnswerByTitle : public ForwardingUi {
 public:
-    explicit AnswerByTitle(UserInteraction& inner) : inner_(inner) { setUi(this); }
-    ~AnswerByTitle() override { setUi(&inner_); }
-    AnswerByTitle(const AnswerByTitle&) = delete;
-    AnswerByTitle& operator=(const AnswerByTitle&) = delete;
+    explicit AnswerByTitle(UserInteraction& inner) : ForwardingUi(inner) {}
 
     void on(const QString& title, Answer a) { answers_[title] = a; }
 
     Answer messageBox(const MessageBoxRequest& r) override {
-        const Answer inner = inner_.messageBox(r);
+        const Answer inner = ForwardingUi::messageBox(r);
         return answers_.value(r.title, inner);
     }
-    std::optional<QString> inputBox(const QString& p, const QString& t, const QString& d) override {
-        return inner_.inputBox(p, t, d);
-    }
-    QString chooseOpenFile(const FileChoice& c) override { return inner_.chooseOpenFile(c); }
-    QString chooseSaveFile(const FileChoice& c) override { return inner_.chooseSaveFile(c); }
-    void beep() override { inner_.beep(); }
-    void yield() override { inner_.yield(); }
-    bool openInViewer(const QString& p) override { return inner_.openInViewer(p); }
 
 private:
-    UserInteraction& inner_;
     QHash<QString, Answer> answers_;
 };
 

@@ -5,6 +5,7 @@
 #include "link/dtmf.h"
 #include "tests/link/dtmf_fixture.h"
 #include "tests/link/test_serial_fixture.h"
+#include "tests/support/forwarding_ui.h"
 #include "tests/support/recording_audio.h"
 
 #include <QTest>
@@ -63,25 +64,16 @@ private:
 };
 
 // Boxes go into the same log, so their place among the port's steps shows.
-class LoggedUi final : public UserInteraction {
+class LoggedUi final : public test::ForwardingUi {
 public:
-    LoggedUi(ScriptedUi& inner, QStringList& log) : inner_(inner), log_(log) { setUi(this); }
-    ~LoggedUi() override { setUi(&inner_); }
+    LoggedUi(ScriptedUi& inner, QStringList& log) : ForwardingUi(inner), log_(log) {}
     Answer messageBox(const MessageBoxRequest& r) override {
         log_.append(QStringLiteral("box ") + r.title);
-        return inner_.messageBox(r);
+        return ForwardingUi::messageBox(r);
     }
-    std::optional<QString> inputBox(const QString& p, const QString& t, const QString& d) override {
-        return inner_.inputBox(p, t, d);
-    }
-    QString chooseOpenFile(const FileChoice& c) override { return inner_.chooseOpenFile(c); }
-    QString chooseSaveFile(const FileChoice& c) override { return inner_.chooseSaveFile(c); }
     void beep() override {}
-    void yield() override { inner_.yield(); }
-    bool openInViewer(const QString& p) override { return inner_.openInViewer(p); }
 
 private:
-    ScriptedUi& inner_;
     QStringList& log_;
 };
 

@@ -5,6 +5,7 @@
 #include "model/validators.h"
 #include "tests/support/scripted_ui.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kvx;
@@ -47,6 +48,7 @@ public:
 
 protected:
     int elementOnShow(const Field&) const override { return shown; }
+    void showElement(const Field&, int memory) override { show(memory); }
 };
 
 } // namespace
@@ -72,16 +74,55 @@ private Q_SLOTS:
         QCOMPARE(e.working(0, 3), QStringLiteral("12X"));
         e.show(5);
         QCOMPARE(e.controlText(0, 0), QStringLiteral("1"));
+        QSignalSpy shown(&e, &EditorLogic::onShowChanged);
         QVERIFY(!e.Apply_Click());
         QCOMPARE(ui.titles(), (QStringList{"Memory 3", "APPLY FAIL"}));
         QCOMPARE(M.DTMFMemory[3], QStringLiteral("1"));
         QCOMPARE(M.DTMFPendingEdit, 1);
+        // The warning speaks of memory 3, so memory 3 is on show.
+        QCOMPARE(e.shown, 3);
+        QCOMPARE(e.controlText(0, 0), QStringLiteral("12X"));
+        QCOMPARE(shown.size(), 1);
 
         e.show(3);
         e.change(0, 0, QStringLiteral("12"));
         QVERIFY(e.Apply_Click());
         QCOMPARE(M.DTMFMemory[3], QStringLiteral("12"));
         QVERIFY(M.DTMFChanged[3]);
+    }
+
+    // Every changed element is checked, also when the pending-edit word names another field
+    // or element since: the first refused one comes on show, nothing at all is copied.
+    void applyChecksEveryChangedElement() {
+        ScriptedUi ui;
+        MemoryEditor e;
+        e.load();
+        e.show(3);
+        e.change(0, 0, QStringLiteral("12X"));
+        e.show(7);
+        e.change(0, 0, QStringLiteral("12Y"));
+        e.show(5);
+        e.change(0, 0, QStringLiteral("55"));
+        e.click(1, 0, 4);
+        QCOMPARE(M.DTMFPendingEdit, 0);
+        QVERIFY(!e.Apply_Click());
+        QCOMPARE(ui.titles(), (QStringList{"Memory 3", "APPLY FAIL"}));
+        QCOMPARE(e.shown, 3);
+        QCOMPARE(M.DTMFMemory[5], QStringLiteral("1"));
+        QCOMPARE(M.DTMFDur, QStringLiteral("2"));
+        QVERIFY(!M.DTMFChanged[5] && !M.DTMFDurChanged);
+        QVERIFY(M.DataSaved);
+
+        e.change(0, 0, QStringLiteral("3"));
+        QVERIFY(!e.Apply_Click());
+        QCOMPARE(ui.titles().mid(2), (QStringList{"Memory 7", "APPLY FAIL"}));
+        QCOMPARE(e.controlText(0, 0), QStringLiteral("12Y"));
+        e.change(0, 0, QStringLiteral("7"));
+        QVERIFY(e.Apply_Click());
+        QCOMPARE(M.DTMFMemory[3], QStringLiteral("3"));
+        QCOMPARE(M.DTMFMemory[5], QStringLiteral("55"));
+        QCOMPARE(M.DTMFMemory[7], QStringLiteral("7"));
+        QCOMPARE(M.DTMFDur, QStringLiteral("4"));
     }
 
     void optionsAndValuesWithoutControls() {

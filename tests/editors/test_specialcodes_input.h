@@ -15,11 +15,13 @@
 
 namespace kvx::test {
 
+// A red control, or a frame whose caption is red.
 inline bool isRed(const QWidget* w) {
     const QColor red(255, 0, 0);
     const QPalette& p = w->palette();
     return p.color(QPalette::Text) == red || p.color(QPalette::WindowText) == red ||
-           p.color(QPalette::ButtonText) == red;
+           p.color(QPalette::ButtonText) == red ||
+           w->styleSheet().contains(QLatin1String("rgb(255, 0, 0)"));
 }
 
 // A click on a check box or option button where its indicator is (its middle may lie beyond

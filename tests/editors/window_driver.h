@@ -13,6 +13,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 namespace kvx::test {
 
@@ -97,6 +99,25 @@ struct WindowDriver {
         Q_EMIT c->activated(i);
         settle();
         return true;
+    }
+    // A wheel turn over the control, as the window system delivers it: to the top-level
+    // window, which hands it to the control under the cursor (giving the focus where the
+    // control's policy says so) and on to its parents while they leave it. Negative notches
+    // turn towards the user: the next entry or page.
+    void wheel(QWidget* w, int notches, QPoint at = {}) const {
+        if (at.isNull()) at = w->rect().center();
+        QWidget* top = window->window();
+        const QPointF local = w->mapTo(top, at);
+        QWheelEvent e(local, top->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(top->windowHandle(), &e); // sendEvent would take it for a program's own
+        settle();
+    }
+    // A key typed on the keyboard: to the window, which gives it to the focus.
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) const {
+        QTest::keyClick(window->windowHandle(), k, modifiers);
+        settle();
     }
     QAbstractButton* button(const QString& name) const { return child<QAbstractButton>(name); }
     QWidget* focus() const { return QApplication::focusWidget(); }

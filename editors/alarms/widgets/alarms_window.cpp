@@ -48,9 +48,9 @@ QWidget* AlarmsWindow::makeAlarmFrame() {
     auto* form = new QFormLayout(frame);
     alarmNumber_ = new QComboBox(frame);
     alarmNumber_->setObjectName(QStringLiteral("AlarmNumSet"));
-    connect(alarmNumber_, &QComboBox::activated, this, [this](int index) {
-        alarms().AlarmNumSet_Click(alarmNumber_->itemData(index, ItemNumberRole).toInt());
-    });
+    bindSelector(
+        alarmNumber_, [this] { return alarms().CurrentAlarm; },
+        [this](int alarm) { alarms().AlarmNumSet_Click(alarm); });
     form->addRow(QStringLiteral("Alarm Number"), alarmNumber_);
     form->addRow(bindCheck(new QCheckBox(QStringLiteral("Alarm Enabled"), frame),
                            QStringLiteral("LogicAlarmEnabled")));
@@ -78,9 +78,9 @@ QWidget* AlarmsWindow::makeMemoryFrame() {
     auto* form = new QFormLayout(frame);
     memoryNumber_ = new QComboBox(frame);
     memoryNumber_->setObjectName(QStringLiteral("OtherMemoryNum"));
-    connect(memoryNumber_, &QComboBox::activated, this, [this](int index) {
-        alarms().OtherMemoryNum_Click(memoryNumber_->itemData(index, ItemNumberRole).toInt());
-    });
+    bindSelector(
+        memoryNumber_, [this] { return alarms().CurrentMemory; },
+        [this](int memory) { alarms().OtherMemoryNum_Click(memory); });
     form->addRow(QStringLiteral("Memory Number"), memoryNumber_);
     form->addRow(QStringLiteral("Frequency"),
                  bindText(numberBox(frame, 12), QStringLiteral("OtherFreqStringSet")));
@@ -145,9 +145,7 @@ void AlarmsWindow::showOptions() {
             b->setChecked(on);
             b->setAutoExclusive(true);
         }
-        g.box->setStyleSheet(alarms().frameRed(g.frame)
-                                 ? QStringLiteral("QGroupBox::title { color: rgb(255, 0, 0); }")
-                                 : QString());
+        setHighlight(g.box, alarms().frameRed(g.frame));
     }
 }
 

@@ -62,9 +62,9 @@ QWidget* AnalogWindow::makeAlarmPage() {
     auto* al = new QFormLayout(alarms);
     alarmNumber_ = new QComboBox(alarms);
     alarmNumber_->setObjectName(QStringLiteral("MeterAlarmNumSet"));
-    connect(alarmNumber_, &QComboBox::activated, this, [this](int index) {
-        analog().MeterAlarmNumSet_Click(alarmNumber_->itemData(index, ItemNumberRole).toInt());
-    });
+    bindSelector(
+        alarmNumber_, [this] { return analog().CurrentMeterAlarm; },
+        [this](int alarm) { analog().MeterAlarmNumSet_Click(alarm); });
     al->addRow(QStringLiteral("Alarm Number"), alarmNumber_);
     al->addRow(QStringLiteral("Alarm Type"),
                bindCombo(new QComboBox(alarms), QStringLiteral("MeterAlarmTypeSet")));

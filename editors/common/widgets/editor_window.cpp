@@ -6,19 +6,25 @@
 #include "model/widgets/numeric_only.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWheelEvent>
 #include <QWindow>
 
 namespace kvx {
@@ -26,6 +32,7 @@ namespace kvx {
 namespace {
 
 constexpr const char* CausesValidationProperty = "causesValidation";
+constexpr const char* RedCaptionProperty = "redCaption";
 
 QString nameKey(const QString& name, int index) {
     return name + QLatin1Char('#') + QString::number(index);
@@ -47,6 +54,7 @@ int numericValue(const QString& text) {
 //   input event is dropped.
 // - A move to a control that does not cause validation (Cancel Changes), or out of the
 //   window, defers the check to the next move onto one that does.
+// - The wheel: see wheelRefused; a control entered: see entered.
 class EditorWindow::Guard final : public QObject {
 public:
     explicit Guard(EditorWindow* window) : window_(window) {
@@ -54,53 +62,82 @@ public:
         connect(qApp, &QApplication::focusChanged, this, &Guard::focusChanged);
     }
 
+    // Whether `target` may act now: the check of the field being left (scheduled, in the
+    // focus, or deferred) has passed.
+    bool mayAct(QWidget* target) {
+        if (pendingField_) return flushPending();
+        // While no window of the program is active (a message box closed where no window
+        // manager gives the activation back), the box that had the focus here still counts.
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) focus = window_->focusWidget();
+        const Binding* field = window_->textBindingOf(focus);
+        if (!field && deferred_) field = window_->textBindingOf(deferred_);
+        if (!field || field->widget == target || field->widget->isAncestorOf(target)) return true;
+        if (!causesValidation(target)) return true;
+        if (!window_->validateBox(*field)) return false;
+        deferred_ = nullptr;
+        return true;
+    }
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(object);
         switch (event->type()) {
+        case QEvent::Polish:
+            tameWheelFocus(widget);
+            return false;
+        case QEvent::Show:
+            if (widget == window_)
+                for (QWidget* w : window_->findChildren<QWidget*>()) tameWheelFocus(w);
+            return false;
+        case QEvent::FocusIn:
+            entered(widget, static_cast<QFocusEvent*>(event)->reason());
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::KeyPress:
         case QEvent::Shortcut:
+        case QEvent::Wheel:
             break;
         default:
             return false;
         }
         if (window_->quiet_) return false;
-        auto* widget = qobject_cast<QWidget*>(object);
         if (pendingField_ && !flushPending())
-            return inWindow(widget) || aimsAtWindow(object, event);
+            return inWindow(widget) || inWindow(windowTarget(object, event));
+        if (event->type() == QEvent::Wheel) return wheelRefused(widget, event);
         if (event->type() == QEvent::KeyPress) return false;
 
         QWidget* target = widget;
         if (!widget) {
-            target = pressTarget(object, event);
+            target = windowTarget(object, event);
         } else if (event->type() != QEvent::Shortcut) {
             return false; // a press reaching a widget: the focus has moved already
         }
         if (!inWindow(target)) return false;
-        const Binding* field = window_->textBindingOf(QApplication::focusWidget());
-        if (!field && deferred_) field = window_->textBindingOf(deferred_);
-        if (!field || field->widget == target || field->widget->isAncestorOf(target)) return false;
-        if (!causesValidation(target)) return false;
-        if (!window_->validateBox(*field)) return true;
-        deferred_ = nullptr;
-        return false;
+        return !mayAct(target);
     }
 
 private:
     bool inWindow(const QWidget* w) const { return w && window_->isAncestorOf(w); }
 
-    // The control under a mouse press delivered to our top-level window.
-    QWidget* pressTarget(QObject* object, QEvent* event) const {
-        if (event->type() != QEvent::MouseButtonPress &&
-            event->type() != QEvent::MouseButtonDblClick)
+    // The control under a mouse press or wheel delivered to our top-level window.
+    QWidget* windowTarget(QObject* object, QEvent* event) const {
+        QPointF at;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            at = static_cast<QMouseEvent*>(event)->position();
+            break;
+        case QEvent::Wheel:
+            at = static_cast<QWheelEvent*>(event)->position();
+            break;
+        default:
             return nullptr;
+        }
         QWidget* top = window_->window();
         if (object != top->windowHandle()) return nullptr;
-        return top->childAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-    }
-    bool aimsAtWindow(QObject* object, QEvent* event) const {
-        return inWindow(pressTarget(object, event));
+        return top->childAt(at.toPoint());
     }
 
     bool causesValidation(const QWidget* target) const {
@@ -114,6 +151,46 @@ private:
                 return true;
         }
         return false;
+    }
+
+    // A control that changes its value or what is shown when the wheel turns over it.
+    static bool choosesByWheel(const QWidget* w) {
+        if (qobject_cast<const QScrollBar*>(w)) return false;
+        return qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+               qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QTabBar*>(w);
+    }
+
+    // The wheel never gives the focus in an editor (Qt gives it before any filter could check
+    // the field being left).
+    void tameWheelFocus(QWidget* w) const {
+        if (inWindow(w) && (w->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
+    }
+
+    // A choosing control without the focus leaves the wheel to the page beneath it, which
+    // scrolls; with the focus it got there by a click or Tab that checked the field left.
+    bool wheelRefused(QWidget* w, QEvent* event) const {
+        if (!inWindow(w) || !choosesByWheel(w)) return false;
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == w || w->isAncestorOf(focus))) return false;
+        event->ignore();
+        return true;
+    }
+
+    // Only the user's own entering counts; it is reported once the field left has passed.
+    void entered(QWidget* w, Qt::FocusReason reason) {
+        if (window_->quiet_ || !inWindow(w)) return;
+        if (reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason &&
+            reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+            return;
+        QPointer<QWidget> control(w);
+        QMetaObject::invokeMethod(
+            this,
+            [this, control] {
+                if (pendingField_ && !flushPending()) return;
+                if (control && control->hasFocus()) window_->controlEntered(control);
+            },
+            Qt::QueuedConnection);
     }
 
     void focusChanged(QWidget* old, QWidget* now) {
@@ -165,6 +242,9 @@ EditorWindow::EditorWindow(std::unique_ptr<EditorLogic> logic, QWidget* parent)
     connect(logic_.get(), &EditorLogic::redisplayed, this, &EditorWindow::showAll);
     connect(logic_.get(), &EditorLogic::statesChanged, this, &EditorWindow::applyStates);
     connect(logic_.get(), &EditorLogic::focusRequested, this, &EditorWindow::focusControl);
+    connect(logic_.get(), &EditorLogic::showRequested, this, &EditorWindow::focusControl);
+    connect(logic_.get(), &EditorLogic::onShowChanged, this, &EditorWindow::showSelectors);
+    connect(logic_.get(), &EditorLogic::redisplayed, this, &EditorWindow::showSelectors);
     guard_ = std::make_unique<Guard>(this);
 }
 
@@ -210,6 +290,17 @@ void EditorWindow::setCausesValidation(QWidget* widget, bool causes) {
 }
 
 void EditorWindow::setHighlight(QWidget* widget, bool red) {
+    if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+        // Only this frame's own caption: the property keeps frames inside it out of the rule.
+        const QString sheet =
+            red ? QStringLiteral("QGroupBox[%1=\"true\"]::title { color: rgb(255, 0, 0); }")
+                      .arg(QLatin1String(RedCaptionProperty))
+                : QString();
+        if (frame->styleSheet() == sheet) return;
+        frame->setProperty(RedCaptionProperty, red);
+        frame->setStyleSheet(sheet);
+        return;
+    }
     if (!red) {
         // Back to whatever the window's palette says the text colour is.
         widget->setPalette(QPalette());
@@ -245,28 +336,68 @@ QLineEdit* EditorWindow::bindText(QLineEdit* box, const QString& field, int cont
 
 QComboBox* EditorWindow::bindCombo(QComboBox* box, const QString& field, int control) {
     const int f = bind(box, field, control);
-    connect(box, &QComboBox::activated, this, [this, box, f, control](int index) {
-        logic_->click(f, control, box->itemData(index, ItemNumberRole).toInt());
+    const int b = static_cast<int>(bindings_.size()) - 1;
+    connect(box, &QComboBox::activated, this, [this, box, f, control, b](int index) {
+        if (choiceAllowed(b))
+            logic_->click(f, control, box->itemData(index, ItemNumberRole).toInt());
     });
     return box;
 }
 
 QCheckBox* EditorWindow::bindCheck(QCheckBox* box, const QString& field, int control) {
     const int f = bind(box, field, control);
-    connect(box, &QCheckBox::clicked, this,
-            [this, f, control](bool checked) { logic_->click(f, control, checked ? 1 : 0); });
+    const int b = static_cast<int>(bindings_.size()) - 1;
+    connect(box, &QCheckBox::clicked, this, [this, f, control, b](bool checked) {
+        if (choiceAllowed(b)) logic_->click(f, control, checked ? 1 : 0);
+    });
     return box;
 }
 
 QRadioButton* EditorWindow::bindOption(QRadioButton* button, const QString& field, int control,
                                        int code) {
     const int f = bind(button, field, control, code);
+    const int b = static_cast<int>(bindings_.size()) - 1;
     button->setObjectName(button->objectName() + QLatin1Char('_') + QString::number(code));
-    connect(button, &QRadioButton::clicked, this, [this, f, control, code](bool checked) {
-        if (checked) logic_->click(f, control, code);
+    connect(button, &QRadioButton::clicked, this, [this, f, control, code, b](bool checked) {
+        if (checked && choiceAllowed(b)) logic_->click(f, control, code);
     });
     return button;
 }
+
+bool EditorWindow::choiceAllowed(int binding) {
+    const Binding& b = bindings_.at(binding);
+    if (guard_->mayAct(b.widget)) return true;
+    // Every option of the field shows its value again, not only the one clicked.
+    for (const Binding& other : std::as_const(bindings_))
+        if (other.field == b.field && other.control == b.control) showBinding(other);
+    return false;
+}
+
+QComboBox* EditorWindow::bindSelector(QComboBox* box, std::function<int()> shown,
+                                      std::function<void(int item)> choose) {
+    selectors_.append({box, shown});
+    connect(box, &QComboBox::activated, this, [this, box, shown, choose](int index) {
+        if (!guard_->mayAct(box)) {
+            showSelectors();
+            return;
+        }
+        choose(box->itemData(index, ItemNumberRole).toInt());
+    });
+    return box;
+}
+
+void EditorWindow::showSelectors() {
+    for (const Selector& s : std::as_const(selectors_)) {
+        const int index = s.box->findData(s.shown(), ItemNumberRole);
+        if (index >= 0 && index != s.box->currentIndex()) s.box->setCurrentIndex(index);
+    }
+}
+
+void EditorWindow::colourOnFrame(QGroupBox* frame, const QString& field) {
+    frames_.insert(logic_->findField(field), frame);
+}
+
+void EditorWindow::controlEntered(QWidget*) {}
 
 QWidget* EditorWindow::bindControl(QWidget* widget, const QString& name, int index) {
     named_.insert(nameKey(name, index), widget);
@@ -322,7 +453,9 @@ void EditorWindow::showBinding(const Binding& b) {
     case FieldKind::Value:
         break;
     }
-    setHighlight(b.widget, logic_->isRed(b.field, b.control));
+    QGroupBox* frame = frames_.value(b.field);
+    setHighlight(frame ? static_cast<QWidget*>(frame) : b.widget,
+                 logic_->isRed(b.field, b.control));
 }
 
 void EditorWindow::showAll() {

@@ -7,6 +7,13 @@
 // controls marked with setCausesValidation(w, false)). A click on such a control is
 // swallowed while the field it leaves is invalid, so Apply cannot run past a bad field.
 //
+// No control changes a value or what the window shows before that check has run:
+// - the wheel never moves the focus, and a control that chooses (combo box, spin box, slider,
+//   tab bar) takes the wheel only while it has the focus, which it got by a click or Tab that
+//   checked the field left; over any other, the wheel goes on to the page beneath;
+// - a choice made in a bound combo box, check box, option button or selector runs only once
+//   the field being left has passed; a refused one is undone.
+//
 // Life: construct, then Form_Load() (the factory does both). Numeric boxes (Field::digitsOnly)
 // accept digits only.
 
@@ -16,10 +23,12 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -47,7 +56,8 @@ public:
 
     // Marks a control (and everything inside it) as causing validation or not.
     static void setCausesValidation(QWidget* widget, bool causes);
-    // Red (255) or the normal text colour.
+    // Red (255) or the normal text colour. A frame's colour is its caption's: the controls
+    // inside it keep their own.
     static void setHighlight(QWidget* widget, bool red);
 
 protected:
@@ -62,6 +72,19 @@ protected:
     QRadioButton* bindOption(QRadioButton* button, const QString& field, int control, int code);
     // Any other control whose enabled state the logic governs (labels, frames).
     QWidget* bindControl(QWidget* widget, const QString& name, int index = 0);
+    // A combo box that chooses which element the window shows (an alarm, a memory, a tone):
+    // `shown` is the item number on show, `choose` shows another. The choice runs once the
+    // field being left has passed its check; a refused one is undone. The box follows when
+    // the editor shows another element itself (Apply bringing a refused value on show).
+    QComboBox* bindSelector(QComboBox* box, std::function<int()> shown,
+                            std::function<void(int item)> choose);
+    // The field's red or black goes to this frame's caption instead of its option buttons.
+    void colourOnFrame(QGroupBox* frame, const QString& field);
+
+    // The user entered `control` by a click, Tab or its shortcut, after the check of the
+    // field left has passed. The focus moving in by itself (another page brought forward,
+    // the window activated again, the window's own moves) does not count.
+    virtual void controlEntered(QWidget* control);
 
     // "&Apply" and the Cancel Changes button (which does not cause validation).
     QPushButton* makeApplyButton();
@@ -78,9 +101,17 @@ private:
         QWidget* widget = nullptr;
         int code = 0; // option buttons
     };
+    struct Selector {
+        QComboBox* box;
+        std::function<int()> shown;
+    };
     class Guard;
 
     int bind(QWidget* widget, const QString& field, int control, int code = 0);
+    // Whether the choice just made in a bound control may go on: the field being left has
+    // passed. When not, the control shows its working value again.
+    bool choiceAllowed(int binding);
+    void showSelectors();
     void showBinding(const Binding& b);
     void showAll();
     void showControl(int field, int control);
@@ -94,6 +125,8 @@ private:
     QList<Binding> bindings_;
     QHash<QWidget*, int> bindingOf_;
     QMultiHash<QString, QWidget*> named_; // "name#index"
+    QList<Selector> selectors_;
+    QHash<int, QGroupBox*> frames_; // field -> the frame its colour goes to
     std::unique_ptr<Guard> guard_;
     bool quiet_ = false; // the window itself moves the focus: no validation
 };

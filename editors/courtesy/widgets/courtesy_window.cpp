@@ -50,9 +50,9 @@ QWidget* CourtesyWindow::makePoolPage() {
     tone_ = new QComboBox(page);
     tone_->setObjectName(QStringLiteral("CTSet1"));
     bindControl(tone_, QStringLiteral("CTSet"), 1);
-    connect(tone_, &QComboBox::activated, this, [this](int index) {
-        courtesy().CTSet_Click(tone_->itemData(index, ItemNumberRole).toInt());
-    });
+    bindSelector(
+        tone_, [this] { return courtesy().TabTone; },
+        [this](int tone) { courtesy().CTSet_Click(tone); });
     auto* select = new QHBoxLayout;
     select->addWidget(new QLabel(QStringLiteral("Courtesy Tone Select"), page));
     select->addWidget(tone_);

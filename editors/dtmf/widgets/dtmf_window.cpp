@@ -73,14 +73,14 @@ DTMFWindow::DTMFWindow(QWidget* parent) : EditorWindow(std::make_unique<DTMFLogi
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(side);
+}
 
-    onFocusEntered(this, [this](QWidget* entered) {
-        // A box still up belongs to the check of the field just left, and every box that
-        // check shows gives that field the focus back: the memory was not entered.
-        if (QApplication::activeModalWidget()) return;
-        for (int i = 1; i <= DTMFMemoryMax; ++i)
-            if (entered == DTMFSet(i)) dtmf().DTMFSet_GotFocus(i);
-    });
+void DTMFWindow::controlEntered(QWidget* control) {
+    // A box still up belongs to the check of the field just left, and every box that check
+    // shows gives that field the focus back: the memory was not entered.
+    if (QApplication::activeModalWidget()) return;
+    for (int i = 1; i <= DTMFMemoryMax; ++i)
+        if (control == DTMFSet(i)) dtmf().DTMFSet_GotFocus(i);
 }
 
 QWidget* DTMFWindow::makeMemoryPage(int first, int last) {

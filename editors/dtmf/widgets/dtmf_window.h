@@ -26,6 +26,7 @@ public:
 
 protected:
     void fillLists() override;
+    void controlEntered(QWidget* control) override;
 
 private:
     QWidget* makeMemoryPage(int first, int last);

@@ -27,13 +27,6 @@ constexpr int IDCharacters = 100;
 
 IDWindow::IDWindow(QWidget* parent) : EditorWindow(std::make_unique<IDLogic>(), parent) {
     words_ = new WordBoxes(this);
-    words_->onFocusIn = [this](QLineEdit* box) {
-        for (int p = 1; p <= 3; ++p)
-            for (int f = 0; f < logic().fields().size(); ++f)
-                if ((ids().isVoiceBox(f) || ids().isCWBox(f)) &&
-                    control(logic().field(f).name, p) == box)
-                    ids().GotFocus(f, p);
-    };
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("SSTab1"));
@@ -48,6 +41,14 @@ IDWindow::IDWindow(QWidget* parent) : EditorWindow(std::make_unique<IDLogic>(), 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addWidget(makeSharedColumn());
+}
+
+void IDWindow::controlEntered(QWidget* box) {
+    for (int p = 1; p <= 3; ++p)
+        for (int f = 0; f < logic().fields().size(); ++f)
+            if ((ids().isVoiceBox(f) || ids().isCWBox(f)) &&
+                control(logic().field(f).name, p) == box)
+                ids().GotFocus(f, p);
 }
 
 QWidget* IDWindow::makePortPage(int p) {

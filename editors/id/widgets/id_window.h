@@ -32,6 +32,7 @@ public:
 
 protected:
     void fillLists() override;
+    void controlEntered(QWidget* box) override;
 
 private:
     QWidget* makePortPage(int port);

@@ -30,7 +30,6 @@ bool WordBoxes::eventFilter(QObject* object, QEvent* event) {
             selections_.remove(box);
     } else if (event->type() == QEvent::FocusIn) {
         selections_.remove(box);
-        if (onFocusIn) onFocusIn(box);
     }
     return false;
 }

@@ -2,12 +2,11 @@
 // Text boxes filled from a word list beside them (vocabulary words, CW characters). A pick
 // goes in at the box's caret, replacing its selection, although the list has the focus by
 // then: the box's selection is remembered when it loses the focus (Qt clears it) and put back
-// before the insertion. Entering a box is reported, for the window's own GotFocus handling.
+// before the insertion.
 
 #include <QHash>
 #include <QObject>
 #include <QPair>
-#include <functional>
 
 class QLineEdit;
 
@@ -19,8 +18,6 @@ public:
     explicit WordBoxes(QObject* parent = nullptr) : QObject(parent) {}
 
     void watch(QLineEdit* box);
-    // Called when a watched box receives the focus.
-    std::function<void(QLineEdit*)> onFocusIn;
 
     // Inserts the word at the box's caret (InsertWordAtCaret); the box's Change runs.
     void insert(QLineEdit* box, const QString& word);

@@ -90,12 +90,11 @@ MacrosWindow::MacrosWindow(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(side, 1);
+}
 
-    connect(&macros(), &MacrosLogic::onShowChanged, this, &MacrosWindow::showOnShowChoices);
-    onFocusEntered(this, [this](QWidget* entered) {
-        const auto it = boxes_.constFind(entered);
-        if (it != boxes_.cend()) macros().GotFocus(it->first, it->second);
-    });
+void MacrosWindow::controlEntered(QWidget* control) {
+    const auto it = boxes_.constFind(control);
+    if (it != boxes_.cend()) macros().GotFocus(it->first, it->second);
 }
 
 QWidget* MacrosWindow::makeMacroPage(int first, int last) {
@@ -153,9 +152,9 @@ QWidget* MacrosWindow::makeLastPage() {
     auto* pl = new QFormLayout(ports);
     macroNumber_ = new QComboBox(ports);
     macroNumber_->setObjectName(QStringLiteral("MacroNum"));
-    connect(macroNumber_, &QComboBox::activated, this, [this](int index) {
-        macros().MacroNum_Click(macroNumber_->itemData(index, ItemNumberRole).toInt());
-    });
+    bindSelector(
+        macroNumber_, [this] { return macros().CurrentMacro; },
+        [this](int macro) { macros().MacroNum_Click(macro); });
     pl->addRow(QStringLiteral("Macro Number"), macroNumber_);
     pl->addRow(QStringLiteral("Ports Allowed To Run From"),
                bindChoice(QStringLiteral("PortToAllow"), ports));
@@ -164,9 +163,9 @@ QWidget* MacrosWindow::makeLastPage() {
     auto* rl = new QFormLayout(rcv);
     rcvPort_ = new QComboBox(rcv);
     rcvPort_->setObjectName(QStringLiteral("RcvMacroPortSet"));
-    connect(rcvPort_, &QComboBox::activated, this, [this](int index) {
-        macros().RcvMacroPortSet_Click(rcvPort_->itemData(index, ItemNumberRole).toInt());
-    });
+    bindSelector(
+        rcvPort_, [this] { return macros().CurrentPort; },
+        [this](int port) { macros().RcvMacroPortSet_Click(port); });
     rl->addRow(QStringLiteral("Port"), rcvPort_);
     rl->addRow(QStringLiteral("Macro Active"),
                bindChoice(QStringLiteral("RcvMacroActiveSet"), rcv));
@@ -216,11 +215,6 @@ bool MacrosWindow::eventFilter(QObject* watched, QEvent* event) {
     return EditorWindow::eventFilter(watched, event);
 }
 
-void MacrosWindow::showOnShowChoices() {
-    macroNumber_->setCurrentIndex(macros().CurrentMacro - 1);
-    rcvPort_->setCurrentIndex(macros().CurrentPort - 1);
-}
-
 void MacrosWindow::fillLists() {
     LoadMacroFunctionList(functions_);
     showWholeRows(functions_);
@@ -229,7 +223,6 @@ void MacrosWindow::fillLists() {
     LoadMacroNumberCombo(static_cast<QComboBox*>(control(QStringLiteral("RcvMacroInactiveSet"))));
     LoadPortNumberCombo(rcvPort_);
     LoadPortChoiceCombo(static_cast<QComboBox*>(control(QStringLiteral("PortToAllow"))), 1);
-    showOnShowChoices();
 }
 
 } // namespace kvx

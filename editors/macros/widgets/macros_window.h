@@ -35,12 +35,12 @@ public:
 protected:
     void fillLists() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void controlEntered(QWidget* control) override;
 
 private:
     QWidget* makeMacroPage(int first, int last);
     QWidget* makeLastPage();
     QComboBox* bindChoice(const QString& field, QWidget* parent);
-    void showOnShowChoices();
 
     QTabWidget* tabs_ = nullptr;
     QListWidget* functions_ = nullptr;

@@ -38,10 +38,6 @@ QString longestMessage(const QFontMetrics& fm) {
 MessageMacrosWindow::MessageMacrosWindow(QWidget* parent)
     : EditorWindow(std::make_unique<MessageMacrosLogic>(), parent) {
     words_ = new WordBoxes(this);
-    words_->onFocusIn = [this](QLineEdit* box) {
-        for (int n = 1; n <= MessageMacroMax; ++n)
-            if (control(QStringLiteral("MessageSet"), n) == box) messages().MessageSet_GotFocus(n);
-    };
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("SSTab1"));
@@ -54,6 +50,11 @@ MessageMacrosWindow::MessageMacrosWindow(QWidget* parent)
     layout->addWidget(makeSideColumn());
     connect(&logic(), &EditorLogic::statesChanged, this,
             [this] { counter_->setText(messages().CharCounter); });
+}
+
+void MessageMacrosWindow::controlEntered(QWidget* box) {
+    for (int n = 1; n <= MessageMacroMax; ++n)
+        if (control(QStringLiteral("MessageSet"), n) == box) messages().MessageSet_GotFocus(n);
 }
 
 QWidget* MessageMacrosWindow::makePage(int tab) {

@@ -31,6 +31,7 @@ public:
 
 protected:
     void fillLists() override;
+    void controlEntered(QWidget* box) override;
 
 private:
     QWidget* makePage(int tab);

@@ -39,10 +39,6 @@ SchedulerWindow::SchedulerWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(frames);
     layout->addLayout(buttons);
-
-    // Apply and Cancel Changes keep the setpoint on show.
-    connect(&scheduler(), &EditorLogic::redisplayed, this,
-            [this] { setPointNumSet_->setCurrentIndex(scheduler().CurrentSetpoint - 1); });
 }
 
 QWidget* SchedulerWindow::makeSchedulerFrame() {
@@ -56,9 +52,9 @@ QWidget* SchedulerWindow::makeSchedulerFrame() {
     };
     setPointNumSet_ = comboRow(QStringLiteral("Setpoint Number"), new QComboBox(frame));
     setPointNumSet_->setObjectName(QStringLiteral("SetPointNumSet"));
-    connect(setPointNumSet_, &QComboBox::activated, this, [this](int index) {
-        scheduler().SetPointNumSet_Click(setPointNumSet_->itemData(index, ItemNumberRole).toInt());
-    });
+    bindSelector(
+        setPointNumSet_, [this] { return scheduler().CurrentSetpoint; },
+        [this](int setpoint) { scheduler().SetPointNumSet_Click(setpoint); });
     for (const auto& [caption, field] :
          {std::pair{"Day Of The Week", "DOWSet"}, std::pair{"MonthTo Run", "MonthToRunSet"}})
         comboRow(QString::fromLatin1(caption),

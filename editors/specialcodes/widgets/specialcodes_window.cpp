@@ -130,9 +130,9 @@ QWidget* SpecialCodesWindow::makeAutopatchFrame() {
     al->addWidget(new QLabel(QStringLiteral("AutoDial Slot"), autodial), 0, 0);
     autoDialSlotSet_ = listCombo(autodial);
     autoDialSlotSet_->setObjectName(QStringLiteral("AutoDialSlotSet"));
-    connect(autoDialSlotSet_, &QComboBox::activated, this, [this](int index) {
-        codes().AutoDialSlotSet_Click(autoDialSlotSet_->itemData(index, ItemNumberRole).toInt());
-    });
+    bindSelector(
+        autoDialSlotSet_, [this] { return codes().CurrentAutoDialSlot; },
+        [this](int slot) { codes().AutoDialSlotSet_Click(slot); });
     al->addWidget(autoDialSlotSet_, 1, 0);
     al->addWidget(new QLabel(QStringLiteral("Phone Number"), autodial), 0, 1);
     al->addWidget(widenFor(bindText(new QLineEdit(autodial), QStringLiteral("AutoDialNumberSet")),
@@ -181,7 +181,7 @@ QGroupBox* SpecialCodesWindow::makeOptionFrame(
         b->setObjectName(QString::fromLatin1(name));
         layout->addWidget(b);
     }
-    optionFrames_.append(frame);
+    colourOnFrame(frame, field);
     return frame;
 }
 
@@ -264,7 +264,6 @@ void SpecialCodesWindow::fillLists() {
 
 void SpecialCodesWindow::showExtras() {
     const SpecialCodesLogic& L = codes();
-    autoDialSlotSet_->setCurrentIndex(L.CurrentAutoDialSlot - 1);
     SelectComboByItemData(macroSubsetStart_, L.MacroSubsetStart);
     SelectComboByItemData(macroSubsetEnd_, L.MacroSubsetEnd);
     setHighlight(macroSubsetStart_, L.macroSubsetStartRed());
@@ -288,8 +287,6 @@ void SpecialCodesWindow::showExtras() {
             if (e.slot == chosen) tollRestrictList_->setCurrentItem(item);
         }
     }
-    for (QGroupBox* frame : optionFrames_)
-        setHighlight(frame, L.isRed(L.findField(frame->objectName()), 0));
 }
 
 void SpecialCodesWindow::focusNamed(const QString& name) {

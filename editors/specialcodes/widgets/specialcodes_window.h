@@ -47,7 +47,6 @@ private:
     QLineEdit* tollRestrictSet_ = nullptr;
     QListWidget* tollRestrictList_ = nullptr;
     QGroupBox* frame2_ = nullptr;
-    QList<QGroupBox*> optionFrames_;
 };
 
 } // namespace kvx
