@@ -136,8 +136,13 @@ void EditorLogic::loadWorkingCopy() {
 void EditorLogic::display() {
     for (int f = 0; f < fields_.size(); ++f) {
         if (fields_.at(f).kind != FieldKind::Text) continue;
-        for (int c = firstControl(f); c <= lastControl(f); ++c)
-            slot(f, c).text = working(f, element(f, c));
+        for (int c = firstControl(f); c <= lastControl(f); ++c) {
+            const int e = element(f, c);
+            QString& text = slot(f, c).text;
+            if (text == working(f, e)) continue;
+            text = working(f, e);
+            shownAnew(fields_.at(f), e);
+        }
     }
 }
 
@@ -152,6 +157,8 @@ bool EditorLogic::storesChange(const Field&, int) const {
 }
 
 void EditorLogic::changed(const Field&, int) {}
+
+void EditorLogic::shownAnew(const Field&, int) {}
 
 bool EditorLogic::checkBeforeApply() {
     return true;

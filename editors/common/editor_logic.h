@@ -105,6 +105,9 @@ protected:
     virtual bool storesChange(const Field& field, int element) const;
     // After a Change or Click has stored its value.
     virtual void changed(const Field& field, int element);
+    // After the display put a new text into a box: for the counters that follow the box last
+    // changed, this is that box's Change. Nothing is stored or coloured.
+    virtual void shownAnew(const Field& field, int element);
     // Apply's first check: the field named by the pending-edit word again, at the element
     // recorded when it was edited. Every other changed element is checked after it.
     virtual bool revalidatePending();

@@ -97,6 +97,12 @@ void DTMFLogic::changed(const Field& field, int element) {
     if (warned_.startsWith(memoryTag) && warned_ != warningKey(element)) warned_.clear();
 }
 
+void DTMFLogic::shownAnew(const Field& field, int element) {
+    // Memories past DTMFMemoryCount sit on switched-off pages: never on show.
+    if (&field == &this->field(memory_) && element <= DTMFMemoryCount)
+        setDigitCounter(working(memory_, element));
+}
+
 void DTMFLogic::DTMFSet_GotFocus(int i) {
     FocusedMemory = i;
     if (TrimBlanks(controlText(memory_, i)) == NoneStored) change(memory_, i, QString());

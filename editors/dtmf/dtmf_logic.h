@@ -38,6 +38,7 @@ Q_SIGNALS:
 
 protected:
     void changed(const Field& field, int element) override;
+    void shownAnew(const Field& field, int element) override;
     bool validateElement(int f, int element) override;
 
 private:

@@ -14,7 +14,6 @@
 #include "storage/file_load.h"
 
 #include <QStringList>
-#include <optional>
 
 namespace kvx {
 
@@ -102,25 +101,14 @@ void MacrosLogic::setCharCounter(const QString& macro) {
 }
 
 void MacrosLogic::display() {
-    // Showing a value in a macro box is a Change of that box: the counter ends on the last box
-    // whose text the display changed (after an erase "NONE STORED", 0) and keeps its number
-    // when none did.
-    const auto eachMacroBox = [this](const auto& visit) {
-        for (int f : {MacroSet, ShortMacroSet})
-            for (int i = firstControl(f); i <= lastControl(f); ++i) visit(f, i);
-    };
-    QStringList before;
-    eachMacroBox([&](int f, int i) { before.append(controlText(f, i)); });
     EditorLogic::display();
-    std::optional<QString> last;
-    qsizetype n = 0;
-    eachMacroBox([&](int f, int i) {
-        if (controlText(f, i) != before.at(n++)) last = working(f, element(f, i));
-    });
-    if (last)
-        setCharCounter(*last);
-    else
-        Q_EMIT charCounterChanged();
+    // No box shown anew: the counter keeps its number.
+    Q_EMIT charCounterChanged();
+}
+
+void MacrosLogic::shownAnew(const Field& field, int element) {
+    const int f = static_cast<int>(&field - &fields().front());
+    if (isMacroBox(f)) setCharCounter(working(f, element));
 }
 
 void MacrosLogic::changed(const Field& field, int element) {

@@ -53,6 +53,7 @@ protected:
     void display() override;
     int elementOnShow(const Field& field) const override;
     void changed(const Field& field, int element) override;
+    void shownAnew(const Field& field, int element) override;
     bool validateElement(int f, int element) override;
 
 private:

@@ -109,6 +109,34 @@ private Q_SLOTS:
         QVERIFY(d->ui.boxes.isEmpty());
     }
 
+    // The counter counts the memory last changed, and so the last one a load or Cancel Changes
+    // shows anew: from the load on it shows a number.
+    void digitCounterFollowsTheMemoriesShown_data() {
+        QTest::addColumn<bool>("hasRTC");
+        QTest::addColumn<QString>("last"); // the last memory's keys as loaded
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("last memory empty") << true << NoneStored << "0";
+        QTest::newRow("memory 50 with keys") << true << "1 2 3 4 5 6"
+                                             << "6";
+        QTest::newRow("without RTC: memory 20") << false << "7 8"
+                                                << "2";
+    }
+    void digitCounterFollowsTheMemoriesShown() {
+        QFETCH(bool, hasRTC);
+        QFETCH(QString, last);
+        loadDTMFModel(hasRTC);
+        M.DTMFMemory[hasRTC ? DTMFMemoryMax : 20] = last;
+        d = std::make_unique<WindowDriver>(EditorId::DTMF);
+        QTEST(counter(), "counted");
+
+        d->type(memory(3), QStringLiteral("1"));
+        QCOMPARE(counter(), QStringLiteral("1"));
+        d->ui.answers({Answer::Yes});
+        d->click(d->button(QStringLiteral("Cancel")));
+        QCOMPARE(memory(3)->text(), QStringLiteral("4 5"));
+        QCOMPARE(counter(), QStringLiteral("2")); // memory 3 was shown anew, last
+    }
+
     // Keys typed in any case and with or without blanks are stored spaced out in capitals.
     void memoryIsSpacedOutWhenLeftAndAppliedAlone() {
         open();
