@@ -639,7 +639,7 @@ QString FaultSyntaxHelp() {
         "A fault is WHAT@WHERE, optionally followed by xCOUNT (at most COUNT times).\n"
         "WHAT:\n"
         "  nack               refuse the line (answer \"-\")\n"
-        "  silence            no answer\n"
+        "  silence            no answer (on one line: a dropped reply)\n"
         "  garbage[:TEXT]     answer TEXT (default \"?\"; \\r \\n \\\\ \\xHH, an @ as \\x40)\n"
         "  split[:BYTES[:MS]] the answer in two writes: BYTES bytes, the rest MS ms later\n"
         "                     (default 1:50)\n"
