@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz test-asan format clean
+.PHONY: all deps configure build run test bench fuzz test-asan fault-sweep format clean
 
 all: build
 
@@ -36,6 +36,12 @@ fuzz:
 # Warnings are not errors here: the sanitizers' instrumentation makes GCC warn falsely.
 test-asan:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DKVX_SANITIZE=ON -DKVX_BENCH=OFF -DKVX_WERROR=OFF"
+
+# Every line of a complete serial upload refused in turn, then a sample of lines left
+# unanswered, each followed by a changes-only upload (minutes; `make test` runs a sample).
+fault-sweep: build
+	QT_QPA_PLATFORM=offscreen KVX_FIXTURES=$(CURDIR)/tests/fixtures QTEST_FUNCTION_TIMEOUT=3600000 \
+	    $(BUILD)/tests/reliability/fault_sweep
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

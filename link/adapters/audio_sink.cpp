@@ -241,11 +241,13 @@ QtAudioOutput::QtAudioOutput(const QByteArray& deviceId) : d(std::make_unique<Im
     d->thread.start();
     d->stream = new Stream(deviceId);
     d->stream->moveToThread(&d->thread);
+    // Deleted on its own thread as that thread ends. A delete queued to the thread just before
+    // it is told to quit may never be carried out.
+    QObject::connect(&d->thread, &QThread::finished, d->stream, &QObject::deleteLater);
 }
 
 QtAudioOutput::~QtAudioOutput() {
     d->closeStream(false);
-    QMetaObject::invokeMethod(d->stream, &QObject::deleteLater);
     d->thread.quit();
     d->thread.wait();
 }

@@ -12,11 +12,14 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <unistd.h>
 
 using kd900sim::Fault;
 using kd900sim::Simulator;
+
+Q_DECLARE_METATYPE(Fault)
 
 namespace {
 
@@ -109,6 +112,87 @@ private Q_SLOTS:
         QCOMPARE(end.readAtLeast(7, 2000), QByteArray("Timeout"));
     }
 
+    // The DVR's start and stop come without a CR; the line after them is a line of its own.
+    void dvrCommandsNeedNoLineEnd() {
+        Simulator sim;
+        End end(sim.devicePath());
+        end.send("1*700212\r");
+        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        end.send("1*700112\rG");
+        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        end.send("S");
+        end.send("1GetVersion\r");
+        QCOMPARE(end.readAtLeast(4, 2000), QByteArray("702+")); // "G" and "S" get no answer
+        QCOMPARE(sim.lines(), (QList<QByteArray>{"1*700212", "1*700112", "G", "S", "1GetVersion"}));
+        // Only at the start of a line: within one they are ordinary characters.
+        end.send("1*GS\r");
+        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        QCOMPARE(sim.lines().last(), QByteArray("1*GS"));
+    }
+
+    void fromALineOn() {
+        Simulator sim;
+        End end(sim.devicePath());
+        sim.addFault(Fault::silence().fromLine(3));
+        for (const char* line : {"1*1001\r", "1*1002\r"}) {
+            end.send(line);
+            QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        }
+        end.send("1*1003\r1*1004\r1GetVersion\r");
+        QVERIFY(sim.waitForLines(5, 2000));
+        QCOMPARE(end.read(60), QByteArray());
+    }
+
+    void faultsFromText_data() {
+        QTest::addColumn<QString>("spec");
+        QTest::addColumn<Fault>("expected");
+        QTest::newRow("refusal") << "nack@12" << Fault::nack().onLine(12);
+        QTest::newRow("silence from a line on") << "silence@40-" << Fault::silence().fromLine(40);
+        QTest::newRow("dropped once") << "silence@*x1" << Fault::silence().times(1);
+        QTest::newRow("garbage") << "garbage@7" << Fault::reply("?").onLine(7);
+        QTest::newRow("garbage text") << "garbage:#\\r\\n\\x40\\\\@/^1\\*90/x2"
+                                      << Fault::reply("#\r\n@\\").on("^1\\*90").times(2);
+        QTest::newRow("split") << "split@*" << Fault::normal().splitAfter(1, 50);
+        QTest::newRow("split at") << "split:3:0@/x/" << Fault::normal().splitAfter(3, 0).on("x");
+        QTest::newRow("late") << "delay:3000@5" << Fault::normal().delayed(3000).onLine(5);
+        QTest::newRow("line ends")
+            << "crlf@2-x4" << Fault::normal().withCrLfBefore().withCrLfAfter().fromLine(2).times(4);
+        QTest::newRow("pulled cable") << "disconnect@100" << Fault::disconnect().onLine(100);
+    }
+    void faultsFromText() {
+        QFETCH(QString, spec);
+        QFETCH(Fault, expected);
+        QString error;
+        const std::optional<Fault> f = kd900sim::ParseFault(spec, &error);
+        QVERIFY2(f, qPrintable(error));
+        QCOMPARE(int(f->kind), int(expected.kind));
+        QCOMPARE(f->text, expected.text);
+        QCOMPARE(f->line, expected.line);
+        QCOMPARE(f->onward, expected.onward);
+        QCOMPARE(f->pattern, expected.pattern);
+        QCOMPARE(f->remaining, expected.remaining);
+        QCOMPARE(f->delayMs, expected.delayMs);
+        QCOMPARE(f->crlfBefore, expected.crlfBefore);
+        QCOMPARE(f->crlfAfter, expected.crlfAfter);
+        QCOMPARE(f->splitAt, expected.splitAt);
+        QCOMPARE(f->splitGapMs, expected.splitGapMs);
+    }
+
+    void textsThatAreNoFault_data() {
+        QTest::addColumn<QString>("spec");
+        for (const char* spec :
+             {"nack", "nack@", "nack@0", "nack@-3", "nack@x", "nack@3x0", "nack@/(/", "nack@//",
+              "nack:1@3", "refuse@3", "garbage:@3", "garbage:\\q@3", "garbage:\\x4@3", "delay@3",
+              "delay:-5@3", "split:0@3", "split:1:2:3@3", "silence@3--"})
+            QTest::newRow(spec) << QString::fromLatin1(spec);
+    }
+    void textsThatAreNoFault() {
+        QFETCH(QString, spec);
+        QString error;
+        QVERIFY(!kd900sim::ParseFault(spec, &error));
+        QVERIFY2(error.contains(spec), qPrintable(error));
+    }
+
     void delayedAndSplitAnswers() {
         Simulator sim;
         End end(sim.devicePath());
@@ -164,6 +248,49 @@ private Q_SLOTS:
         QVERIFY(program.waitForFinished(5000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+    }
+
+    void programTakesFaultsFromItsCommandLine() {
+        QProcess program;
+        program.start(QStringLiteral(KD900SIM_PROGRAM),
+                      {QStringLiteral("--quiet"), QStringLiteral("--fault"),
+                       QStringLiteral("nack@2"), QStringLiteral("--fault"),
+                       QStringLiteral("garbage:?!@/^1GetVersion$/x1")});
+        QVERIFY(program.waitForStarted(5000));
+        QVERIFY(program.waitForReadyRead(5000));
+        const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
+        {
+            End end(path);
+            end.send("1GetVersion\r");
+            QCOMPARE(end.readAtLeast(2, 2000), QByteArray("?!"));
+            end.send("1*1001\r");
+            QCOMPARE(end.readAtLeast(1, 2000), QByteArray("-"));
+            end.send("1GetVersion\r");
+            QCOMPARE(end.readAtLeast(4, 2000), QByteArray("702+"));
+        }
+        program.terminate();
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(program.exitCode(), 0);
+    }
+
+    void programRefusesAFaultItCannotRead() {
+        QProcess program;
+        program.start(QStringLiteral(KD900SIM_PROGRAM),
+                      {QStringLiteral("--fault"), QStringLiteral("nack@twelve")});
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(program.exitCode(), 2);
+        QVERIFY(program.readAllStandardError().contains("nack@twelve"));
+        QVERIFY(program.readAllStandardOutput().isEmpty()); // no device offered
+    }
+
+    void helpListsTheFaults() {
+        QProcess program;
+        program.start(QStringLiteral(KD900SIM_PROGRAM), {QStringLiteral("--help")});
+        QVERIFY(program.waitForFinished(5000));
+        const QByteArray help = program.readAllStandardOutput();
+        for (const char* word :
+             {"--fault", "nack", "silence", "garbage", "split", "delay", "crlf", "disconnect"})
+            QVERIFY2(help.contains(word), word);
     }
 
     void programServesTheMemoryOfADatabase() {

@@ -1,13 +1,17 @@
 // The simulator's memory image, checked field by field against the controller's layout.
 
+#include "download/option_decoders.h"
 #include "model/key_registry.h"
+#include "model/text.h"
 #include "storage/ini.h"
 #include "tests/support/test_home.h"
 #include "tools/kd900sim/memory_image.h"
 
+#include <QBuffer>
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 using namespace kvx;
 using Setter = std::function<void(SettingsModel&)>;
@@ -159,12 +163,22 @@ private Q_SLOTS:
         m.CTCSSMode[11] = "1";
         m.RadioMode[11] = "4";
         m.FreqString[12] = "NONE";
+        m.CTCSS[12] = m.CTCSSMode[12] = m.RadioMode[12] = "NONE";
+        // Fields a memory does not hold are blank in their places.
+        m.FreqString[13] = "1463301";
+        m.CTCSS[13] = "05";
+        m.CTCSSMode[13] = m.RadioMode[13] = "NONE";
+        m.FreqString[14] = "NONE";
+        m.CTCSS[14] = "NONE";
+        m.CTCSSMode[14] = "2";
+        m.RadioMode[14] = "5";
         m.MessageMacro[45] = "DVR1 DVR2";
         m.MessageMacro[46] = "NONE STORED";
         m.DTMFMemory[30] = "1 2 3";
         QCOMPARE(
             kd900sim::EncodeRtcRecords(m),
-            (QList<QByteArray>{"T10114622011214\r\n", "T205\xEC\xED\r\n", "T310123\xFF\xFF\r\n"}));
+            (QList<QByteArray>{"T10114622011214\r\n", "T103146330105  \r\n", "T104         25\r\n",
+                               "T205\xEC\xED\r\n", "T310123\xFF\xFF\r\n"}));
 
         m.AutoDial[12] = "5551234";
         m.TollRestrict[100] = "976";
@@ -172,6 +186,42 @@ private Q_SLOTS:
         m.RingNumber = "4";
         QCOMPARE(kd900sim::EncodeApRecords(m),
                  (QList<QByteArray>{"RA0125551234\r\n", "RT100976\r\n", "RS123\r\n", "RR4\r\n"}));
+    }
+
+    // What the RTC board serves decodes to what the database held: a field held as "NONE"
+    // comes back empty, which the loader reads as "NONE" again, with no finding of its own.
+    void remoteMemoriesSurviveTheRtcRecords() {
+        SettingsModel held;
+        QVERIFY(kd900sim::ReadConfiguration(test::fixture(QStringLiteral("commands/upload.dat")),
+                                            held));
+        QByteArray dump;
+        for (const QByteArray& r : kd900sim::EncodeRtcRecords(held)) dump += r;
+        dump += "Complete\r\n";
+        QBuffer file(&dump);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        auto decoded = std::make_unique<SettingsModel>();
+        DecodeRTCRecords(file, *decoded);
+
+        const auto asLoaded = [](const QString& v) {
+            const QString t = TrimBlanks(v);
+            return t.isEmpty() ? QStringLiteral("NONE") : t;
+        };
+        int partlyHeld = 0;
+        for (int m = 11; m <= 40; ++m) {
+            const QStringList was{held.FreqString[m], held.CTCSS[m], held.CTCSSMode[m],
+                                  held.RadioMode[m]};
+            const QStringList now{decoded->FreqString[m], decoded->CTCSS[m], decoded->CTCSSMode[m],
+                                  decoded->RadioMode[m]};
+            for (int f = 0; f < 4; ++f)
+                QVERIFY2(asLoaded(now[f]) == asLoaded(was[f]),
+                         qPrintable(QStringLiteral("memory %1 field %2: '%3' for '%4'")
+                                        .arg(m)
+                                        .arg(f + 1)
+                                        .arg(now[f], was[f])));
+            if (was.contains(QStringLiteral("NONE")) && was.count(QStringLiteral("NONE")) < 4)
+                ++partlyHeld;
+        }
+        QVERIFY(partlyHeld >= 3); // the fixture has memories with modes not held
     }
 
     void configurationReadFromADatabase() {

@@ -72,6 +72,8 @@ private Q_SLOTS:
                                                  "COMPLETE"));
         QList<QByteArray> expected = test::completeUploadLines();
         expected.append("8*95420");
+        // The reset line is not acknowledged: the run may end before the simulator has read it.
+        QVERIFY(d.sim.waitForLines(int(expected.size()), 5000));
         QCOMPARE(d.sim.lines(), expected);
         // The bar's total is the run's own count: it ends at 100 %.
         QCOMPARE(d.form.TotalSteps(), UploadStepCount());

@@ -13,6 +13,7 @@
 #include "tests/link/dtmf_fixture.h"
 #include "tests/link/test_serial_fixture.h"
 #include "tests/link/upload_fixture.h"
+#include "tests/reliability/upload_oracle.h"
 
 #include <QHash>
 #include <QSet>
@@ -21,6 +22,10 @@
 
 using namespace kvx;
 using kd900sim::Fault;
+using test::changeFlagNames;
+using test::checkAfterRun;
+using test::NullView;
+using test::PlanLines;
 
 namespace {
 
@@ -28,159 +33,6 @@ const QString UpdateErrorTitle = QStringLiteral("Update Error");
 const QStringList SuccessTitles = {QStringLiteral("Complete Upload"),
                                    QStringLiteral("Selective Update")};
 const QByteArray ResetLine = "8*95420";
-
-class NullView final : public UpdateView {
-public:
-    void setProgressVisible(bool) override {}
-    void setProgressMaximum(int m) override { maximum_ = m; }
-    int progressMaximum() const override { return maximum_; }
-    void setProgressValue(int v) override { value_ = v; }
-    int progressValue() const override { return value_; }
-    void setPercentText(const QString&) override {}
-    void setRunning(bool) override {}
-    void hideWindow() override {}
-    Placement placement() const override { return {}; }
-    void setPlacement(const Placement&) override {}
-
-private:
-    int maximum_ = 100;
-    int value_ = 0;
-};
-
-// The change flags and access codes a complete upload of the model deals with, in the order of
-// the lines that carry them: what may be cleared or taken over once the first n lines are
-// accepted. Worked out from the upload's plan before the run, so that it does not depend on how
-// the run itself went.
-struct PlanLines {
-    struct Clear {
-        int lines; // lines sent before the flag is cleared
-        const bool* flag;
-    };
-    struct Code {
-        int line; // 1-based line that sends the code
-        UploadStep::TakeOver kind;
-        int port;
-    };
-    int total = 0;
-    QList<Clear> clears;
-    QList<Code> codes;
-
-    PlanLines() {
-        for (const UploadStep& s : UploadPlan()) {
-            switch (s.kind) {
-            case UploadStep::Send: {
-                bool sent = true;
-                int n = 0;
-                for (const UploadStep::Row& r : s.rows) {
-                    sent = sent && !CommandNotSent(*r.row, r.n);
-                    n += int(RenderCommand(*r.row, r.n).size());
-                }
-                if (!sent) break;
-                total += n;
-                for (const bool* f : s.clears) clears.append({total, f});
-                break;
-            }
-            case UploadStep::AccessCode:
-                ++total;
-                codes.append({total, s.takeOver, s.rows.front().n});
-                break;
-            case UploadStep::ClearFlags:
-                for (const bool* f : s.clears) clears.append({total, f});
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    QSet<const bool*> clearable(int accepted) const {
-        QSet<const bool*> out;
-        for (const Clear& c : clears)
-            if (c.lines <= accepted) out.insert(c.flag);
-        return out;
-    }
-};
-
-// Every change flag element by its address, named for the messages.
-QHash<const bool*, QString> changeFlagNames() {
-    QHash<const bool*, QString> out;
-    for (const ChangeFlagInfo& f : ChangeFlagList())
-        for (int i = 1; i <= f.dimension; ++i)
-            out.insert(&f.flag(i), QStringLiteral("%1(%2)").arg(QLatin1String(f.name)).arg(i));
-    return out;
-}
-
-// An access code in the model and in the database: the one in use and the one waiting.
-struct CodePair {
-    QString current, pending;
-    bool operator==(const CodePair&) const = default;
-};
-struct CodeKeys {
-    QString current, pending;
-};
-CodeKeys codeKeys(UploadStep::TakeOver kind, int port) {
-    switch (kind) {
-    case UploadStep::TakeTerminator:
-        return {"Terminator", "NewTerminator"};
-    case UploadStep::TakeLock:
-        return {"Lock", "NewLock"};
-    case UploadStep::TakePortUnlock:
-        return {QStringLiteral("CurrentPortUnlock(%1)").arg(port),
-                QStringLiteral("NewPortUnlock(%1)").arg(port)};
-    case UploadStep::NoTakeOver:
-        break;
-    }
-    return {};
-}
-CodePair modelCode(UploadStep::TakeOver kind, int port) {
-    switch (kind) {
-    case UploadStep::TakeTerminator:
-        return {M.Terminator, M.NewTerminator};
-    case UploadStep::TakeLock:
-        return {M.Lock, M.NewLock};
-    case UploadStep::TakePortUnlock:
-        return {M.CurrentPortUnlock[port], M.NewPortUnlock[port]};
-    case UploadStep::NoTakeOver:
-        break;
-    }
-    return {};
-}
-CodePair fileCode(const IniDocument& doc, const CodeKeys& keys) {
-    return {doc.read(QStringLiteral("Unlock"), keys.current),
-            doc.read(QStringLiteral("Unlock"), keys.pending)};
-}
-
-// What must hold after any run. `accepted` lines got through; the first of the others failed.
-void checkAfterRun(const PlanLines& plan, const IniDocument& before, int accepted) {
-    // No flag cleared for an item that did not get through.
-    const QSet<const bool*> mayClear = plan.clearable(accepted);
-    const QHash<const bool*, QString> names = changeFlagNames();
-    QStringList wrong;
-    for (auto it = names.cbegin(); it != names.cend(); ++it)
-        if (!*it.key() && !mayClear.contains(it.key())) wrong << it.value();
-    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("cleared but not sent: ") +
-                                         wrong.mid(0, 10).join(QStringLiteral(", "))));
-
-    // Access codes: taken over exactly when their line got through, in the model and the file
-    // alike, and every other key of the database as it was.
-    const IniDocument after = IniDocument::load(M.DatFileName);
-    QSet<QString> codeKeyNames;
-    for (const PlanLines::Code& c : plan.codes) {
-        const CodeKeys keys = codeKeys(c.kind, c.port);
-        codeKeyNames << keys.current << keys.pending;
-        const CodePair was = fileCode(before, keys);
-        CodePair expected = was;
-        if (c.line <= accepted && !was.pending.isEmpty()) expected = {was.pending, QString()};
-        QCOMPARE(modelCode(c.kind, c.port), expected);
-        QCOMPARE(fileCode(after, keys), expected);
-    }
-    for (const KeyElement& e : KeysInWriteOrder(true)) {
-        const QString section = QLatin1String(e.key->section);
-        if (codeKeyNames.contains(e.keyName()) && section == QLatin1String("Unlock")) continue;
-        QVERIFY2(after.read(section, e.keyName()) == before.read(section, e.keyName()),
-                 qPrintable(e.keyName()));
-    }
-    QVERIFY(!M.CommError && !M.UpdateInterrupted);
-}
 
 struct SerialRig : test::SimulatedLink {
     NullView view;

@@ -24,7 +24,8 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("kd900sim"));
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Simulated KD900 controller on a pseudo-terminal."));
+        QStringLiteral("Simulated KD900 controller on a pseudo-terminal.\n\n") +
+        kd900sim::FaultSyntaxHelp());
     parser.addHelpOption();
     const QCommandLineOption versionReply(QStringLiteral("version-reply"),
                                           QStringLiteral("Answer to 1GetVersion (default 702+)."),
@@ -42,8 +43,23 @@ int main(int argc, char* argv[]) {
         QStringLiteral("pacing"),
         QStringLiteral("Main memory dump pacing: lockstep (default), burst or split."),
         QStringLiteral("mode"), QStringLiteral("lockstep"));
-    parser.addOptions({versionReply, replyDelay, quiet, config, pacing});
+    const QCommandLineOption fault(
+        QStringLiteral("fault"),
+        QStringLiteral("A scripted fault, WHAT@WHERE[xCOUNT] (see above); may be repeated."),
+        QStringLiteral("fault"));
+    parser.addOptions({versionReply, replyDelay, quiet, config, pacing, fault});
     parser.process(app);
+
+    QList<kd900sim::Fault> faults;
+    for (const QString& spec : parser.values(fault)) {
+        QString error;
+        const auto f = kd900sim::ParseFault(spec, &error);
+        if (!f) {
+            std::fprintf(stderr, "kd900sim: %s\n", qPrintable(error));
+            return 2;
+        }
+        faults.append(*f);
+    }
 
     kd900sim::Simulator sim;
     if (!sim.isRunning()) {
@@ -52,6 +68,7 @@ int main(int argc, char* argv[]) {
     }
     sim.setVersionReply(parser.value(versionReply).toLatin1());
     sim.setReplyDelay(parser.value(replyDelay).toInt());
+    for (const kd900sim::Fault& f : faults) sim.addFault(f);
     const QString mode = parser.value(pacing);
     if (mode == QStringLiteral("burst"))
         sim.setPacing(kd900sim::Pacing::Burst);

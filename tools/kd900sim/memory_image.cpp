@@ -87,7 +87,8 @@ public:
     }
     void voiceList(const QString& t) {
         const QStringList list = tokens(t).mid(0, 22);
-        for (const QString& token : list) word(numberOf(kvx::VocabularyWordToCode(token), 0, 65535));
+        for (const QString& token : list)
+            word(numberOf(kvx::VocabularyWordToCode(token), 0, 65535));
         for (qsizetype i = list.size(); i < 22; ++i) word(255);
     }
     // Up to nine one-byte word codes ended by 0; the word with code 0 is kept as 255.
@@ -149,7 +150,8 @@ public:
     void setPoint(const QString& t) {
         const QString s = kvx::TrimBlanks(t);
         const bool negative = s.startsWith(QLatin1Char('A')) || s.startsWith(QLatin1Char('-'));
-        float v = static_cast<float>(kvx::Val(negative ? QStringView(s).mid(1) : QStringView(s)) / 100.0);
+        float v =
+            static_cast<float>(kvx::Val(negative ? QStringView(s).mid(1) : QStringView(s)) / 100.0);
         if (negative) v = -v;
         quint32 bits;
         std::memcpy(&bits, &v, sizeof bits);
@@ -304,9 +306,9 @@ QList<QByteArray> EncodeMainImage(const ControllerSettings& s) {
     im.at(913);
     im.fill(20, 0);
     im.at(933);
-    for (const auto* v : {&s.Tone1, &s.Tone2, &s.Tone3, &s.Tone4, &s.Tone5, &s.Tone6, &s.Tone7,
-                          &s.Tone8, &s.Delay1, &s.Delay2, &s.Delay3, &s.Delay4, &s.Dur1, &s.Dur2,
-                          &s.Dur3, &s.Dur4})
+    for (const auto* v :
+         {&s.Tone1, &s.Tone2, &s.Tone3, &s.Tone4, &s.Tone5, &s.Tone6, &s.Tone7, &s.Tone8, &s.Delay1,
+          &s.Delay2, &s.Delay3, &s.Delay4, &s.Dur1, &s.Dur2, &s.Dur3, &s.Dur4})
         words(im, *v);
     im.at(1253);
     im.text(s.RadioType);
@@ -418,11 +420,15 @@ QList<QByteArray> EncodeRtcRecords(const ControllerSettings& s) {
     const auto number = [](int n) { return QByteArray::number(n).rightJustified(2, '0'); };
     QList<QByteArray> records;
     for (int m = 11; m <= 40; ++m) {
-        if (isEmptyEntry(s.FreqString[m])) continue;
-        records.append("T1" + number(m - 10) + kvx::ToLatin1(s.FreqString[m]).leftJustified(7, ' ', true) +
-                       kvx::ToLatin1(s.CTCSS[m]).leftJustified(2, ' ', true) +
-                       kvx::ToLatin1(s.CTCSSMode[m]).leftJustified(1, ' ', true) +
-                       kvx::ToLatin1(s.RadioMode[m]).leftJustified(1, ' ', true) + "\r\n");
+        // A field the memory does not hold is blank in its place, as the controller keeps it.
+        const auto field = [](const QString& value, int width) {
+            return kvx::ToLatin1(isEmptyEntry(value) ? QString() : kvx::TrimBlanks(value))
+                .leftJustified(width, ' ', true);
+        };
+        const QByteArray fields = field(s.FreqString[m], 7) + field(s.CTCSS[m], 2) +
+                                  field(s.CTCSSMode[m], 1) + field(s.RadioMode[m], 1);
+        if (fields.trimmed().isEmpty()) continue;
+        records.append("T1" + number(m - 10) + fields + "\r\n");
     }
     for (int m = 41; m <= 70; ++m) {
         if (isEmptyEntry(s.MessageMacro[m])) continue;
@@ -463,7 +469,8 @@ bool ReadConfiguration(const QString& path, kvx::SettingsModel& into) {
         if (e.key->kind != kvx::KeyKind::Setting) continue;
         e.value(into) = doc->read(QString::fromLatin1(e.key->section), e.keyName());
     }
-    into.HasRTC = doc->read(QStringLiteral("Version"), QStringLiteral("HasRTC")) == QStringLiteral("1");
+    into.HasRTC =
+        doc->read(QStringLiteral("Version"), QStringLiteral("HasRTC")) == QStringLiteral("1");
     return true;
 }
 

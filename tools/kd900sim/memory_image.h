@@ -18,9 +18,10 @@ inline constexpr int MainImageLines = 3763;
 QList<QByteArray> EncodeMainImage(const kvx::ControllerSettings& settings);
 
 // RTC board records, each ended by CR LF: "T1" + nn + frequency (7) + CTCSS (2) + mode +
-// radio mode for remote-base memories 11 to 40 (nn = memory - 10); "T2" + nn + one byte per
-// word code for message macros 41 to 70 (nn = macro - 40); "T3" + nn + the keys + two bytes
-// 255 for DTMF memories 21 to 50 (nn = memory - 20). Unset entries are not sent.
+// radio mode for remote-base memories 11 to 40 (nn = memory - 10), a field the memory does
+// not hold ("NONE") blank; "T2" + nn + one byte per word code for message macros 41 to 70
+// (nn = macro - 40); "T3" + nn + the keys + two bytes 255 for DTMF memories 21 to 50
+// (nn = memory - 20). Unset entries are not sent.
 QList<QByteArray> EncodeRtcRecords(const kvx::ControllerSettings& settings);
 
 // Autopatch board records, each ended by CR LF: "RA" + iii + number for every auto-dial slot

@@ -57,7 +57,14 @@ struct DumpSource {
     QList<DumpFault> faults;
 };
 
-int dumpIndex(Dump d) { return static_cast<int>(d); }
+int dumpIndex(Dump d) {
+    return static_cast<int>(d);
+}
+
+// The DVR's one-character commands: "G" starts recording into the chosen track, "S" stops.
+bool isDvrCommand(const QByteArray& line) {
+    return line == "G" || line == "S";
+}
 
 // The writes of one dump: records and end marker, shaped by the faults and the pacing.
 QList<Chunk> planDump(const DumpSource& source, bool isMain, Pacing pacing) {
@@ -78,12 +85,24 @@ QList<Chunk> planDump(const DumpSource& source, bool isMain, Pacing pacing) {
         for (const DumpFault& f : source.faults) {
             if (f.record != n) continue;
             switch (f.kind) {
-            case DumpFault::Kind::InsertBefore: pieces.append({f.text, false, f.gapMs, false}); break;
-            case DumpFault::Kind::Replace: bytes = f.text; break;
-            case DumpFault::Kind::Split: splitAt = f.at; break;
-            case DumpFault::Kind::JoinWithNext: join = true; break;
-            case DumpFault::Kind::StopAfter: stop = true; break;
-            case DumpFault::Kind::DisconnectAfter: drop = true; break;
+            case DumpFault::Kind::InsertBefore:
+                pieces.append({f.text, false, f.gapMs, false});
+                break;
+            case DumpFault::Kind::Replace:
+                bytes = f.text;
+                break;
+            case DumpFault::Kind::Split:
+                splitAt = f.at;
+                break;
+            case DumpFault::Kind::JoinWithNext:
+                join = true;
+                break;
+            case DumpFault::Kind::StopAfter:
+                stop = true;
+                break;
+            case DumpFault::Kind::DisconnectAfter:
+                drop = true;
+                break;
             }
         }
         if (bytes.isEmpty() && n > count) break; // a dump without an end marker
@@ -227,6 +246,8 @@ QByteArray Simulator::State::normalAnswer(const QByteArray& line) {
     if (line == "1GetVersion") return versionReply;
     // Acknowledgements of dump records, not commands: the controller answers none of them.
     if (line == "OK" || line == "r" || line == "o") return {};
+    // The DVR's start and stop are not acknowledged either.
+    if (isDvrCommand(line)) return {};
     return QByteArrayLiteral("+");
 }
 
@@ -241,7 +262,7 @@ void Simulator::State::handleLine(const QByteArray& line) {
     Fault chosen;
     for (Fault& f : faults) {
         if (f.remaining == 0) continue;
-        if (f.line != 0 && f.line != number) continue;
+        if (f.line != 0 && (f.onward ? number < f.line : number != f.line)) continue;
         if (!f.pattern.isEmpty() && !QRegularExpression(QString::fromLatin1(f.pattern))
                                          .match(QString::fromLatin1(line))
                                          .hasMatch())
@@ -283,7 +304,10 @@ void Simulator::State::take(const char* data, qsizetype n) {
     received.append(data, n);
     for (qsizetype i = 0; i < n; ++i) {
         const char c = data[i];
-        if (c == '\r') {
+        if (partialLine.isEmpty() && isDvrCommand(QByteArray(1, c))) {
+            // No CR follows these: the line after them starts right behind.
+            handleLine(QByteArray(1, c));
+        } else if (c == '\r') {
             const QByteArray line = partialLine;
             partialLine.clear();
             handleLine(line);
@@ -494,6 +518,142 @@ void Simulator::disconnect() {
     d->schedule(0, {{}, true});
     d->wakeWorker();
     d->linesChanged.wait(lock, [&] { return !d->connected; });
+}
+
+namespace {
+
+// \r, \n, \\ and \xHH in a fault's reply text.
+std::optional<QByteArray> unescape(const QString& text) {
+    const QByteArray in = text.toLatin1();
+    QByteArray out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] != '\\') {
+            out += in[i];
+            continue;
+        }
+        if (++i >= in.size()) return std::nullopt;
+        switch (in[i]) {
+        case 'r':
+            out += '\r';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case 'x': {
+            const QByteArray hex = in.mid(i + 1, 2);
+            bool ok = false;
+            const int v = hex.toInt(&ok, 16);
+            if (hex.size() != 2 || !ok || hex.startsWith('-') || hex.startsWith('+'))
+                return std::nullopt;
+            out += static_cast<char>(v);
+            i += 2;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+bool positiveNumber(const QString& text, int* value, bool zeroAllowed = false) {
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok && (*value > 0 || (zeroAllowed && *value == 0)) && !text.startsWith(u'+');
+}
+
+} // namespace
+
+std::optional<Fault> ParseFault(const QString& spec, QString* error) {
+    const auto fail = [&](const QString& why) -> std::optional<Fault> {
+        if (error) *error = QStringLiteral("fault \"%1\": %2").arg(spec, why);
+        return std::nullopt;
+    };
+    const qsizetype at = spec.indexOf(u'@');
+    if (at < 0) return fail(QStringLiteral("no @ between what and where"));
+    const QStringList what = spec.left(at).split(u':');
+    QString where = spec.mid(at + 1);
+    const QString kind = what.first();
+    const auto args = what.size() - 1;
+
+    Fault f;
+    if (kind == u"nack" && args == 0) {
+        f = Fault::nack();
+    } else if (kind == u"silence" && args == 0) {
+        f = Fault::silence();
+    } else if (kind == u"disconnect" && args == 0) {
+        f = Fault::disconnect();
+    } else if (kind == u"crlf" && args == 0) {
+        f.withCrLfBefore().withCrLfAfter();
+    } else if (kind == u"garbage" && args <= 1) {
+        const auto text = unescape(args ? what[1] : QStringLiteral("?"));
+        if (!text || text->isEmpty()) return fail(QStringLiteral("no text to answer"));
+        f = Fault::reply(*text);
+    } else if (kind == u"delay" && args == 1) {
+        int ms = 0;
+        if (!positiveNumber(what[1], &ms)) return fail(QStringLiteral("delay needs milliseconds"));
+        f.delayed(ms);
+    } else if (kind == u"split" && args <= 2) {
+        int bytes = 1;
+        int ms = 50;
+        if (args >= 1 && !positiveNumber(what[1], &bytes))
+            return fail(QStringLiteral("split needs a byte count above 0"));
+        if (args == 2 && !positiveNumber(what[2], &ms, true))
+            return fail(QStringLiteral("split needs a gap in milliseconds"));
+        f.splitAfter(bytes, ms);
+    } else {
+        return fail(
+            QStringLiteral("\"%1\" is not a fault kind with its arguments").arg(spec.left(at)));
+    }
+
+    // A count at the end: "x" and digits after the line choice.
+    const qsizetype x = where.lastIndexOf(u'x');
+    if (x > 0 && (!where.startsWith(u'/') || where.lastIndexOf(u'/') < x)) {
+        int count = 0;
+        if (!positiveNumber(where.mid(x + 1), &count))
+            return fail(QStringLiteral("a count is x and a number above 0"));
+        f.times(count);
+        where.truncate(x);
+    }
+    if (where == u"*") return f;
+    if (where.size() >= 2 && where.startsWith(u'/') && where.endsWith(u'/')) {
+        const QString regex = where.mid(1, where.size() - 2);
+        const QRegularExpression re(regex);
+        if (regex.isEmpty() || !re.isValid())
+            return fail(QStringLiteral("not a regular expression: ") + regex);
+        f.on(regex.toLatin1());
+        return f;
+    }
+    const bool onward = where.endsWith(u'-');
+    int line = 0;
+    if (!positiveNumber(onward ? where.chopped(1) : where, &line))
+        return fail(QStringLiteral("where is a line number, N-, /REGEX/ or *"));
+    return onward ? f.fromLine(line) : f.onLine(line);
+}
+
+QString FaultSyntaxHelp() {
+    return QStringLiteral(
+        "A fault is WHAT@WHERE, optionally followed by xCOUNT (at most COUNT times).\n"
+        "WHAT:\n"
+        "  nack               refuse the line (answer \"-\")\n"
+        "  silence            no answer (on one line: a dropped reply)\n"
+        "  garbage[:TEXT]     answer TEXT (default \"?\"; \\r \\n \\\\ \\xHH, an @ as \\x40)\n"
+        "  split[:BYTES[:MS]] the answer in two writes: BYTES bytes, the rest MS ms later\n"
+        "                     (default 1:50)\n"
+        "  delay:MS           the answer MS ms late\n"
+        "  crlf               CR LF before and after the answer\n"
+        "  disconnect         drop the line, as a pulled cable would\n"
+        "WHERE:\n"
+        "  N                  the N-th line received\n"
+        "  N-                 the N-th line and every later one\n"
+        "  /REGEX/            every line matching REGEX\n"
+        "  *                  every line\n"
+        "Lines are counted from 1 in the order they arrive, the version query included; the\n"
+        "first fault that fits a line decides its answer.\n"
+        "Examples: nack@12   silence@40-   garbage:#?@/^1GetVersion/x1   split:2:300@*");
 }
 
 } // namespace kd900sim

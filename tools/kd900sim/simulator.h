@@ -4,9 +4,11 @@
 //
 // Every line the program sends (bytes up to a CR; LF is ignored) is recorded with its time.
 // An empty line (the lone CR the program sends when it opens the port) gets no answer; a
-// command line gets "+", the version query "1GetVersion" gets the version reply. Faults
-// change the answer to chosen lines. A worker thread serves the line, so the program under
-// test can block in its own waits while the simulator answers.
+// command line gets "+", the version query "1GetVersion" gets the version reply. The DVR's
+// one-character commands "G" (start recording) and "S" (stop), sent without a CR, are lines
+// of their own and get no answer. Faults change the answer to chosen lines. A worker thread
+// serves the line, so the program under test can block in its own waits while the simulator
+// answers.
 
 #include <QByteArray>
 #include <QList>
@@ -14,12 +16,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kd900sim {
 
 // What the simulator does with one received line instead of its normal answer. Build one
 // with a factory, choose the lines it applies to, and shape the answer:
 //     Fault::nack().onLine(3)            "-" to the third line
+//     Fault::silence().fromLine(40)      no answer from the 40th line on
 //     Fault::silence().on("^1\\*9000")   no answer to unlock-code lines
 //     Fault::normal().delayed(200).withCrLfBefore().splitAfter(1, 30)
 struct Fault {
@@ -48,6 +52,13 @@ struct Fault {
     // The n-th line received (1-based; empty lines do not count).
     Fault& onLine(int n) {
         line = n;
+        onward = false;
+        return *this;
+    }
+    // The n-th line received and every later one.
+    Fault& fromLine(int n) {
+        line = n;
+        onward = true;
         return *this;
     }
     // Lines matching this regular expression.
@@ -82,6 +93,7 @@ struct Fault {
     Kind kind = Kind::Normal;
     QByteArray text;
     int line = 0;
+    bool onward = false;
     QByteArray pattern;
     int remaining = -1;
     int delayMs = 0;
@@ -133,6 +145,16 @@ struct DumpFault {
     QByteArray text;
     int gapMs;
 };
+
+// A fault as the simulator's command line gives it, WHAT@WHERE[xCOUNT]:
+//   WHAT   nack | silence | garbage[:TEXT] | split[:BYTES[:MS]] | delay:MS | crlf | disconnect
+//   WHERE  N (line n) | N- (line n and every later one) | /REGEX/ (matching lines) | * (all)
+//   COUNT  at most this many times
+// TEXT may hold \r, \n, \\ and \xHH (an @ is written \x40). Returns nothing and says why in
+// *error when the text is not a fault.
+std::optional<Fault> ParseFault(const QString& spec, QString* error = nullptr);
+// The fault syntax as --help shows it.
+QString FaultSyntaxHelp();
 
 struct TranscriptEntry {
     qint64 ms = 0;   // since the simulator started
