@@ -29,24 +29,6 @@ const QStringList SuccessTitles = {QStringLiteral("Complete Upload"),
                                    QStringLiteral("Selective Update")};
 const QByteArray ResetLine = "8*95420";
 
-class NullView final : public UpdateView {
-public:
-    void setProgressVisible(bool) override {}
-    void setProgressMaximum(int m) override { maximum_ = m; }
-    int progressMaximum() const override { return maximum_; }
-    void setProgressValue(int v) override { value_ = v; }
-    int progressValue() const override { return value_; }
-    void setPercentText(const QString&) override {}
-    void setRunning(bool) override {}
-    void hideWindow() override {}
-    Placement placement() const override { return {}; }
-    void setPlacement(const Placement&) override {}
-
-private:
-    int maximum_ = 100;
-    int value_ = 0;
-};
-
 // The change flags and access codes a complete upload of the model deals with, in the order of
 // the lines that carry them: what may be cleared or taken over once the first n lines are
 // accepted. Worked out from the upload's plan before the run, so that it does not depend on how
@@ -183,7 +165,7 @@ void checkAfterRun(const PlanLines& plan, const IniDocument& before, int accepte
 }
 
 struct SerialRig : test::SimulatedLink {
-    NullView view;
+    test::NullView view;
     UpdateForm form{view};
     IniDocument before;
     SerialRig() {
@@ -384,25 +366,37 @@ private Q_SLOTS:
         M.DTMFDigitDelay = 0;
         test::setEveryChangeFlag();
         FailingAir air(r.ptt, FailingAir::Failure(failure), trigger);
-        NullView view;
+        test::NullView view;
         UpdateForm form(view);
         const std::vector<UploadStep> plan = UploadPlan();
         const IniDocument before = IniDocument::load(M.DatFileName);
         r.ui.answers({Answer::Yes, Answer::OK, Answer::OK});
+        // No failure box waits for the user while the transmitter is keyed.
+        bool keyedAtABox = false;
+        r.ui.onBox = [&](const MessageBoxRequest& box) {
+            if (box.title != QLatin1String("Interrupt Update") &&
+                box.title != QLatin1String("Wait"))
+                keyedAtABox = keyedAtABox || r.ptt.keyed();
+        };
 
         form.Complete_Click();
 
         const QStringList titles = r.ui.titles();
         if (uploaded) {
-            // The upload itself was heard whole; a reset that fails is reported as an error.
+            // The upload itself was heard whole; a reset that fails is reported as an error,
+            // one that names the sound output when it refused.
             QVERIFY2(titles.contains(SuccessTitles[0]), qPrintable(titles.join(u'|')));
-            QVERIFY2(titles.last() == QLatin1String(SystemErrorTitle) ||
-                         failure == FailingAir::Refuses,
+            QVERIFY2(titles.last() == QLatin1String(SystemErrorTitle),
                      qPrintable(titles.join(u'|')));
+            QCOMPARE(r.ui.texts().last().contains(QStringLiteral("sound output")),
+                     failure == FailingAir::Refuses);
         } else {
             QVERIFY2(titles.contains(UpdateErrorTitle), qPrintable(titles.join(u'|')));
             for (const QString& t : SuccessTitles) QVERIFY(!titles.contains(t));
+            if (failure == FailingAir::Refuses)
+                QVERIFY(r.ui.texts().join(u'|').contains(QStringLiteral("sound output")));
         }
+        QVERIFY(!keyedAtABox);
         QVERIFY(!r.ptt.keyed());
         QVERIFY(!r.ptt.isOpen());
         QCOMPARE(air.unkeyed, 0);
