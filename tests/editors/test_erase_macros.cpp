@@ -329,6 +329,26 @@ private Q_SLOTS:
         QVERIFY(MacroGroup::now() == before);
     }
 
+    // The erase waits for each answer with the window live: a second press meanwhile starts
+    // nothing.
+    void pressedAgainWhileErasing() {
+        test::SimulatedLink link;
+        openWindow();
+        M.ComPort = 1;
+        link.ui.answer(Answer::Yes);
+        bool pressedAgain = false;
+        link.ui.onYield = [&] {
+            if (pressedAgain || link.sim.lines().isEmpty()) return;
+            pressedAgain = true;
+            clickErase();
+        };
+        clickErase();
+        QVERIFY(pressedAgain);
+        QCOMPARE(link.sim.lines(), eraseLines("#"));
+        QCOMPARE(link.ui.titles(),
+                 (QStringList{Confirm, QStringLiteral("Erase All Macros"), Erased}));
+    }
+
     void portThatCannotBeOpened() {
         test::SimulatedLink link;
         test::writeBytes(link.home.file(QStringLiteral("kvx.ini")),
