@@ -365,6 +365,8 @@ int VersionDownload() {
             step = QStringLiteral("Send version query command");
             serialTimers().setSerialTimerEnabled(true);
             M.SerialTimerTicks = 0;
+            // A late "+" (the lock line that ended the dump before) must not end the reply.
+            DiscardInput();
             output(QStringLiteral("1GetVersion\r"));
             Sleep(100);
             // The reply is gathered across reads: a version cut in two by the line must not

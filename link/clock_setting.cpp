@@ -4,7 +4,9 @@
 #include "link/dtmf.h"
 #include "link/dtmf_senders.h"
 #include "link/serial.h"
+#include "link/tone.h"
 #include "model/seams/clock.h"
+#include "model/seams/errors.h"
 #include "model/seams/serialport.h"
 #include "model/settings_model.h"
 
@@ -17,8 +19,8 @@ QString twoDigits(int v) {
 
 } // namespace
 
-void SetControllerClock() {
-    if (M.CommError) return;
+int SetControllerClock() {
+    if (M.CommError) return Success;
     const QDateTime now = clock().now(); // read once: date and time belong together
     const QDate d = now.date();
     const QTime t = now.time();
@@ -39,10 +41,15 @@ void SetControllerClock() {
         if (serialPort().isOpen()) serialPort().close();
     } else {
         KeyTransmitter(true);
-        PlayCommandKeys({dateLine, timeLine});
-        SendLockCode();
+        if (M.PortError) return Success; // told by the keying; nothing goes out unkeyed
+        const ToneWatch tones;
+        PlayCommandKeys({dateLine});
+        if (!tones.refused()) PlayCommandKeys({timeLine});
+        if (!tones.refused()) SendLockCode();
         KeyTransmitter(false);
+        if (tones.refused()) return Failure;
     }
+    return Success;
 }
 
 } // namespace kvx

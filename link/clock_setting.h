@@ -7,7 +7,10 @@ namespace kvx {
 // Serial: the caller has opened the port; each line is acknowledged, the time line only after
 // the date line was accepted; the port is closed at the end.
 // DTMF: the caller has keyed the transmitter and unlocked port 1; both commands are played,
-// then the lock code, and the transmitter is unkeyed.
-void SetControllerClock();
+// then the lock code, and the transmitter is unkeyed. Nothing is played when the transmitter
+// cannot be keyed (M.PortError), and nothing more once the sound output refuses a key.
+// Returns 8 when a key was refused (the caller reports it), else 0: the serial outcome is in
+// M.CommError and the keying's in M.PortError.
+int SetControllerClock();
 
 } // namespace kvx

@@ -19,13 +19,33 @@ namespace {
 // One audio stream per keyed transmission, so no tone start is lost to a starting stream.
 bool soundSession = false;
 
-void showPttPortError() {
+void showPttPortError(const QString& firstLine) {
     const QString text = PortOpenFailureText(
-        QStringLiteral("COM") + QString::number(M.DTMFComPort) +
-            QStringLiteral(" could not be opened to key the transmitter"),
+        QStringLiteral("COM") + QString::number(M.DTMFComPort) + firstLine,
         QStringLiteral("2. You have configured KVX with the wrong DTMF port (Configure KVX --> Use "
                        "DTMF --> Com # For PTT)"));
     MsgBox(text, Buttons::OK, Icon::Exclamation, QStringLiteral("Com Port for PTT Port Error"));
+}
+
+void beginSoundSession() {
+    if (soundSession) return;
+    audio().beginSession();
+    soundSession = true;
+}
+
+// The last tone must be on the air before the transmitter drops.
+void endSoundSession() {
+    if (!soundSession) return;
+    soundSession = false;
+    audio().endSession();
+}
+
+// Drops both lines and lets the port go; false when a line could not be dropped.
+bool releasePort(SerialPort& port) {
+    const bool dtrDropped = port.setDtr(false);
+    const bool rtsDropped = port.setRts(false);
+    port.close(); // closing drops the lines too, where the device can
+    return dtrDropped && rtsDropped;
 }
 
 struct KeyTones {
@@ -51,32 +71,27 @@ void playKeys(const QString& keys) {
 
 void KeyTransmitter(bool on) {
     SerialPort& port = serialPort();
-    try {
-        if (on) {
-            if (!port.isOpen() && !port.open(ComPortDevicePath(M.DTMFComPort)))
-                throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error"));
-            port.setDtr(M.WhichSend == 1);
-            port.setRts(M.WhichSend != 1);
-            if (!soundSession) {
-                audio().beginSession();
-                soundSession = true;
-            }
-        } else {
-            // The last tone must be on the air before the transmitter drops.
-            if (soundSession) {
-                soundSession = false;
-                audio().endSession();
-            }
-            if (port.isOpen()) {
-                port.setDtr(false);
-                port.setRts(false);
-                port.close();
-            }
+    if (on) {
+        // Keyed only when the port is open and both lines are as asked: a line that cannot be
+        // raised keys nothing, and a transmission played unkeyed never reaches the controller.
+        const bool keyed = (port.isOpen() || port.open(ComPortDevicePath(M.DTMFComPort))) &&
+                           port.setDtr(M.WhichSend == 1) && port.setRts(M.WhichSend != 1);
+        if (!keyed) {
+            endSoundSession();
+            if (port.isOpen()) (void)releasePort(port);
+            showPttPortError(QStringLiteral(" could not be opened to key the transmitter"));
+            M.PortError = true;
+            return;
         }
-    } catch (const KvxError&) {
-        showPttPortError();
-        M.PortError = true;
-        return;
+        beginSoundSession();
+    } else {
+        endSoundSession();
+        if (port.isOpen() && !releasePort(port)) {
+            showPttPortError(QStringLiteral(" could not release the transmitter, which may "
+                                            "still be transmitting"));
+            M.PortError = true;
+            return;
+        }
     }
     M.PortError = false;
 }

@@ -18,7 +18,9 @@ inline constexpr int MinimumKeyGapMs = 50;
 // (M.WhichSend = 1) or RTS raised (otherwise), the other line low; keying a keyed transmitter
 // only applies the lines again. False drops both lines and closes the port, after whatever was
 // played has been heard. M.PortError is false afterwards, or true after the
-// "Com Port for PTT Port Error" box when the port could not be used.
+// "Com Port for PTT Port Error" box when the port could not be opened or a line could not be
+// raised (the port is then closed again: nothing may be played) or dropped (the transmitter
+// may still be on the air).
 void KeyTransmitter(bool on);
 
 // Waits M.DTMFDigitDelay ms (at least MinimumKeyGapMs), then sounds the key for 0.1 s: "0" to

@@ -2,6 +2,7 @@
 
 #include "link/dtmf.h"
 #include "link/serial.h"
+#include "link/tone.h"
 #include "model/seams/clock.h"
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
@@ -12,6 +13,8 @@
 #include "model/tables/init_dtmf.h"
 #include "model/text.h"
 #include "storage/ini.h"
+
+#include <QScopedValueRollback>
 
 namespace kvx {
 
@@ -80,8 +83,12 @@ int ManualSender::ManualSendData_KeyPress(int keyAscii) {
 }
 
 void ManualSender::SendManualCommand() {
+    // A key pressed while a line goes out (the wait yields) must not start another inside it.
+    if (sending_) return;
+    const QScopedValueRollback<bool> sending(sending_, true);
     const bool dtmf = M.ComPort == 0;
     bool keyed = false;
+    const ToneWatch tones;
     if (dtmf) {
         // The lock code goes out while keyed, or it never reaches the controller; with
         // nothing typed the transmission carries the lock code alone.
@@ -113,8 +120,13 @@ void ManualSender::SendManualCommand() {
     }
 
     if (dtmf) {
-        if (keyed) SendLockCode();
+        // A sound output that refused the command would refuse the lock code too.
+        if (keyed && !tones.refused()) SendLockCode();
         KeyTransmitter(false);
+        // The box waits for the user only once the transmitter is off.
+        if (tones.refused())
+            ShowSoundOutputFailure(QStringLiteral("ManualSendData"),
+                                   QStringLiteral("SendManualCommand"));
     } else {
         closeSerialPort();
     }

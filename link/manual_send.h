@@ -37,12 +37,15 @@ public:
     void cmdSend_Click() { SendManualCommand(); }
     // Sends CommandToSend, empties the box, leaves the port closed and the transmitter
     // unkeyed. In DTMF mode the keys and then the lock code are played while keyed, after
-    // TxTemp ms.
+    // TxTemp ms; a sound output that refuses them is reported once the transmitter is off.
+    // Asked again while a send is under way, it does nothing.
     void SendManualCommand();
     // The port steps of closing the window: an open serial port is closed.
     void closePort();
 
     QString boxText() const { return box_; }
+    // True while a send is under way (its waits yield to the event loop).
+    bool sending() const { return sending_; }
 
 Q_SIGNALS:
     // The window must empty its box (which then reports the change).
@@ -50,6 +53,7 @@ Q_SIGNALS:
 
 private:
     QString box_;
+    bool sending_ = false;
 };
 
 } // namespace kvx

@@ -96,11 +96,19 @@ void OpenSerialPort() {
     M.PortError = false;
 }
 
+void DiscardInput() {
+    SerialPort& port = serialPort();
+    if (port.isOpen()) port.readAll();
+}
+
 void SendStr(const QString& text) {
     try {
         SerialPort& port = serialPort();
-        if (port.isOpen() && !port.write(text.toLatin1()))
-            throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error"));
+        if (port.isOpen()) {
+            DiscardInput();
+            if (!port.write(text.toLatin1()))
+                throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error"));
+        }
     } catch (...) {
         ShowSystemError(QStringLiteral("Declarations"), QStringLiteral("SendStr"));
         return;
@@ -158,6 +166,8 @@ void CheckInput(const QString& command) {
         M.CommError = true;
     }
     serialTimers().setSerialTimerEnabled(false);
+    // A controller that answers at once would otherwise leave no yield between lines.
+    DoEvents();
 }
 
 } // namespace kvx

@@ -15,14 +15,20 @@ namespace kvx {
 void OpenSerialPort();
 
 // Writes the text (Latin-1, no line end added) when the port is open, then waits
-// M.SerialDelay ms.
+// M.SerialDelay ms. Whatever the controller sent before is thrown away first: a reply that
+// arrived before a line was written cannot be the answer to it.
 void SendStr(const QString& text);
 
 // Waits for the controller's answer to the line just written. "+" clears M.CommError; "-", no
 // answer within three periods of three serial-timer ticks, or a closed port set it, after the
 // "KD900 Communications Error" box (no box for a closed port when M.PortError already told the
-// user). The command text is shown in the box, access codes masked.
+// user). The command text is shown in the box, access codes masked. It yields to the event
+// loop at least once, however fast the answer comes, so the windows answer between lines.
 void CheckInput(const QString& command);
+
+// Throws away every byte received and not yet taken, before a line whose answer will be
+// read is written. Throws KvxError when the device has failed.
+void DiscardInput();
 
 // The command as the communications error box shows it: the code carried by an unlock, lock
 // or terminator command is replaced by one "*" per character.

@@ -1,6 +1,7 @@
 #include "link/tone.h"
 
 #include "link/wave.h"
+#include "model/system_error.h"
 
 namespace kvx {
 
@@ -24,6 +25,21 @@ void PlayDualTone(int frequency1, int frequency2, double seconds) {
 
 int RefusedTones() {
     return refusedTones;
+}
+
+void ToneWatch::check() const {
+    if (refused()) throw SoundOutputError();
+}
+
+KvxError SoundOutputError() {
+    return KvxError(err::DeviceIO,
+                    QStringLiteral("Device I/O error: the sound output did not play the tones"));
+}
+
+void ShowSoundOutputFailure(const QString& objectName, const QString& procedureName) {
+    ShowSystemError(SoundOutputError(), objectName, procedureName, {},
+                    QStringLiteral("Check that the computer's sound output is connected, switched "
+                                   "on and not held by another program, then try again."));
 }
 
 } // namespace kvx

@@ -2,6 +2,10 @@
 // Two sine tones sounded together through the sound card, as every DTMF key and the
 // courtesy-tone preview are played.
 
+#include "model/seams/errors.h"
+
+#include <QString>
+
 namespace kvx {
 
 // Sounds both frequencies (Hz; 0 is sounded as 1 Hz) for the given time and returns when the
@@ -11,5 +15,25 @@ void PlayDualTone(int frequency1, int frequency2, double seconds);
 // How many tones the sound card has refused since the program started: a caller that must know
 // whether its keys went on the air compares the count before and after.
 int RefusedTones();
+
+// Watches the sound output over a stretch of tones: refused() is true once any tone played
+// since the watch began was refused.
+class ToneWatch {
+public:
+    ToneWatch() : before_(RefusedTones()) {}
+    bool refused() const { return RefusedTones() != before_; }
+    // Throws SoundOutputError() when a tone was refused.
+    void check() const;
+
+private:
+    int before_;
+};
+
+// What a refused tone stands for: the sound output did not play it, so nobody heard it.
+KvxError SoundOutputError();
+
+// The system error box for a sound output that refused to play, located at the object and
+// procedure that played.
+void ShowSoundOutputFailure(const QString& objectName, const QString& procedureName);
 
 } // namespace kvx

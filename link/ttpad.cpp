@@ -1,8 +1,11 @@
 #include "link/ttpad.h"
 
 #include "link/dtmf.h"
+#include "link/tone.h"
 #include "model/seams/clock.h"
 #include "model/settings_model.h"
+
+#include <QScopedValueRollback>
 
 namespace kvx {
 
@@ -14,13 +17,36 @@ QString TestPad::keyCaption(int index) {
 }
 
 void TestPad::cmdNum_Click(int index) {
-    PlayDTMFDigit(QString::number(index));
-    txtNum += keyCaption(index);
+    play({QString::number(index), keyCaption(index), QStringLiteral("cmdNum_Click")});
 }
 
 void TestPad::Form_KeyPress(QChar typed) {
-    PlayDTMFDigit(QString(typed));
-    txtNum += typed;
+    play({QString(typed), QString(typed), QStringLiteral("Form_KeyPress")});
+}
+
+void TestPad::Clear_Click() {
+    txtNum.clear();
+    if (onDigitsChanged) onDigitsChanged();
+}
+
+void TestPad::play(Key key) {
+    waiting_.push_back(std::move(key));
+    if (playing_) return;
+    const QScopedValueRollback<bool> playing(playing_, true);
+    while (!waiting_.empty()) {
+        const Key next = waiting_.front();
+        waiting_.pop_front();
+        const ToneWatch tones;
+        PlayDTMFDigit(next.digit);
+        if (tones.refused()) {
+            waiting_.clear();
+            unkey();
+            ShowSoundOutputFailure(QStringLiteral("TTPad"), next.procedure);
+            return;
+        }
+        txtNum += next.shown;
+        if (onDigitsChanged) onDigitsChanged();
+    }
 }
 
 void TestPad::TxSet_Click() {

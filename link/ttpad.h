@@ -4,6 +4,8 @@
 // typed character here.
 
 #include <QString>
+#include <deque>
+#include <functional>
 
 namespace kvx {
 
@@ -15,21 +17,40 @@ public:
 
     // The digits dialled so far.
     QString txtNum;
+    // Called whenever txtNum has changed.
+    std::function<void()> onDigitsChanged;
 
     // Plays the key whose index is given (as its decimal text) and appends its caption.
     void cmdNum_Click(int index);
     // Plays the typed character (only the sixteen keys sound) and appends it.
     void Form_KeyPress(QChar typed);
-    void Clear_Click() { txtNum.clear(); }
+    void Clear_Click();
     // Waits TxTemp ms, then keys the transmitter.
     void TxSet_Click();
     void RxSet_Click();
     // The pad is closing or the program ends: a transmitter the pad keyed is unkeyed.
     void unkey();
 
+    // Drops the keys still waiting to be played (the pad is closing).
+    void dropWaitingKeys() { waiting_.clear(); }
+
     bool keyed() const { return keyed_; }
+    // True while a key is being played (the wait before it yields to the event loop).
+    bool playing() const { return playing_; }
 
 private:
+    struct Key {
+        QString digit;     // as PlayDTMFDigit takes it
+        QString shown;     // as txtNum shows it
+        QString procedure; // the handler that asked for it
+    };
+    // Keys asked for while one plays wait their turn, so they sound and show in the order
+    // they were pressed. A key the sound output refuses is not shown; the keys waiting after
+    // it are dropped, the transmitter is unkeyed and the failure is reported.
+    void play(Key key);
+
+    std::deque<Key> waiting_;
+    bool playing_ = false;
     bool keyed_ = false;
 };
 

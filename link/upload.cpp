@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 
 namespace kvx {
 namespace {
@@ -297,6 +298,7 @@ public:
     int go() {
         int result = Failure;
         M.PortError = false;
+        std::optional<KvxError> failure;
         try {
             if (!valuesCanBeSent()) {
                 finish();
@@ -310,14 +312,22 @@ public:
                 OpenSerialPort();
             }
             if (!M.PortError && runPlan()) result = Success;
+        } catch (...) {
+            failure = CurrentError();
+            result = Failure;
+        }
+        // The link is let go before any box waits for the user: a transmitter must not stay
+        // keyed behind an error box.
+        try {
             closeLink();
         } catch (...) {
-            ShowSystemError(QStringLiteral("Update"), QStringLiteral("fSendUpdate"));
-            try {
-                closeLink();
-            } catch (...) {
-            }
+            if (!failure) failure = CurrentError();
+            result = Failure;
         }
+        if (soundRefused_)
+            ShowSoundOutputFailure(QStringLiteral("Update"), QStringLiteral("fSendUpdate"));
+        else if (failure)
+            ShowSystemError(*failure, QStringLiteral("Update"), QStringLiteral("fSendUpdate"));
         finish();
         return result;
     }
@@ -393,7 +403,9 @@ private:
             switch (s.kind) {
             case UploadStep::GroupEnd:
                 if (dtmf_ && unlocked_) {
+                    const ToneWatch tones;
                     SendLockCode();
+                    keysWentOut(tones);
                     unlocked_ = false;
                 }
                 break;
@@ -425,10 +437,10 @@ private:
         }
         for (const UploadStep::Row& r : s.rows) BlankNoneStored(*r.row, r.n);
         const QList<Command> commands = commandsOf(s);
-        const int refused = RefusedTones();
+        const ToneWatch tones;
         if (dtmf_) unlock(s.unlockPort);
         if (!transmit(s, commands) || M.CommError) return false;
-        keysWentOut(refused);
+        keysWentOut(tones);
         for (bool* f : s.clears) *f = false;
         if (M.UpdateInterrupted) return false;
         if (s.waitAfterMs) Sleep(s.waitAfterMs);
@@ -446,14 +458,16 @@ private:
             if (!SendCommandLine(RenderCommand(*r.row, r.n).first())) return false;
             takeOver(s, r.n);
         } else {
-            const int refused = RefusedTones();
+            const ToneWatch tones;
             SendUnlockCode(s.unlockPort);
             DTMFSend(*r.row, r.n);
-            keysWentOut(refused);
+            keysWentOut(tones);
             // From here on the controller expects the new code: the lock code that closes
             // this exchange must already end with it.
             takeOver(s, r.n);
+            const ToneWatch lockTones;
             SendLockCode();
+            keysWentOut(lockTones);
         }
         if (M.UpdateInterrupted) return false;
         progress(s.progress);
@@ -462,9 +476,10 @@ private:
 
     // By radio nothing answers: keys the sound card refused are the only sign that the
     // controller did not hear the item.
-    void keysWentOut(int refusedBefore) const {
-        if (dtmf_ && RefusedTones() != refusedBefore)
-            throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error"));
+    void keysWentOut(const ToneWatch& tones) {
+        if (!dtmf_ || !tones.refused()) return;
+        soundRefused_ = true;
+        tones.check();
     }
 
     void takeOver(const UploadStep& s, int p) {
@@ -520,7 +535,12 @@ private:
             if (keyed_) {
                 keyed_ = false;
                 try {
-                    SendLockCode();
+                    // A sound output that refused the last item would refuse the lock code too.
+                    if (!soundRefused_) {
+                        const ToneWatch tones;
+                        SendLockCode();
+                        keysWentOut(tones);
+                    }
                 } catch (...) {
                     KeyTransmitter(false); // never left keyed, even when the lock code fails
                     throw;
@@ -543,6 +563,7 @@ private:
     const std::vector<UploadStep> plan_;
     bool unlocked_ = false;
     bool keyed_ = false;
+    bool soundRefused_ = false;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "link/dtmf.h"
 #include "link/dtmf_senders.h"
 #include "link/serial.h"
+#include "link/tone.h"
 #include "link/upload.h"
 #include "link/window_placement.h"
 #include "model/seams/clock.h"
@@ -70,7 +71,10 @@ void UpdateForm::resetController() {
         if (!serialPort().isOpen()) OpenSerialPort();
         SendStr(reset.line() + QLatin1Char('\r')); // the controller resets: no answer comes
     } else {
+        // A transmitter that could not be keyed has been reported: nothing is played.
         KeyTransmitter(true);
+        if (M.PortError) return;
+        const ToneWatch tones;
         try {
             Sleep(M.TxTemp);
             SendUnlockCode(QStringLiteral("1"));
@@ -78,6 +82,11 @@ void UpdateForm::resetController() {
         } catch (...) {
             KeyTransmitter(false); // never left keyed
             throw;
+        }
+        if (tones.refused()) {
+            KeyTransmitter(false);
+            ShowSoundOutputFailure(QStringLiteral("Update"), QStringLiteral("Complete_Click"));
+            return;
         }
     }
     step_ = QStringLiteral("Port Close");

@@ -81,6 +81,7 @@ VersionQuery queryFirmwareVersion() {
     serialTimers().setSerialTimerEnabled(true);
     M.SerialTimerTicks = 0;
     const Command query = RenderCommand("GetVersion").first();
+    DiscardInput(); // an earlier "+" must not pass for the version's end
     serialPort().write(ToLatin1(query.line() + QLatin1Char('\r')));
     Sleep(100);
     // The reply may come in pieces: gather them until the "+" is in.

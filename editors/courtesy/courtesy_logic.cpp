@@ -4,6 +4,8 @@
 #include "model/seams/clock.h"
 #include "model/text.h"
 
+#include <QScopedValueRollback>
+
 namespace kvx {
 
 namespace {
@@ -96,14 +98,22 @@ void CourtesyLogic::CTSet_Click(int tone) {
 }
 
 void CourtesyLogic::Preview_Click() {
+    // The waits yield to the event loop: a second press meanwhile does not start another.
+    if (previewing_) return;
+    const QScopedValueRollback<bool> previewing(previewing_, true);
     // Values have passed the digits-only boxes and their checks; the clamp only keeps a value
     // that never went through a box (an empty model) from reaching the sound card as garbage.
     const ControllerSettings& w = workingCopy();
     const auto ms = [&](Values v) { return int(ValClamped((w.*v)[TabTone], 0, MaxMilliseconds)); };
     const auto hz = [&](Values v) { return int(ValClamped((w.*v)[TabTone], 0, 32767)); };
+    const ToneWatch tones;
     for (const Segment& s : Segments) {
         Sleep(ms(s.delay));
         PlayDualTone(hz(s.firstTone), hz(s.secondTone), ms(s.duration) / 1000.0);
+        if (tones.refused()) {
+            ShowSoundOutputFailure(QStringLiteral("Courtesy"), QStringLiteral("Preview_Click"));
+            return;
+        }
     }
 }
 

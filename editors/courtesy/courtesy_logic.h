@@ -21,7 +21,8 @@ public:
     // the model. Choosing a tone is not an edit: the pending-edit word is left as it was.
     void CTSet_Click(int tone);
     // Plays the tone on show from the working copy, so unapplied edits are heard: for each
-    // segment its delay, then its two tones for its duration. Returns when the last has ended.
+    // segment its delay, then its two tones for its duration. Returns when the last has ended,
+    // or after the box that reports a sound output refusing a segment.
     void Preview_Click();
 
 protected:
@@ -30,6 +31,9 @@ protected:
     // Any segment flag still set (by this Apply or an earlier one not yet uploaded) leaves the
     // model unsaved.
     void afterCopyBack() override;
+
+private:
+    bool previewing_ = false;
 };
 
 } // namespace kvx

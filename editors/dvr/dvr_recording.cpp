@@ -2,11 +2,14 @@
 
 #include "link/dtmf.h"
 #include "link/serial.h"
+#include "link/tone.h"
 #include "model/seams/clock.h"
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
 #include "model/settings_model.h"
 #include "model/utilities.h"
+
+#include <QScopedValueRollback>
 
 namespace kvx {
 
@@ -40,6 +43,8 @@ void DVRRecording::GetFile_Click() {
 }
 
 void DVRRecording::SendTo900_Click() {
+    if (sending_) return;
+    const QScopedValueRollback<bool> sending(sending_, true);
     // Without a file the controller would be left recording nothing: ask for one first.
     if (WavFileName.isEmpty()) {
         MsgBox(QStringLiteral("No Wav file has been chosen.\r\n\r\nPlease use 'Load Wav' to choose "
@@ -90,16 +95,26 @@ void DVRRecording::sendDTMF(const QString& track) {
     KeyTransmitter(true);
     // The PTT port could not be keyed (and the user has been told): nothing goes on the air.
     if (M.PortError) return;
+    const ToneWatch commandTones;
     Sleep(500);
     SendUnlockCode(1);
     playCommand(EraseTrack + track);
     Sleep(500);
     playCommand(RecordTrack + track);
-    const bool played = PlayWavFile(WavFileName);
-    SendLockCode();
+    // Unheard track commands leave the controller not recording: the file would go nowhere.
+    const bool commandsHeard = !commandTones.refused();
+    const bool played = commandsHeard && PlayWavFile(WavFileName);
+    const ToneWatch lockTones;
+    if (commandsHeard) SendLockCode();
     KeyTransmitter(false);
     // Told once the transmitter is off: a box waiting for the user must not hold it keyed.
+    if (!commandsHeard) {
+        ShowSoundOutputFailure(QStringLiteral("MessageMacros"), QStringLiteral("SendTo900_Click"));
+        return;
+    }
     tellOutcome(played, track);
+    if (lockTones.refused())
+        ShowSoundOutputFailure(QStringLiteral("MessageMacros"), QStringLiteral("SendTo900_Click"));
 }
 
 } // namespace kvx

@@ -20,8 +20,9 @@ public:
     // Asks for the file; a cancelled choice keeps the earlier one.
     void GetFile_Click();
     // Records the chosen file into the chosen track. Every outcome is told: the link's own
-    // boxes for a port or controller failure, a box when no file is chosen or the file could
-    // not be played, "Wav File Upload Complete." when it was recorded.
+    // boxes for a port or controller failure, a box when no file is chosen, the file could
+    // not be played or the sound output refused the track commands (then the file is not
+    // played), "Wav File Upload Complete." when it was recorded.
     void SendTo900_Click();
 
 private:
@@ -29,6 +30,8 @@ private:
     void sendDTMF(const QString& track);
     // "Wav File Upload Complete." when the file was played, else why the track lacks it.
     void tellOutcome(bool played, const QString& track) const;
+
+    bool sending_ = false; // a press while a recording goes out starts no other
 };
 
 } // namespace kvx

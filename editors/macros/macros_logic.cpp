@@ -4,6 +4,7 @@
 #include "link/dtmf.h"
 #include "link/dtmf_senders.h"
 #include "link/serial.h"
+#include "link/tone.h"
 #include "model/seams/clock.h"
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
@@ -13,6 +14,7 @@
 #include "model/validators.h"
 #include "storage/file_load.h"
 
+#include <QScopedValueRollback>
 #include <QStringList>
 
 namespace kvx {
@@ -187,9 +189,15 @@ KvxError portNotOpen() {
 }
 
 // Writes one line straight to the port (no wait after it) and awaits its acknowledgement;
-// `shown` is the command text the communications error box quotes.
+// `shown` is the command text the communications error box quotes. What the controller sent
+// before the line cannot be its answer and is thrown away.
 bool sendEraseLine(const QString& line, const QString& shown) {
     SerialPort& port = serialPort();
+    try {
+        if (port.isOpen()) DiscardInput();
+    } catch (const KvxError&) {
+        throw portNotOpen(); // the device has gone, as a failed write would say
+    }
     if (!port.isOpen() || !port.write(ToLatin1(line))) throw portNotOpen();
     M.LastCommand = shown;
     CheckInput(shown);
@@ -215,11 +223,32 @@ void showEndOfProgram(const KvxError& e) {
            Buttons::OK, Icon::Critical, QLatin1String(SystemErrorTitle));
 }
 
+const QString EraseFailureTitle = QStringLiteral("MACRO ERASE FAILURE");
+
+// The controller heard the erase of its macros but not all that follows it: the model keeps
+// its macros, and every item of the group is marked to be sent again.
+void markEraseGroupForResend() {
+    for (int i = 1; i <= 40; ++i) M.MacroChanged[i] = M.MacroCodeChanged[i] = true;
+    for (int i = 1; i <= 50; ++i) M.ShortMacroChanged[i] = M.ShortMacroCodeChanged[i] = true;
+    for (int i = 1; i <= 90; ++i) M.PortToAllowChanged[i] = true;
+    for (int p = 1; p <= 3; ++p) M.RcvMacroActiveChanged[p] = M.RcvMacroInactiveChanged[p] = true;
+    MsgBox(QStringLiteral("The command to erase all macros reached the controller, but a later "
+                          "erase command did not.") +
+               CRLF + CRLF +
+               QStringLiteral("The controller may have lost its macros. KVX keeps them and has "
+                              "marked them to be sent again: use 'Update Changes Only' to put "
+                              "them back into the controller."),
+           Buttons::OK, Icon::Critical, EraseFailureTitle);
+}
+
+// One erase at a time: the link waits yield to the event loop, where the button is live.
+bool eraseRunning = false;
+
 } // namespace
 
-bool MacrosLogic::EraseMacros_Serial() {
+MacrosLogic::EraseOutcome MacrosLogic::EraseMacros_Serial() {
     const QString CR = QStringLiteral("\r");
-    bool erased = false;
+    EraseOutcome outcome = EraseOutcome::Nothing;
     bool endProgram = false;
     try {
         openIfClosed();
@@ -228,44 +257,46 @@ bool MacrosLogic::EraseMacros_Serial() {
         // Line 1 ends in the terminator, line 2 in "#" itself.
         if (sendEraseLine(eraseMacros.line() + M.Terminator + CR,
                           eraseMacros.body + M.Terminator + CR)) {
+            outcome = EraseOutcome::Partly;
             openIfClosed();
             if (sendEraseLine(eraseRestrictions.line() + QStringLiteral("#") + CR,
                               eraseRestrictions.body + QStringLiteral("#") + CR)) {
                 openIfClosed();
-                erased = true;
-                for (int p = 1; p <= 3 && erased; ++p)
+                bool accepted = true;
+                for (int p = 1; p <= 3 && accepted; ++p)
                     for (const Command& c : RenderCommand("DTMFSendRcvMacros", p))
                         if (!sendEraseLine(c.line() + CR, c.context + c.body.mid(1))) {
-                            erased = false;
+                            accepted = false;
                             break;
                         }
+                if (accepted) outcome = EraseOutcome::Whole;
             }
         }
-        if (erased)
+        if (outcome == EraseOutcome::Whole)
             MsgBox(QStringLiteral("The macros were erased in the controller"), Buttons::OK,
                    Icon::Information, QStringLiteral("Erase All Macros"));
     } catch (const KvxError& e) {
-        erased = false;
         if (e.number() == err::PortNotOpen) {
-            MsgBox(QStringLiteral("The program could not communicate with the controller and did "
-                                  "not erase the macro data in the controller"),
-                   Buttons::OK, Icon::Critical, QStringLiteral("MACRO ERASE FAILURE"));
+            // After an accepted erase the caller says what the controller lost instead.
+            if (outcome == EraseOutcome::Nothing)
+                MsgBox(QStringLiteral("The program could not communicate with the controller and "
+                                      "did not erase the macro data in the controller"),
+                       Buttons::OK, Icon::Critical, EraseFailureTitle);
         } else {
             showEndOfProgram(e);
             endProgram = true;
         }
     } catch (...) {
-        erased = false;
         showEndOfProgram(CurrentError());
         endProgram = true;
     }
     if (serialPort().isOpen()) serialPort().close();
     M.CommError = false;
     if (endProgram) EndProgram();
-    return erased;
+    return outcome;
 }
 
-bool MacrosLogic::EraseMacros_DTMF() {
+MacrosLogic::EraseOutcome MacrosLogic::EraseMacros_DTMF() {
     if (MsgBox(QStringLiteral("KVX Prepared to send commands to controller to erase all macros") +
                    CRLF +
                    QStringLiteral("Is your computer connected to the radio and is the radio tuned "
@@ -274,26 +305,47 @@ bool MacrosLogic::EraseMacros_DTMF() {
                    QStringLiteral("YES to proceed and send the erase command, NO to cancel "
                                   "without sending the erase command"),
                Buttons::YesNo, Icon::Question, QStringLiteral("ERASE ALL MACROS")) != Answer::Yes)
-        return false;
+        return EraseOutcome::Nothing;
     KeyTransmitter(true);
-    Sleep(M.TxTemp);
-    SendUnlockCode(QStringLiteral("1"));
-    DTMFSendEraseAllMacros();
-    Sleep(500);
-    DTMFSendEraseAll4006();
-    SendLockCode();
-    Sleep(500);
-    // By radio the unlock code sounded first chooses the port of each receiver-macro command.
-    for (int p = 1; p <= 3; ++p) {
-        SendUnlockCode(QString::number(p));
-        DTMFSendRcvMacros(p);
-        SendLockCode();
+    // A transmitter that could not be keyed has been reported; nothing is played unkeyed.
+    if (M.PortError) return EraseOutcome::Nothing;
+    EraseOutcome heard = EraseOutcome::Nothing;
+    const ToneWatch tones;
+    try {
+        Sleep(M.TxTemp);
+        SendUnlockCode(QStringLiteral("1"));
+        DTMFSendEraseAllMacros();
+        // Once the sound output refuses a key nothing more is played: it would not be heard.
+        if (!tones.refused()) {
+            heard = EraseOutcome::Partly;
+            Sleep(500);
+            DTMFSendEraseAll4006();
+            SendLockCode();
+            Sleep(500);
+            // By radio the unlock code sounded first chooses the port of each receiver-macro
+            // command.
+            for (int p = 1; p <= 3 && !tones.refused(); ++p) {
+                SendUnlockCode(QString::number(p));
+                DTMFSendRcvMacros(p);
+                SendLockCode();
+            }
+        }
+    } catch (...) {
+        KeyTransmitter(false); // never left keyed
+        throw;
     }
     KeyTransmitter(false);
-    return true;
+    // Told once the transmitter is off.
+    if (tones.refused()) {
+        ShowSoundOutputFailure(QStringLiteral("Macros"), QStringLiteral("EraseMacros_DTMF"));
+        return heard;
+    }
+    return EraseOutcome::Whole;
 }
 
 bool MacrosLogic::Erase_Click() {
+    if (eraseRunning) return false;
+    const QScopedValueRollback<bool> running(eraseRunning, true);
     if (MsgBox(QStringLiteral("This will IMMEDIATELY erase all macros and all port restrictions "
                               "IN THE CONTROLLER") +
                    CRLF + CRLF + QStringLiteral("Are you sure you want to proceed?") + CRLF +
@@ -317,17 +369,19 @@ bool MacrosLogic::Erase_Click() {
         M.RcvMacroActiveChanged[p] = M.RcvMacroInactiveChanged[p] = true;
     }
 
-    bool sent = false;
+    EraseOutcome outcome = EraseOutcome::Nothing;
     try {
-        sent = M.ComPort == 0 ? EraseMacros_DTMF() : EraseMacros_Serial();
+        outcome = M.ComPort == 0 ? EraseMacros_DTMF() : EraseMacros_Serial();
     } catch (...) {
         ShowSystemError(QStringLiteral("Macros"), QStringLiteral("Erase_Click"));
         if (M.ComPort == 0) KeyTransmitter(false);
     }
-    if (!sent) {
+    if (outcome != EraseOutcome::Whole) {
         // Not sent, or not all of it: the link step has said so, and the model stays as it
-        // was rather than claim an erase.
+        // was rather than claim an erase. When the controller did lose its macros, the group
+        // is marked so that the next changes-only upload puts them back.
         restore();
+        if (outcome == EraseOutcome::Partly) markEraseGroupForResend();
         return false;
     }
 

@@ -43,7 +43,9 @@ public:
 
     // Erases every macro and port restriction in the controller and in the model, and sets
     // every port's receiver macros to 90, over the serial link or by radio. False when the
-    // user said No or the controller was not reached: then nothing has changed.
+    // user said No or the erase did not go through whole: then the model keeps its values,
+    // and when the controller did hear the erase of its macros, every item of the group is
+    // marked to be sent again (and the user is told so).
     bool Erase_Click();
 
 Q_SIGNALS:
@@ -60,9 +62,14 @@ private:
     void setCharCounter(const QString& macro);
     bool validateMacro(int f, int element);
     bool validateCode(int f, int element);
-    // The link steps; true when every command went out (and, serially, was accepted).
-    bool EraseMacros_Serial();
-    bool EraseMacros_DTMF();
+    // The link steps: how much of the erase the controller heard (serially: accepted).
+    enum class EraseOutcome {
+        Nothing, // not even the erase of the macros
+        Partly,  // the erase of the macros, but not all that follows it
+        Whole,
+    };
+    EraseOutcome EraseMacros_Serial();
+    EraseOutcome EraseMacros_DTMF();
 };
 
 } // namespace kvx

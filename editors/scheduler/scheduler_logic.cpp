@@ -3,7 +3,9 @@
 #include "link/clock_setting.h"
 #include "link/dtmf.h"
 #include "link/serial.h"
+#include "link/tone.h"
 #include "model/seams/clock.h"
+#include "model/seams/errors.h"
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
 #include "model/tables/choice_tables.h"
@@ -178,20 +180,28 @@ void SchedulerLogic::ClockSet_Click() {
     M.CommError = false;
 
     bool linkFailed = false;
+    const ToneWatch tones;
     if (serial) {
         OpenSerialPort();
         linkFailed = M.PortError;
     } else {
         KeyTransmitter(true);
         linkFailed = M.PortError; // unkeying later clears it: take it from the keying itself
-        Sleep(M.TxTemp);
-        SendUnlockCode(QStringLiteral("1"));
+        if (!linkFailed) {
+            Sleep(M.TxTemp);
+            SendUnlockCode(QStringLiteral("1"));
+        }
     }
-    // Over a port that could not be opened nothing can be sent; a transmitter that could not
-    // be keyed is tried again by the clock setting itself.
-    if (!(serial && linkFailed)) SetControllerClock();
-    linkFailed = linkFailed || M.PortError || M.CommError;
+    // Nothing goes out over a port that could not be opened, unkeyed, or after the sound
+    // output refused the unlock code.
+    bool soundFailed = tones.refused();
+    if (!linkFailed && !soundFailed) soundFailed = SetControllerClock() != Success;
+    linkFailed = linkFailed || soundFailed || M.PortError || M.CommError;
 
+    if (soundFailed) {
+        KeyTransmitter(false); // before the box waits for the user
+        ShowSoundOutputFailure(QStringLiteral("Scheduler"), QStringLiteral("ClockSet_Click"));
+    }
     if (!linkFailed)
         MsgBox(QStringLiteral("Clock and Calendar have been successfully set"), Buttons::OK,
                Icon::None, QStringLiteral("Done"));

@@ -4,6 +4,7 @@
 #include "link/dtmf.h"
 #include "link/dtmf_senders.h"
 #include "link/serial.h"
+#include "link/tone.h"
 #include "model/seams/clock.h"
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
@@ -253,7 +254,10 @@ void UnlockLogic::SendCodesToController() {
         return;
     }
 
-    for (int i = 0; i < ItemCount; ++i) {
+    // By radio nothing answers: a key the sound output refused is the sign that the controller
+    // did not hear a code, and nothing more is played after it.
+    const ToneWatch tones;
+    for (int i = 0; i < ItemCount && !tones.refused(); ++i) {
         const AccessCodeRow& row = Rows()[i];
         if (!row.send()) continue;
         if (!sendItem(i)) break; // this one and those after it stay new, to be sent again
@@ -267,8 +271,11 @@ void UnlockLogic::SendCodesToController() {
     if (serial) {
         if (serialPort().isOpen()) serialPort().close();
     } else {
-        SendLockCode();
+        if (!tones.refused()) SendLockCode();
         KeyTransmitter(false);
+        // Told once the transmitter is off.
+        if (tones.refused())
+            ShowSoundOutputFailure(ObjectName, QStringLiteral("SendCodesToController"));
     }
     M.CommError = false;
 }
@@ -279,8 +286,9 @@ bool UnlockLogic::sendItem(int item) {
         const QList<Command> line = RenderCommand(row.command, commandElement(item), row.fresh());
         return !line.isEmpty() && SendCommandLine(line.first());
     }
+    const ToneWatch tones;
     SendUnlockCode(isUnlock(item) ? item + 1 : 1);
-    return DTMFSend(row.command, commandElement(item), row.fresh());
+    return DTMFSend(row.command, commandElement(item), row.fresh()) && !tones.refused();
 }
 
 void UnlockLogic::makeCurrent(int item, const char* procedure) {

@@ -1,8 +1,11 @@
 #include "link/adapters/serial_port_qt.h"
 
+#include "model/seams/clock.h"
 #include "model/seams/errors.h"
+#include "model/seams/interaction.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 
 namespace kvx {
 
@@ -67,12 +70,15 @@ bool QtSerialPort::write(const QByteArray& bytes) {
     QElapsedTimer t;
     t.start();
     const int budget = writeBudgetMs(bytes.size());
+    // A line takes about a millisecond a byte to leave: wait for it in slices, letting the
+    // windows answer between them.
     while (port_.bytesToWrite() > 0) {
         const int left = budget - static_cast<int>(t.elapsed());
         if (left <= 0 || failed_) return false;
-        if (!port_.waitForBytesWritten(left) && port_.bytesToWrite() > 0) {
+        if (!port_.waitForBytesWritten(std::min(left, WaitSliceMs)) && port_.bytesToWrite() > 0) {
             if (port_.error() == QSerialPort::TimeoutError) port_.clearError();
             if (failed_ || t.elapsed() >= budget) return false;
+            DoEvents();
         }
     }
     return !failed_;
@@ -113,16 +119,22 @@ bool QtSerialPort::waitForReadyRead(int ms) {
     return ready || port_.bytesAvailable() > 0;
 }
 
-void QtSerialPort::setDtr(bool on) {
-    if (!port_.isOpen()) return;
-    port_.setDataTerminalReady(on);
+bool QtSerialPort::setDtr(bool on) {
+    if (!port_.isOpen() || !port_.setDataTerminalReady(on)) {
+        port_.clearError();
+        return false;
+    }
     dtr_ = on;
+    return true;
 }
 
-void QtSerialPort::setRts(bool on) {
-    if (!port_.isOpen()) return;
-    port_.setRequestToSend(on);
+bool QtSerialPort::setRts(bool on) {
+    if (!port_.isOpen() || !port_.setRequestToSend(on)) {
+        port_.clearError();
+        return false;
+    }
     rts_ = on;
+    return true;
 }
 
 bool QtSerialPort::dtr() const {

@@ -22,8 +22,8 @@ public:
     QByteArray readAll() override;
     qint64 bytesAvailable() override;
     bool waitForReadyRead(int ms) override;
-    void setDtr(bool on) override;
-    void setRts(bool on) override;
+    bool setDtr(bool on) override;
+    bool setRts(bool on) override;
     bool dtr() const override;
     bool rts() const override;
 

@@ -1,5 +1,6 @@
 #include "link/widgets/manual_send_window.h"
 
+#include "model/seams/clock.h"
 #include "model/tables/init_dtmf.h"
 
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kvx {
@@ -98,6 +100,11 @@ void ManualSendData::Close_Click() {
 }
 
 void ManualSendData::done(int result) {
+    // A send under way ends first: the port is not closed, nor the transmitter dropped, under it.
+    if (sender_.sending()) {
+        QTimer::singleShot(WaitSliceMs, this, [this, result] { done(result); });
+        return;
+    }
     if (!closed_) {
         closed_ = true;
         hide();

@@ -1,11 +1,15 @@
 #include "link/widgets/ttpad_window.h"
 
+#include "model/seams/clock.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace kvx {
 
@@ -24,10 +28,7 @@ TTPad::TTPad(QWidget* parent) : QDialog(parent) {
             b->setObjectName(QStringLiteral("cmdNum") + QString::number(index));
             b->setFixedSize(44, 44);
             b->setAutoDefault(false);
-            connect(b, &QPushButton::clicked, this, [this, index] {
-                pad_.cmdNum_Click(index);
-                showDigits();
-            });
+            connect(b, &QPushButton::clicked, this, [this, index] { pad_.cmdNum_Click(index); });
             grid->addWidget(b, r, c);
         }
     }
@@ -46,10 +47,7 @@ TTPad::TTPad(QWidget* parent) : QDialog(parent) {
     auto* side = new QVBoxLayout;
     side->addWidget(button(QStringLiteral("Tx"), "TxSet", [this] { pad_.TxSet_Click(); }));
     side->addWidget(button(QStringLiteral("Rx"), "RxSet", [this] { pad_.RxSet_Click(); }));
-    side->addWidget(button(QStringLiteral("&Clear"), "Clear", [this] {
-        pad_.Clear_Click();
-        showDigits();
-    }));
+    side->addWidget(button(QStringLiteral("&Clear"), "Clear", [this] { pad_.Clear_Click(); }));
     side->addWidget(button(QStringLiteral("C&lose"), "Exit", [this] { close(); }));
     side->addStretch();
 
@@ -60,8 +58,7 @@ TTPad::TTPad(QWidget* parent) : QDialog(parent) {
     layout->addWidget(txtNum_);
     layout->addLayout(top);
 
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    pad_.onDigitsChanged = [this] { showDigits(); };
 }
 
 TTPad::~TTPad() {
@@ -72,28 +69,40 @@ void TTPad::showDigits() {
     txtNum_->setText(pad_.txtNum);
 }
 
+bool TTPad::event(QEvent* event) {
+    // The window system's window exists once the pad is shown.
+    if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange) watchWindow();
+    return QDialog::event(event);
+}
+
+// A key from the window system reaches the pad's window once, before Qt hands it to the
+// control with the focus and on to that control's parents: taken there, each typed key is
+// taken exactly once, whichever control has the focus.
+void TTPad::watchWindow() {
+    QWindow* window = windowHandle();
+    if (!window || window == watchedWindow_) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    window->installEventFilter(this);
+    watchedWindow_ = window;
+}
+
 bool TTPad::eventFilter(QObject* watched, QEvent* event) {
-    // An ignored key event travels on from the focused control to its parents: take it at the
-    // first, once.
-    if (event->type() == QEvent::KeyRelease) lastKey_ = nullptr;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    const bool passedOn =
-        event == lastKey_ && widget && lastReceiver_ && widget->isAncestorOf(lastReceiver_);
-    if (event->type() == QEvent::KeyPress && !passedOn) {
-        lastKey_ = event;
-        lastReceiver_ = widget;
+    if (watched == watchedWindow_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool typed = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
                            !key->text().isEmpty() && key->text().at(0).isPrint();
-        if (typed) {
-            pad_.Form_KeyPress(key->text().at(0));
-            showDigits();
-        }
+        if (typed) pad_.Form_KeyPress(key->text().at(0));
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void TTPad::done(int result) {
+    // A key still playing finishes first: the transmitter is not dropped in the middle of it.
+    pad_.dropWaitingKeys();
+    if (pad_.playing()) {
+        QTimer::singleShot(WaitSliceMs, this, [this, result] { done(result); });
+        return;
+    }
     pad_.unkey();
     QDialog::done(result);
 }

@@ -23,15 +23,16 @@ public:
     void done(int result) override;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showDigits();
+    void watchWindow();
 
     TestPad pad_;
     QLineEdit* txtNum_ = nullptr;
-    const QEvent* lastKey_ = nullptr;
-    QWidget* lastReceiver_ = nullptr;
+    QObject* watchedWindow_ = nullptr;
 };
 
 } // namespace kvx

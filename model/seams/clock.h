@@ -6,12 +6,18 @@
 
 namespace kvx {
 
+// Longest stretch a wait blocks the event loop: the system clock's sleep yields between
+// slices of at most this length, so the windows answer during every fixed wait.
+inline constexpr int WaitSliceMs = 20;
+
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() = 0;
     virtual qint64 monotonicMs() = 0;
-    // A fixed wait, as the program has always made between link steps.
+    // A fixed wait, as the program has always made between link steps. The system clock
+    // yields to the event loop once per WaitSliceMs slice (ceil(ms / WaitSliceMs) times) and
+    // returns no sooner than ms after the call; a wait of 0 or less returns at once.
     virtual void sleepMs(int ms) = 0;
 };
 

@@ -16,8 +16,8 @@ public:
     QByteArray readAll() override { return {}; }
     qint64 bytesAvailable() override { return 0; }
     bool waitForReadyRead(int) override { return false; }
-    void setDtr(bool) override {}
-    void setRts(bool) override {}
+    bool setDtr(bool) override { return false; }
+    bool setRts(bool) override { return false; }
     bool dtr() const override { return false; }
     bool rts() const override { return false; }
 };
@@ -27,7 +27,11 @@ SerialPort* current = &noPort;
 
 } // namespace
 
-SerialPort& serialPort() { return *current; }
-void setSerialPort(SerialPort* implementation) { current = implementation ? implementation : &noPort; }
+SerialPort& serialPort() {
+    return *current;
+}
+void setSerialPort(SerialPort* implementation) {
+    current = implementation ? implementation : &noPort;
+}
 
 } // namespace kvx

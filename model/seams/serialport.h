@@ -28,8 +28,11 @@ public:
     // Waits at most ms for bytes to arrive and returns as soon as some are waiting; true when
     // some are. Returns at once when bytes are already waiting.
     virtual bool waitForReadyRead(int ms) = 0;
-    virtual void setDtr(bool on) = 0;
-    virtual void setRts(bool on) = 0;
+    // Raise or drop a modem-control line; false when the line could not be set (the port is
+    // closed, or the device has no such line, as an adapter without modem lines or a
+    // pseudo-terminal).
+    [[nodiscard]] virtual bool setDtr(bool on) = 0;
+    [[nodiscard]] virtual bool setRts(bool on) = 0;
     virtual bool dtr() const = 0;
     virtual bool rts() const = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "editors/common/widgets/editor_factory.h"
 #include "editors/macros/widgets/macros_window.h"
+#include "link/upload.h"
 #include "model/system_error.h"
 #include "model/tables/program_init.h"
 #include "storage/file_load.h"
@@ -23,6 +24,11 @@ namespace {
 
 const QString Confirm = QStringLiteral("ERASING ALL MACROS and PORT RESTRICTIONS");
 const QString Erased = QStringLiteral("MACROS ERASED");
+const QString EraseFailure = QStringLiteral("MACRO ERASE FAILURE");
+const QString LostMacrosText = QStringLiteral(
+    "The command to erase all macros reached the controller, but a later erase command did "
+    "not.\r\n\r\nThe controller may have lost its macros. KVX keeps them and has marked them to "
+    "be sent again: use 'Update Changes Only' to put them back into the controller.");
 
 // The whole model's macro group, to tell "nothing changed" from a partial change.
 struct MacroGroup {
@@ -72,8 +78,8 @@ public:
     QByteArray readAll() override { return {}; }
     qint64 bytesAvailable() override { return 0; }
     bool waitForReadyRead(int) override { return false; }
-    void setDtr(bool) override {}
-    void setRts(bool) override {}
+    bool setDtr(bool) override { return open_; }
+    bool setRts(bool) override { return open_; }
     bool dtr() const override { return false; }
     bool rts() const override { return false; }
 
@@ -129,6 +135,34 @@ class TestEraseMacros : public QObject {
                  QStringLiteral("90"));
     }
 
+    // The window open on the macros, by radio: DTR on COM2, each port's unlock code its digit
+    // three times, lock code 456.
+    void openWindowForRadio() {
+        openWindow();
+        M.ComPort = 0;
+        M.DTMFComPort = 2;
+        M.WhichSend = 1;
+        M.CurrentPortUnlock[1] = QStringLiteral("111");
+        M.CurrentPortUnlock[2] = QStringLiteral("222");
+        M.CurrentPortUnlock[3] = QStringLiteral("333");
+        M.Lock = QStringLiteral("456");
+    }
+
+    // The model keeps its values, and every item of the group is marked to be sent again.
+    static void verifyMarkedForResend(const MacroGroup& before) {
+        QCOMPARE(M.Macro, before.macro);
+        QCOMPARE(M.ShortMacro, before.shortMacro);
+        QCOMPARE(M.PortToAllow, before.ports);
+        QCOMPARE(M.RcvMacroActive, before.active);
+        QCOMPARE(M.RcvMacroInactive, before.inactive);
+        QCOMPARE(M.DataSaved, before.dataSaved);
+        for (int i = 1; i <= 40; ++i) QVERIFY(M.MacroChanged[i] && M.MacroCodeChanged[i]);
+        for (int i = 1; i <= 50; ++i) QVERIFY(M.ShortMacroChanged[i] && M.ShortMacroCodeChanged[i]);
+        for (int i = 1; i <= 90; ++i) QVERIFY(M.PortToAllowChanged[i]);
+        for (int p = 1; p <= 3; ++p)
+            QVERIFY(M.RcvMacroActiveChanged[p] && M.RcvMacroInactiveChanged[p]);
+    }
+
 private Q_SLOTS:
     void initTestCase() { InitProgram(); }
     void cleanup() { window.reset(); }
@@ -176,15 +210,19 @@ private Q_SLOTS:
     }
 
     // A refused line ends the erase: nothing more is sent, the port is closed, and nothing in
-    // the model claims an erase.
+    // the model claims an erase. Once the controller has accepted the erase of its macros, the
+    // model keeps them marked to be sent again, the user is told, and "Update Changes Only"
+    // puts them back.
     void refusedLineStopsTheErase_data() {
         QTest::addColumn<int>("refused");
-        QTest::newRow("erase macros") << 1;
-        QTest::newRow("erase port restrictions") << 2;
-        QTest::newRow("port 2 receiver macro") << 5;
+        QTest::addColumn<bool>("macrosLost");
+        QTest::newRow("erase macros") << 1 << false;
+        QTest::newRow("erase port restrictions") << 2 << true;
+        QTest::newRow("port 2 receiver macro") << 5 << true;
     }
     void refusedLineStopsTheErase() {
         QFETCH(int, refused);
+        QFETCH(bool, macrosLost);
         test::SimulatedLink link;
         openWindow();
         M.ComPort = 1;
@@ -194,14 +232,121 @@ private Q_SLOTS:
 
         clickErase();
         QCOMPARE(link.sim.lines(), eraseLines("#").mid(0, refused));
-        QCOMPARE(link.ui.titles(), (QStringList{Confirm, "KD900 Communications Error"}));
+        QStringList titles{Confirm, "KD900 Communications Error"};
+        if (macrosLost) titles << EraseFailure;
+        QCOMPARE(link.ui.titles(), titles);
         if (refused == 2)
             QVERIFY(link.ui.texts()[1].contains(
                 QStringLiteral("The command string send was: \r\n*400699#\r\r\n")));
-        QVERIFY(MacroGroup::now() == before);
         QCOMPARE(window->macroBox(1)->text(), QStringLiteral("001 002"));
         QVERIFY(!link.realPort.isOpen());
         QVERIFY(!M.CommError);
+        if (!macrosLost) {
+            QVERIFY(MacroGroup::now() == before);
+            return;
+        }
+        QCOMPARE(link.ui.texts()[2], LostMacrosText);
+        verifyMarkedForResend(before);
+
+        // The next changes-only upload puts the controller back as the model has it.
+        link.sim.clearFaults();
+        link.sim.clearTranscript();
+        QCOMPARE(fSendUpdate(false), Success);
+        const QList<QByteArray> sent = link.sim.lines();
+        for (const QByteArray& line :
+             {QByteArray("1*400201001002"), QByteArray("1*400212256"), QByteArray("1*400302"),
+              QByteArray("1*400245020021"), QByteArray("1*40050212"), QByteArray("2*2113105"),
+              QByteArray("3*2113090"), QByteArray("1*20500410904")})
+            QVERIFY2(sent.contains(line), line.constData());
+        QVERIFY(!M.MacroChanged[2] && !M.PortToAllowChanged[90] && !M.RcvMacroActiveChanged[3]);
+    }
+
+    // By radio the same holds once the erase of the macros was played whole and the sound
+    // output then refused: nothing more goes out, the transmitter drops, and both the sound
+    // failure and the lost macros are told.
+    void dtmfSoundFailureAfterTheEraseMarksTheMacros_data() {
+        QTest::addColumn<QString>("refusedFrom"); // keys heard before the sound output refuses
+        QTest::addColumn<bool>("macrosLost");
+        QTest::newRow("before the erase") << "111#*4004" << false;
+        QTest::newRow("after the erase") << "111#*400499#*4" << true;
+        QTest::newRow("in port 3's receiver macros")
+            << "111#*400499#*400699#456#111#*2113190#*2113090#456#222#*2113190#*2113090#456#"
+               "333#*21"
+            << true;
+    }
+    void dtmfSoundFailureAfterTheEraseMarksTheMacros() {
+        QFETCH(QString, refusedFrom);
+        QFETCH(bool, macrosLost);
+        test::TestHome home;
+        test::ManualClock clock;
+        test::ScriptedUi ui;
+        test::FakePttPort ptt;
+        test::AirRecorder air(&ptt);
+        air.refuseFrom(int(refusedFrom.size()) + 1);
+        openWindowForRadio();
+        const MacroGroup before = MacroGroup::now();
+        ui.answers({Answer::Yes, Answer::Yes});
+
+        clickErase();
+        QCOMPARE(air.keys(), refusedFrom);
+        QStringList titles{Confirm, QStringLiteral("ERASE ALL MACROS"),
+                           QString::fromLatin1(SystemErrorTitle)};
+        if (macrosLost) titles << EraseFailure;
+        QCOMPARE(ui.titles(), titles);
+        QVERIFY(ui.texts()[2].contains(QStringLiteral("sound output")));
+        QVERIFY(ui.texts()[2].contains(QStringLiteral("Location = Macros: EraseMacros_DTMF")));
+        QVERIFY(!ptt.isOpen());
+        if (macrosLost)
+            verifyMarkedForResend(before);
+        else
+            QVERIFY(MacroGroup::now() == before);
+    }
+
+    // A transmitter that cannot be keyed plays nothing and erases nothing.
+    void dtmfTransmitterThatCannotBeKeyedPlaysNothing_data() {
+        QTest::addColumn<bool>("refuseOpen");
+        QTest::newRow("port refused") << true;
+        QTest::newRow("line refused") << false;
+    }
+    void dtmfTransmitterThatCannotBeKeyedPlaysNothing() {
+        QFETCH(bool, refuseOpen);
+        test::TestHome home;
+        test::ManualClock clock;
+        test::ScriptedUi ui;
+        test::FakePttPort ptt;
+        test::AirRecorder air(&ptt);
+        ptt.refuseOpen = refuseOpen;
+        ptt.refuseRaise = !refuseOpen;
+        openWindow();
+        M.ComPort = 0;
+        const MacroGroup before = MacroGroup::now();
+        ui.answers({Answer::Yes, Answer::Yes});
+        clickErase();
+        QCOMPARE(ui.titles(), (QStringList{Confirm, QStringLiteral("ERASE ALL MACROS"),
+                                           QStringLiteral("Com Port for PTT Port Error")}));
+        QVERIFY(air.played.isEmpty());
+        QVERIFY(!ptt.isOpen());
+        QVERIFY(MacroGroup::now() == before);
+    }
+
+    // The erase waits for each answer with the window live: a second press meanwhile starts
+    // nothing.
+    void pressedAgainWhileErasing() {
+        test::SimulatedLink link;
+        openWindow();
+        M.ComPort = 1;
+        link.ui.answer(Answer::Yes);
+        bool pressedAgain = false;
+        link.ui.onYield = [&] {
+            if (pressedAgain || link.sim.lines().isEmpty()) return;
+            pressedAgain = true;
+            clickErase();
+        };
+        clickErase();
+        QVERIFY(pressedAgain);
+        QCOMPARE(link.sim.lines(), eraseLines("#"));
+        QCOMPARE(link.ui.titles(),
+                 (QStringList{Confirm, QStringLiteral("Erase All Macros"), Erased}));
     }
 
     void portThatCannotBeOpened() {
@@ -272,16 +417,9 @@ private Q_SLOTS:
         test::FakePttPort ptt;
         test::AirRecorder air(&ptt);
         air.log = &ptt.log;
-        openWindow();
-        M.ComPort = 0;
-        M.DTMFComPort = 2;
-        M.WhichSend = 1;
+        openWindowForRadio();
         M.TxTemp = 700;
         M.DTMFDigitDelay = 60;
-        M.CurrentPortUnlock[1] = QStringLiteral("111");
-        M.CurrentPortUnlock[2] = QStringLiteral("222");
-        M.CurrentPortUnlock[3] = QStringLiteral("333");
-        M.Lock = QStringLiteral("456");
         ui.answers({Answer::Yes, Answer::Yes});
 
         clickErase();

@@ -86,17 +86,16 @@ private Q_SLOTS:
         ptt.refuseOpen = !keyable;
 
         SchedulerLogic::ClockSet_Click();
-        // The tones go out even when the transmitter could not be keyed.
-        QCOMPARE(heard(audio), QStringLiteral("123#*5101030524#*5100140709#77#"));
-        QCOMPARE(clock.sleeps.first(), 250);
         if (keyable) {
+            QCOMPARE(heard(audio), QStringLiteral("123#*5101030524#*5100140709#77#"));
+            QCOMPARE(clock.sleeps.first(), 250);
             QCOMPARE(ui.titles(), QStringList{DoneTitle});
             QVERIFY(ptt.log.contains(QStringLiteral("rts on")));
             QCOMPARE(ptt.log.last(), QStringLiteral("close"));
         } else {
-            // Reported by each keying, and no success.
-            QCOMPARE(ui.titles(),
-                     (QStringList{"Com Port for PTT Port Error", "Com Port for PTT Port Error"}));
+            // Nothing goes out unkeyed: one report, and no success.
+            QCOMPARE(heard(audio), QString());
+            QCOMPARE(ui.titles(), QStringList{"Com Port for PTT Port Error"});
         }
         QVERIFY(!ptt.keyed());
         QVERIFY(!M.PortError && !M.CommError);

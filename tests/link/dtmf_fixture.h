@@ -8,10 +8,11 @@
 #include "tests/link/dtmf_decoder.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace kvx::test {
 
-// A PTT port: opening may be refused; every step is logged.
+// A PTT port: opening and setting its lines may be refused; every step is logged.
 class FakePttPort final : public SerialPort {
 public:
     FakePttPort() { setSerialPort(this); }
@@ -42,24 +43,30 @@ public:
     QByteArray readAll() override { return {}; }
     qint64 bytesAvailable() override { return 0; }
     bool waitForReadyRead(int) override { return false; }
-    void setDtr(bool on) override {
-        log.append(on ? QStringLiteral("dtr on") : QStringLiteral("dtr off"));
-        dtr_ = on;
-    }
-    void setRts(bool on) override {
-        log.append(on ? QStringLiteral("rts on") : QStringLiteral("rts off"));
-        rts_ = on;
-    }
+    bool setDtr(bool on) override { return setLine(QStringLiteral("dtr"), dtr_, on); }
+    bool setRts(bool on) override { return setLine(QStringLiteral("rts"), rts_, on); }
     bool dtr() const override { return dtr_; }
     bool rts() const override { return rts_; }
     bool keyed() const { return open_ && (dtr_ || rts_); }
 
     bool refuseOpen = false;
+    // A line that cannot be raised (an adapter without modem lines), or, once raised, cannot
+    // be dropped.
+    bool refuseRaise = false;
+    bool refuseDrop = false;
     int opens = 0;
     QStringList log;
     QByteArray written;
 
 private:
+    bool setLine(const QString& name, bool& line, bool on) {
+        const bool refused = !open_ || (on && refuseRaise) || (!on && line && refuseDrop);
+        log.append(name + (on ? QStringLiteral(" on") : QStringLiteral(" off")) +
+                   (refused ? QStringLiteral(" refused") : QString()));
+        if (!refused) line = on;
+        return !refused;
+    }
+
     bool open_ = false;
     bool dtr_ = false;
     bool rts_ = false;
@@ -80,11 +87,19 @@ public:
 
     bool playWav(const QByteArray& wav) override {
         const QString k = decodeImages({wav});
+        if (refuse && refuse(k)) {
+            ++refused;
+            if (log) log->append(QStringLiteral("refused ") + k);
+            return false;
+        }
         played.append({k.size() == 1 ? k[0] : QLatin1Char('?'), ptt_ && ptt_->keyed()});
         if (log) log->append(QStringLiteral("tone ") + played.last().key);
         return true;
     }
-    bool playFile(const QString&) override { return false; }
+    bool playFile(const QString& path) override {
+        files.append(path);
+        return true;
+    }
     void stop() override {}
     bool isPlaying() const override { return false; }
     void beginSession() override {
@@ -107,8 +122,16 @@ public:
     }
     void clear() { played.clear(); }
 
-    QList<Played> played;
+    QList<Played> played; // the keys heard
+    QStringList files;    // the sound files played
     int sessions = 0;
+    // When set, decides for each key whether the sound output refuses it (it is not heard).
+    std::function<bool(const QString& key)> refuse;
+    int refused = 0;
+    // From the n-th key on (1-based), the sound output refuses every key.
+    void refuseFrom(int n) {
+        refuse = [this, n](const QString&) { return played.size() + refused + 1 >= n; };
+    }
     QStringList* log = nullptr; // shared with the port's log when set
 
 private:

@@ -189,6 +189,68 @@ private Q_SLOTS:
         QVERIFY(!M.PortError);
     }
 
+    // A line that cannot be raised keys nothing: the port is let go again at once and the
+    // failure told. One that cannot be dropped again is told too: the transmitter may still be
+    // on the air.
+    void keyingLineFailures_data() {
+        QTest::addColumn<int>("whichSend");
+        QTest::addColumn<bool>("raising"); // the raising fails, else the dropping
+        QTest::addColumn<QString>("firstLine");
+        const QString notKeyed = QStringLiteral("COM2 could not be opened to key the transmitter");
+        const QString stillKeyed = QStringLiteral(
+            "COM2 could not release the transmitter, which may still be transmitting");
+        QTest::newRow("DTR not raised") << 1 << true << notKeyed;
+        QTest::newRow("RTS not raised") << 2 << true << notKeyed;
+        QTest::newRow("DTR not dropped") << 1 << false << stillKeyed;
+        QTest::newRow("RTS not dropped") << 2 << false << stillKeyed;
+    }
+    void keyingLineFailures() {
+        QFETCH(int, whichSend);
+        QFETCH(bool, raising);
+        QFETCH(QString, firstLine);
+        Air a;
+        M.WhichSend = whichSend;
+        a.port.refuseRaise = raising;
+        a.port.refuseDrop = !raising;
+        KeyTransmitter(true);
+        QCOMPARE(M.PortError, raising);
+        if (!raising) {
+            QVERIFY(a.port.keyed());
+            KeyTransmitter(false);
+            QVERIFY(M.PortError);
+        }
+        QVERIFY(!a.port.isOpen());
+        QCOMPARE(a.ui.titles(), QStringList{QStringLiteral("Com Port for PTT Port Error")});
+        QCOMPARE(a.ui.boxes[0].request.icon, Icon::Exclamation);
+        const QStringList lines = a.ui.texts().first().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.first(), firstLine);
+        QCOMPARE(lines.last(), QStringLiteral("Please check your connections and try again"));
+        // No sound stream is left waiting for a transmission that is not there.
+        QCOMPARE(a.port.log.count(QStringLiteral("begin session")),
+                 a.port.log.count(QStringLiteral("end session")));
+    }
+
+    // A pseudo-terminal, like an adapter without modem lines, cannot raise DTR or RTS: the real
+    // serial port says so, and the transmitter counts as not keyed.
+    void realPortWithoutModemLines() {
+        test::TestHome home;
+        test::ScriptedUi ui;
+        kd900sim::Simulator sim;
+        QVERIFY(sim.isRunning());
+        QtSerialPort port;
+        setSerialPort(&port);
+        test::writeBytes(home.file(QStringLiteral("kvx.ini")),
+                         "[Ports]\r\nCOM2=" + sim.devicePath().toUtf8() + "\r\n");
+        M = SettingsModel{};
+        M.DTMFComPort = 2;
+        M.WhichSend = 1;
+        KeyTransmitter(true);
+        setSerialPort(nullptr);
+        QVERIFY(M.PortError);
+        QVERIFY(!port.isOpen());
+        QCOMPARE(ui.titles(), QStringList{QStringLiteral("Com Port for PTT Port Error")});
+    }
+
     // One sound stream per transmission, and the last tone is heard before the carrier drops.
     void oneSoundSessionPerTransmission() {
         Air a;

@@ -1,5 +1,7 @@
+#include "download/dump.h"
 #include "link/ports.h"
 #include "link/serial.h"
+#include "link/upload_entry.h"
 #include "tests/link/test_serial_fixture.h"
 
 #include <QTest>
@@ -133,6 +135,50 @@ private Q_SLOTS:
                                    QStringLiteral("\r\n\r\nUpdate will terminate")),
                  qPrintable(box.text));
         if (ticks >= 0) QCOMPARE(ticking.ticks, ticks);
+    }
+
+    // An answer that came in before a line was written cannot be the answer to it: a late "+"
+    // waiting on the port must neither pass a refused line nor end the version reply.
+    void staleAnswerIsNoAnswer_data() {
+        QTest::addColumn<int>("exchange");
+        QTest::newRow("refused command line") << 0;
+        QTest::newRow("upload's version query") << 1;
+        QTest::newRow("download's version query") << 2;
+    }
+    void staleAnswerIsNoAnswer() {
+        QFETCH(int, exchange);
+        SimulatedLink link;
+        // The first line's "+" comes twice, the second time once the first has been read.
+        link.sim.addFault(Fault::reply("++").splitAfter(1, 30).onLine(1));
+        link.sim.addFault(Fault::nack().onLine(2));
+        OpenSerialPort();
+        sendCommand(QStringLiteral("1*1001123"));
+        QVERIFY(!M.CommError);
+        QTRY_VERIFY_WITH_TIMEOUT(link.port.bytesAvailable() > 0, 5000);
+
+        switch (exchange) {
+        case 0:
+            sendCommand(QStringLiteral("1*1002045"));
+            QVERIFY(M.CommError);
+            QCOMPARE(link.ui.titles(), QStringList{"KD900 Communications Error"});
+            break;
+        case 1: {
+            link.sim.clearFaults();
+            M.DatFileLoaded = true;
+            M.FirmwareVersion = M.SupportedFirmwarePrefix = QStringLiteral("70");
+            bool shown = false;
+            mnuKD900Upload_Click({{}, [&] { shown = true; }});
+            QCOMPARE(M.FirmwareVersion, QStringLiteral("702"));
+            QVERIFY(shown);
+            QVERIFY(link.ui.boxes.isEmpty());
+            break;
+        }
+        case 2:
+            link.sim.clearFaults();
+            QCOMPARE(VersionDownload(), Success);
+            QCOMPARE(M.FirmwareVersion, QStringLiteral("702"));
+            break;
+        }
     }
 
     void nackBoxWordForWord() {

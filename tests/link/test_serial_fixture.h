@@ -80,8 +80,8 @@ public:
     QByteArray readAll() override { return inner_.readAll(); }
     qint64 bytesAvailable() override { return inner_.bytesAvailable(); }
     bool waitForReadyRead(int ms) override { return inner_.waitForReadyRead(ms); }
-    void setDtr(bool on) override { inner_.setDtr(on); }
-    void setRts(bool on) override { inner_.setRts(on); }
+    bool setDtr(bool on) override { return inner_.setDtr(on); }
+    bool setRts(bool on) override { return inner_.setRts(on); }
     bool dtr() const override { return inner_.dtr(); }
     bool rts() const override { return inner_.rts(); }
 

@@ -62,16 +62,55 @@ private Q_SLOTS:
         QVERIFY(!p.window->findChild<QPushButton*>(QStringLiteral("cmdNum10")));
     }
 
-    void typedCharactersPlayAsTyped() {
+    // A typed key reaches the pad's window from the window system once, whichever control has
+    // the focus: it plays once and shows once, even when it is let go while its tone plays.
+    void typedKeysPlayAndShowOnce_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("keypad button") << "cmdNum5";
+        QTest::newRow("digit box") << "txtNum";
+        QTest::newRow("Tx button") << "TxSet";
+    }
+    void typedKeysPlayAndShowOnce() {
+        QFETCH(QString, focus);
         Pad p;
-        QTest::keyClicks(p.button(QStringLiteral("cmdNum5")), QStringLiteral("#a7"));
-        QCOMPARE(p.air.keys(), QStringLiteral("#7")); // a lower-case "a" sounds nothing
-        QCOMPARE(p.window->txtNum()->text(), QStringLiteral("#a7"));
-        QTest::keyClicks(p.window.get(), QStringLiteral("D"));
-        QCOMPARE(p.window->txtNum()->text(), QStringLiteral("#a7D"));
+        p.window->findChild<QWidget*>(focus)->setFocus();
+        QWindow* window = p.window->windowHandle();
+        // The user lets each key go while its tone still plays.
+        char held = 0;
+        p.ui.onYield = [&] {
+            if (!held) return;
+            const char key = held;
+            held = 0;
+            QTest::keyRelease(window, key);
+        };
+        for (char c : {'1', 'a', 'x', 'b', '#', '7'}) {
+            held = c;
+            QTest::keyPress(window, c);
+            if (held) QTest::keyRelease(window, c); // a key that plays nothing yields nowhere
+        }
+        QCOMPARE(p.air.keys(), QStringLiteral("1#7")); // lower-case letters sound nothing
+        QCOMPARE(p.window->txtNum()->text(), QStringLiteral("1axb#7"));
+        QTest::keyClick(window, 'D', Qt::ShiftModifier);
+        QCOMPARE(p.window->txtNum()->text(), QStringLiteral("1axb#7D"));
         QTest::mouseClick(p.button(QStringLiteral("Clear")), Qt::LeftButton);
         QCOMPARE(p.window->txtNum()->text(), QString());
-        QCOMPARE(p.air.keys(), QStringLiteral("#7D"));
+        QCOMPARE(p.air.keys(), QStringLiteral("1#7D"));
+    }
+
+    // Keys pressed while one plays (its wait lets the window answer) sound and show after it,
+    // in the order they were pressed.
+    void keysPressedDuringAToneFollowIt() {
+        Pad p;
+        QWindow* window = p.window->windowHandle();
+        int yields = 0;
+        p.ui.onYield = [&] {
+            if (yields++ != 0) return;
+            QTest::keyClick(window, '2');
+            QTest::mouseClick(p.button(QStringLiteral("cmdNum3")), Qt::LeftButton);
+        };
+        QTest::mouseClick(p.button(QStringLiteral("cmdNum1")), Qt::LeftButton);
+        QCOMPARE(p.air.keys(), QStringLiteral("123"));
+        QCOMPARE(p.window->txtNum()->text(), QStringLiteral("123"));
     }
 
     void txKeysAfterTxTempAndRxUnkeys() {

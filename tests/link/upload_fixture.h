@@ -3,6 +3,7 @@
 // the model, and the lines a complete upload of it sends (upload_complete.txt), worked out by
 // hand from the command tables.
 
+#include "link/upload_dialog.h"
 #include "model/key_registry.h"
 #include "model/settings_model.h"
 #include "storage/ini.h"
@@ -56,6 +57,25 @@ inline QStringList setChangeFlags() {
                                             : QStringLiteral("%1(%2)").arg(f.name).arg(i));
     return out;
 }
+
+// The upload window without widgets: it keeps the progress bar's numbers and nothing else.
+class NullView final : public UpdateView {
+public:
+    void setProgressVisible(bool) override {}
+    void setProgressMaximum(int m) override { maximum_ = m; }
+    int progressMaximum() const override { return maximum_; }
+    void setProgressValue(int v) override { value_ = v; }
+    int progressValue() const override { return value_; }
+    void setPercentText(const QString&) override {}
+    void setRunning(bool) override {}
+    void hideWindow() override {}
+    Placement placement() const override { return {}; }
+    void setPlacement(const Placement&) override {}
+
+private:
+    int maximum_ = 100;
+    int value_ = 0;
+};
 
 // The fixture database in DTMF mode: a PTT port and the keys heard on the air.
 struct RadioUpload {

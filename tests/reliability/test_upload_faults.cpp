@@ -35,7 +35,7 @@ const QStringList SuccessTitles = {QStringLiteral("Complete Upload"),
 const QByteArray ResetLine = "8*95420";
 
 struct SerialRig : test::SimulatedLink {
-    NullView view;
+    test::NullView view;
     UpdateForm form{view};
     IniDocument before;
     SerialRig() {
@@ -236,25 +236,37 @@ private Q_SLOTS:
         M.DTMFDigitDelay = 0;
         test::setEveryChangeFlag();
         FailingAir air(r.ptt, FailingAir::Failure(failure), trigger);
-        NullView view;
+        test::NullView view;
         UpdateForm form(view);
         const std::vector<UploadStep> plan = UploadPlan();
         const IniDocument before = IniDocument::load(M.DatFileName);
         r.ui.answers({Answer::Yes, Answer::OK, Answer::OK});
+        // No failure box waits for the user while the transmitter is keyed.
+        bool keyedAtABox = false;
+        r.ui.onBox = [&](const MessageBoxRequest& box) {
+            if (box.title != QLatin1String("Interrupt Update") &&
+                box.title != QLatin1String("Wait"))
+                keyedAtABox = keyedAtABox || r.ptt.keyed();
+        };
 
         form.Complete_Click();
 
         const QStringList titles = r.ui.titles();
         if (uploaded) {
-            // The upload itself was heard whole; a reset that fails is reported as an error.
+            // The upload itself was heard whole; a reset that fails is reported as an error,
+            // one that names the sound output when it refused.
             QVERIFY2(titles.contains(SuccessTitles[0]), qPrintable(titles.join(u'|')));
-            QVERIFY2(titles.last() == QLatin1String(SystemErrorTitle) ||
-                         failure == FailingAir::Refuses,
+            QVERIFY2(titles.last() == QLatin1String(SystemErrorTitle),
                      qPrintable(titles.join(u'|')));
+            QCOMPARE(r.ui.texts().last().contains(QStringLiteral("sound output")),
+                     failure == FailingAir::Refuses);
         } else {
             QVERIFY2(titles.contains(UpdateErrorTitle), qPrintable(titles.join(u'|')));
             for (const QString& t : SuccessTitles) QVERIFY(!titles.contains(t));
+            if (failure == FailingAir::Refuses)
+                QVERIFY(r.ui.texts().join(u'|').contains(QStringLiteral("sound output")));
         }
+        QVERIFY(!keyedAtABox);
         QVERIFY(!r.ptt.keyed());
         QVERIFY(!r.ptt.isOpen());
         QCOMPARE(air.unkeyed, 0);

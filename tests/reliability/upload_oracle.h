@@ -205,23 +205,4 @@ inline void checkAfterRun(const PlanLines& plan, const IniDocument& before, int 
     QVERIFY(!M.CommError && !M.UpdateInterrupted);
 }
 
-// The upload window without a window.
-class NullView final : public UpdateView {
-public:
-    void setProgressVisible(bool) override {}
-    void setProgressMaximum(int m) override { maximum_ = m; }
-    int progressMaximum() const override { return maximum_; }
-    void setProgressValue(int v) override { value_ = v; }
-    int progressValue() const override { return value_; }
-    void setPercentText(const QString&) override {}
-    void setRunning(bool) override {}
-    void hideWindow() override {}
-    Placement placement() const override { return {}; }
-    void setPlacement(const Placement&) override {}
-
-private:
-    int maximum_ = 100;
-    int value_ = 0;
-};
-
 } // namespace kvx::test

@@ -33,8 +33,8 @@ public:
     QByteArray readAll() override { return {}; }
     qint64 bytesAvailable() override { return 0; }
     bool waitForReadyRead(int) override { return false; }
-    void setDtr(bool) override {}
-    void setRts(bool) override {}
+    bool setDtr(bool) override { return open_; }
+    bool setRts(bool) override { return open_; }
     bool dtr() const override { return false; }
     bool rts() const override { return false; }
     QStringList opened;

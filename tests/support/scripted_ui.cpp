@@ -8,12 +8,24 @@ namespace {
 Answer defaultAnswer(const MessageBoxRequest& r) {
     QList<Answer> list;
     switch (r.buttons) {
-    case Buttons::OK: list = {Answer::OK}; break;
-    case Buttons::OKCancel: list = {Answer::OK, Answer::Cancel}; break;
-    case Buttons::AbortRetryIgnore: list = {Answer::Abort, Answer::Retry, Answer::Ignore}; break;
-    case Buttons::YesNoCancel: list = {Answer::Yes, Answer::No, Answer::Cancel}; break;
-    case Buttons::YesNo: list = {Answer::Yes, Answer::No}; break;
-    case Buttons::RetryCancel: list = {Answer::Retry, Answer::Cancel}; break;
+    case Buttons::OK:
+        list = {Answer::OK};
+        break;
+    case Buttons::OKCancel:
+        list = {Answer::OK, Answer::Cancel};
+        break;
+    case Buttons::AbortRetryIgnore:
+        list = {Answer::Abort, Answer::Retry, Answer::Ignore};
+        break;
+    case Buttons::YesNoCancel:
+        list = {Answer::Yes, Answer::No, Answer::Cancel};
+        break;
+    case Buttons::YesNo:
+        list = {Answer::Yes, Answer::No};
+        break;
+    case Buttons::RetryCancel:
+        list = {Answer::Retry, Answer::Cancel};
+        break;
     }
     const int i = r.defaultButton - 1;
     return i >= 0 && i < list.size() ? list[i] : list.first();
@@ -21,6 +33,7 @@ Answer defaultAnswer(const MessageBoxRequest& r) {
 } // namespace
 
 Answer ScriptedUi::messageBox(const MessageBoxRequest& request) {
+    if (onBox) onBox(request);
     Answer a;
     if (!answers_.empty()) {
         a = answers_.front();
@@ -33,8 +46,7 @@ Answer ScriptedUi::messageBox(const MessageBoxRequest& request) {
     return a;
 }
 
-std::optional<QString> ScriptedUi::inputBox(const QString& prompt, const QString&,
-                                            const QString&) {
+std::optional<QString> ScriptedUi::inputBox(const QString& prompt, const QString&, const QString&) {
     inputPrompts.append(prompt);
     if (inputs_.empty()) return std::nullopt;
     auto v = inputs_.front();
@@ -61,6 +73,7 @@ QString ScriptedUi::chooseSaveFile(const FileChoice& choice) {
 void ScriptedUi::yield() {
     ++yields;
     if (processEvents && QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (onYield) onYield();
 }
 
 QStringList ScriptedUi::titles() const {

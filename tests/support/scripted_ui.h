@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace kvx::test {
@@ -54,6 +55,10 @@ public:
     bool viewerWorks = true;
     // When set, yield() also processes the Qt event queue (timers, sockets).
     bool processEvents = true;
+    // Called at every yield, after the event queue, and at every box before it is answered:
+    // what the user does while an operation waits, and what a test checks when a box shows.
+    std::function<void()> onYield;
+    std::function<void(const MessageBoxRequest&)> onBox;
 
     // Titles of every box shown, in order.
     QStringList titles() const;
