@@ -10,7 +10,7 @@
 #include "model/settings_model.h"
 #include "model/system_error.h"
 #include "model/text.h"
-#include "storage/regular_file.h"
+#include "model/regular_file.h"
 
 #include <QFile>
 

@@ -7,7 +7,7 @@
 #include "model/seams/errors.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
-#include "storage/regular_file.h"
+#include "model/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "model/error_log.h"
 
+#include "model/regular_file.h"
 #include "model/seams/clock.h"
 #include "model/seams/errors.h"
 #include "model/seams/programfolder.h"
@@ -16,13 +17,14 @@ namespace {
 std::unique_ptr<QFile> logFile;
 
 void createLog() {
-    auto f = std::make_unique<QFile>(M.ErrorLogPath);
-    if (M.ErrorLogPath.isEmpty() || !f->open(QIODevice::WriteOnly | QIODevice::Truncate,
-                                             QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+    // Created owner-only and never opened when something other than a regular file stands
+    // there: a pipe would hold the load until someone reads it.
+    auto f = std::make_unique<QFile>();
+    const FileOpen opened = OpenRegularForWriting(*f, M.ErrorLogPath);
+    if (opened == FileOpen::NotRegular) throw NotRegularFileError(M.ErrorLogPath);
+    if (opened != FileOpen::Opened)
         throw KvxError(err::PathFileAccess,
                        QStringLiteral("Path/File access error: ") + M.ErrorLogPath);
-    // An older log may have been made readable by others; this one is not.
-    f->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     logFile = std::move(f);
 }
 

@@ -4,7 +4,7 @@
 #include "model/seams/interaction.h"
 #include "model/seams/programfolder.h"
 #include "storage/ini.h"
-#include "storage/regular_file.h"
+#include "model/regular_file.h"
 
 namespace kvx {
 

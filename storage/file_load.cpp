@@ -9,7 +9,7 @@
 #include "model/text.h"
 #include "storage/key_check.h"
 #include "storage/load_sections.h"
-#include "storage/regular_file.h"
+#include "model/regular_file.h"
 
 #include <QStringList>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "storage/ini.h"
 
-#include "storage/regular_file.h"
+#include "model/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -13,7 +13,7 @@
 
 #include "model/settings_model.h"
 #include "storage/ini.h"
-#include "storage/regular_file.h"
+#include "model/regular_file.h"
 
 #include <QString>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "link/serial.h"
 #include "tests/download/recording_progress.h"
 #include "tests/link/test_serial_fixture.h"
-#include "tests/storage/watched_fifo.h"
+#include "tests/support/watched_fifo.h"
 #include "tools/kd900sim/memory_image.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "storage/ini.h"
 #include "tests/download/image_encoder.h"
 #include "tests/download/test_flows_support.h"
-#include "tests/storage/watched_fifo.h"
+#include "tests/support/watched_fifo.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "model/tables/program_init.h"
 #include "tests/download/image_encoder.h"
 #include "tests/download/recording_progress.h"
-#include "tests/storage/watched_fifo.h"
+#include "tests/support/watched_fifo.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
 

@@ -8,8 +8,11 @@
 #include "tests/support/recording_audio.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
+#include "tests/support/watched_fifo.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <stdexcept>
 
@@ -129,6 +132,29 @@ private Q_SLOTS:
         M.ErrorLogPath = home.file(QStringLiteral("missing/folder/error.log"));
         QVERIFY_THROWS_EXCEPTION(KvxError, OpenErrorLog());
         QVERIFY(!IsErrorLogOpen());
+    }
+
+    // A pipe or a folder standing where the log goes is refused, never opened: opening a pipe
+    // to write waits for a reader and would hold the load for ever.
+    void errorLogOnlyInARegularFile() {
+        test::TestHome home;
+        M.ErrorLogPath = programFile(QStringLiteral("error.log"));
+        {
+            test::WatchedFifo pipe(M.ErrorLogPath);
+            QVERIFY(pipe.made());
+            try {
+                OpenErrorLog();
+                QFAIL("a pipe was taken for the log");
+            } catch (const KvxError& e) {
+                QVERIFY2(e.description().contains(QStringLiteral("not a regular file")),
+                         qPrintable(e.description()));
+            }
+            QVERIFY(!IsErrorLogOpen());
+            QCOMPARE(pipe.openings(), 0);
+        }
+        QVERIFY(QDir().mkdir(M.ErrorLogPath));
+        QVERIFY_THROWS_EXCEPTION(KvxError, OpenErrorLog());
+        QVERIFY(QFileInfo(M.ErrorLogPath).isDir());
     }
 
     void fileNameFromPath_data() {

@@ -4,7 +4,7 @@
 #include "main_window_fixture.h"
 
 #include "model/seams/serialport.h"
-#include "tests/storage/watched_fifo.h"
+#include "tests/support/watched_fifo.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -1,5 +1,5 @@
 #include "storage/ini.h"
-#include "tests/storage/watched_fifo.h"
+#include "tests/support/watched_fifo.h"
 #include "tests/support/test_home.h"
 
 #include <QDir>

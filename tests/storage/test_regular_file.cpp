@@ -1,8 +1,8 @@
 // Opening the program's files: only regular files are read or written, and nothing at the
 // path is ever opened in a way that waits (a pipe) or never ends (a device).
 
-#include "storage/regular_file.h"
-#include "tests/storage/watched_fifo.h"
+#include "model/regular_file.h"
+#include "tests/support/watched_fifo.h"
 #include "tests/support/test_home.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "storage/regular_file.h"
+#include "model/regular_file.h"
 
 #include <QFile>
 
