@@ -1,5 +1,8 @@
 #include "link/adapters/audio_sink.h"
 
+#include "model/seams/clock.h"
+#include "model/seams/interaction.h"
+
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QDeadlineTimer>
@@ -86,14 +89,35 @@ public:
         pending_ += pcm;
         return delivered_ + pending_.size();
     }
-    // False when the wait ran out or the queue was cleared before the mark was reached.
-    bool waitDelivered(qint64 mark, QDeadlineTimer deadline) {
+    enum class Wait { Delivered, Pending, Cleared };
+    // Waits until the sink has taken every byte up to the mark, the queue is cleared, or the
+    // time is up (Pending).
+    Wait waitDelivered(qint64 mark, QDeadlineTimer deadline) {
         QMutexLocker lock(&mutex_);
         const quint64 generation = generation_;
         while (delivered_ < mark && generation == generation_) {
-            if (!moved_.wait(&mutex_, deadline)) return false;
+            if (!moved_.wait(&mutex_, deadline)) break;
         }
-        return generation == generation_;
+        if (generation != generation_) return Wait::Cleared;
+        return delivered_ >= mark ? Wait::Delivered : Wait::Pending;
+    }
+    // The same, yielding to the program's event loop at least every WaitSliceMs while the
+    // sound plays, so that its windows answer; false when the queue was cleared or the
+    // deadline passed first.
+    bool waitDeliveredYielding(qint64 mark, QDeadlineTimer deadline) {
+        for (;;) {
+            const qint64 slice = std::min<qint64>(WaitSliceMs, deadline.remainingTime());
+            switch (waitDelivered(mark, QDeadlineTimer(std::max<qint64>(slice, 0)))) {
+            case Wait::Delivered:
+                return true;
+            case Wait::Cleared:
+                return false;
+            case Wait::Pending:
+                if (deadline.hasExpired()) return false;
+                DoEvents();
+                break;
+            }
+        }
     }
     void clear() {
         QMutexLocker lock(&mutex_);
@@ -207,8 +231,15 @@ struct QtAudioOutput::Impl {
         if (!open) return;
         if (drain) {
             const qint64 mark = stream->queue()->enqueue({});
-            stream->queue()->waitDelivered(mark, QDeadlineTimer(5000));
-            QThread::usleep(quint64(stream->bufferedUs()) + 30000);
+            stream->queue()->waitDeliveredYielding(mark, QDeadlineTimer(5000));
+            // What the sink holds is heard meanwhile.
+            QElapsedTimer held;
+            held.start();
+            const qint64 heldMs = stream->bufferedUs() / 1000 + 30;
+            for (qint64 left = heldMs; left > 0; left = heldMs - held.elapsed()) {
+                QThread::msleep(quint64(std::min<qint64>(left, WaitSliceMs)));
+                DoEvents();
+            }
         }
         inWorker([&] {
             stream->close();
@@ -225,7 +256,7 @@ struct QtAudioOutput::Impl {
             lastSound.isValid() ? pcm.format.bytesForDuration(lastSound.nsecsElapsed() / 1000) : 0;
         const qint64 mark = stream->queue()->enqueue(pcm.data, gap);
         const qint64 ms = pcm.format.durationForBytes(qint32(pcm.data.size())) / 1000;
-        const bool heard = stream->queue()->waitDelivered(mark, QDeadlineTimer(ms + 3000));
+        const bool heard = stream->queue()->waitDeliveredYielding(mark, QDeadlineTimer(ms + 3000));
         const bool ok = heard && !inWorker([&] { return stream->failed(); });
         lastSound.start();
         if (!ok)

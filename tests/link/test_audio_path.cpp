@@ -8,6 +8,7 @@
 #include "model/settings_model.h"
 #include "tests/link/dtmf_decoder.h"
 #include "tests/link/dtmf_fixture.h"
+#include "tests/support/scripted_ui.h"
 
 #include <QAudioDevice>
 #include <QCoreApplication>
@@ -127,6 +128,30 @@ private Q_SLOTS:
         QCOMPARE(test::keysOf(heard), command);
         for (int i = 1; i < heard.size(); ++i)
             QVERIFY2(heard[i].startS - heard[i - 1].endS > 0.03, "keys run together");
+    }
+
+    // While a sound plays, and while a stream drains what the sound card still holds, the
+    // program's windows keep answering: the wait yields to the event loop all along.
+    void theProgramAnswersWhileASoundPlays() {
+        test::ScriptedUi ui;
+        setUi(&ui);
+        int yieldsWhilePlaying = 0;
+        QtAudioOutput out(sink_.toUtf8());
+        ui.onYield = [&] {
+            if (out.isPlaying()) ++yieldsWhilePlaying;
+        };
+        QByteArray img;
+        BuildWaveHeader(img, 8000, 16, WaveMono, 1, 1);
+        ToneSpec tones[2];
+        tones[0].Frequency = 697;
+        tones[1].Frequency = 1209;
+        for (ToneSpec& t : tones) t.LeftAmplitude = 0.25;
+        AppendToneSamples(img, tones, 0.6);
+        const bool played = out.playWav(img);
+        setUi(nullptr);
+        QVERIFY(played);
+        QVERIFY2(yieldsWhilePlaying >= 3, qPrintable(QString::number(yieldsWhilePlaying)));
+        QVERIFY(ui.yields > yieldsWhilePlaying); // and while the stream drained
     }
 };
 
