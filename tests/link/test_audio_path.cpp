@@ -29,6 +29,19 @@ QString run(const QString& program, const QStringList& args, bool* ok) {
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
+// A mono WAV image of two tones sounded together.
+QByteArray dualToneWav(int sampleRate, int bits, int low, int high, double amplitude,
+                       double seconds) {
+    QByteArray img;
+    BuildWaveHeader(img, sampleRate, bits, WaveMono, 1, 1);
+    ToneSpec tones[2];
+    tones[0].Frequency = low;
+    tones[1].Frequency = high;
+    for (ToneSpec& t : tones) t.LeftAmplitude = amplitude;
+    AppendToneSamples(img, tones, seconds);
+    return img;
+}
+
 } // namespace
 
 class TestAudioPath : public QObject {
@@ -102,13 +115,7 @@ private Q_SLOTS:
         }
         // A sound file of another format: 8-bit mono at 11025 Hz.
         {
-            QByteArray img;
-            BuildWaveHeader(img, 11025, 8, WaveMono, 1, 1);
-            ToneSpec tones[2];
-            tones[0].Frequency = 852;
-            tones[1].Frequency = 1633;
-            for (ToneSpec& t : tones) t.LeftAmplitude = 0.4;
-            AppendToneSamples(img, tones, 0.15);
+            const QByteArray img = dualToneWav(11025, 8, 852, 1633, 0.4, 0.15);
             const QString file = QDir::temp().filePath(sink_ + QStringLiteral(".wav"));
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(img) == img.size());
@@ -140,14 +147,7 @@ private Q_SLOTS:
         ui.onYield = [&] {
             if (out.isPlaying()) ++yieldsWhilePlaying;
         };
-        QByteArray img;
-        BuildWaveHeader(img, 8000, 16, WaveMono, 1, 1);
-        ToneSpec tones[2];
-        tones[0].Frequency = 697;
-        tones[1].Frequency = 1209;
-        for (ToneSpec& t : tones) t.LeftAmplitude = 0.25;
-        AppendToneSamples(img, tones, 0.6);
-        const bool played = out.playWav(img);
+        const bool played = out.playWav(dualToneWav(8000, 16, 697, 1209, 0.25, 0.6));
         setUi(nullptr);
         QVERIFY(played);
         QVERIFY2(yieldsWhilePlaying >= 3, qPrintable(QString::number(yieldsWhilePlaying)));
