@@ -10,6 +10,7 @@
 #include "storage/file_load.h"
 #include "storage/file_write.h"
 #include "storage/ini.h"
+#include "storage/program_settings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -214,8 +215,7 @@ void mnuKD900Download_Click() {
                                  "try again")});
             return;
         }
-        WriteKey(QStringLiteral("Main"), QStringLiteral("MemFile"), Memfile,
-                 programFile(QStringLiteral("kvx.ini")), true, Procedure);
+        WriteProgramSetting(ProgramSetting::MemFile, Memfile);
 
         if (LoadEram(Memfile) != Success) {
             ReportEramDecodeError();

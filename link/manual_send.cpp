@@ -6,13 +6,11 @@
 #include "model/seams/clock.h"
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
-#include "model/seams/programfolder.h"
 #include "model/seams/serialport.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
 #include "model/tables/init_dtmf.h"
 #include "model/text.h"
-#include "storage/ini.h"
 
 #include <QScopedValueRollback>
 
@@ -20,48 +18,11 @@ namespace kvx {
 
 namespace {
 
-const char* const Section = "Manualsend";
-const char* const Keys[] = {"Window Width", "Window Height", "Window Top", "Window Left",
-                            "Window State"};
-
-QString settingsFile() {
-    return programFile(QStringLiteral("kvx.ini"));
-}
-
-std::optional<int> readNumber(const char* key) {
-    const QString text = ReadSetting(QString::fromLatin1(Section), QString::fromLatin1(key),
-                                     settingsFile(), IniKind::ProgramSettings);
-    bool ok = false;
-    const double v = TrimBlanks(text).toDouble(&ok);
-    if (!ok || v < -1e9 || v > 1e9) return std::nullopt;
-    return static_cast<int>(RoundHalfEven(v));
-}
-
 void closeSerialPort() {
     if (serialPort().isOpen()) serialPort().close();
 }
 
 } // namespace
-
-ManualSendGeometry ReadManualSendGeometry() {
-    return {readNumber(Keys[0]), readNumber(Keys[1]), readNumber(Keys[2]), readNumber(Keys[3]),
-            readNumber(Keys[4])};
-}
-
-int WriteManualSendGeometry(int width, int height, int top, int left, int state) {
-    const int values[] = {width, height, top, left, state};
-    for (int i = 0; i < 5; ++i) {
-        if (WriteSetting(QString::fromLatin1(Section), QString::fromLatin1(Keys[i]),
-                         QString::number(values[i]), settingsFile(),
-                         IniKind::ProgramSettings) != Success) {
-            ShowSystemError(KvxError(err::PathFileAccess, QStringLiteral("Path/File access error")),
-                            QStringLiteral("ManualSendData"), QStringLiteral("Close_Click"),
-                            QString::fromLatin1(Keys[i]), settingsFile());
-            return Failure;
-        }
-    }
-    return Success;
-}
 
 void ManualSender::ManualSendData_Change(const QString& text) {
     box_ = text;

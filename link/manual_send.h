@@ -6,20 +6,8 @@
 
 #include <QObject>
 #include <QString>
-#include <optional>
 
 namespace kvx {
-
-// Window geometry of the sender in kvx.ini, section "Manualsend", in twips; a key that is
-// missing or not a number is left out.
-struct ManualSendGeometry {
-    std::optional<int> width, height, top, left, state;
-};
-ManualSendGeometry ReadManualSendGeometry();
-// Writes the five keys; on failure shows the system error box and returns Failure.
-int WriteManualSendGeometry(int width, int height, int top, int left, int state);
-
-inline constexpr int TwipsPerPixel = 15;
 
 class ManualSender : public QObject {
     Q_OBJECT

@@ -1,7 +1,8 @@
 #pragma once
 // COM port numbers and the device paths behind them. Menus and messages keep "COM1" to
-// "COM8"; kvx.ini section "Ports" (keys "COM1" to "COM8") names the device of each, with
-// the usual USB adapters first and the motherboard ports last when a key is missing.
+// "COM8"; kvx.ini section "Ports" (keys "COM1" to "COM8") names the device of each, and a
+// missing key gives its default from kvx.ini's table: the usual USB adapters first, the
+// motherboard ports last.
 
 #include <QString>
 
@@ -10,8 +11,6 @@ namespace kvx {
 inline constexpr int FirstComPort = 1;
 inline constexpr int LastComPort = 8;
 
-// The default device of COM n (1 to 8); "" for any other number.
-QString DefaultComPortDevice(int n);
 // The device path of COM n from kvx.ini, else its default; "" for a number outside 1 to 8,
 // which no device stands behind.
 QString ComPortDevicePath(int n);

@@ -5,7 +5,6 @@
 #include "link/serial.h"
 #include "link/tone.h"
 #include "link/upload.h"
-#include "link/window_placement.h"
 #include "model/seams/clock.h"
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
@@ -18,7 +17,6 @@
 namespace kvx {
 namespace {
 
-const QString section = QStringLiteral("Update");
 QString percentText(int percent) {
     return QString::number(percent) + QStringLiteral("% Complete");
 }
@@ -32,14 +30,7 @@ void closePortIfOpen() {
 void UpdateForm::Form_Load() {
     view_.setProgressVisible(false);
     // A key that is missing or not a number leaves the designed value.
-    const WindowPlacement saved = ReadWindowPlacement(section);
-    UpdateView::Placement p = view_.placement();
-    if (saved.width) p.width = *saved.width / TwipsPerPixel;
-    if (saved.height) p.height = *saved.height / TwipsPerPixel;
-    if (saved.top) p.top = *saved.top / TwipsPerPixel;
-    if (saved.left) p.left = *saved.left / TwipsPerPixel;
-    if (saved.state && *saved.state >= 0 && *saved.state <= 2) p.state = *saved.state;
-    view_.setPlacement(p);
+    view_.setPlacement(ReadWindowPlacement(PlacedWindow::Update).orElse(view_.placement()));
 }
 
 int UpdateForm::upload(bool complete) {
@@ -162,14 +153,7 @@ void UpdateForm::Close_Click() {
     if (running_) return; // the button is disabled meanwhile
     view_.hideWindow();
     M.UpdateInterrupted = false;
-    if (!M.PortError) {
-        const UpdateView::Placement p = view_.placement();
-        if (!WriteWindowPlacement(section, p.width * TwipsPerPixel, p.height * TwipsPerPixel,
-                                  p.top * TwipsPerPixel, p.left * TwipsPerPixel, p.state))
-            MsgBox(QStringLiteral("The size and position of this window could not be saved to "
-                                  "kvx.ini."),
-                   Buttons::OK, Icon::Exclamation, QStringLiteral("Settings Not Saved"));
-    }
+    if (!M.PortError) WriteWindowPlacement(PlacedWindow::Update, view_.placement());
     closePortIfOpen();
 }
 

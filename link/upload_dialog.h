@@ -3,6 +3,8 @@
 // and the controller reset after it, a changes-only upload, Interrupt and Close. The dialog
 // widget implements UpdateView and forwards its buttons here.
 
+#include "storage/program_settings.h"
+
 #include <QString>
 
 namespace kvx {
@@ -21,12 +23,9 @@ public:
     virtual void setRunning(bool running) = 0;
     // Hides the window, which ends its modal show.
     virtual void hideWindow() = 0;
-    // Size and position in pixels; state 0 normal, 1 minimised, 2 maximised.
-    struct Placement {
-        int width = 0, height = 0, top = 0, left = 0, state = 0;
-    };
-    virtual Placement placement() const = 0;
-    virtual void setPlacement(const Placement& placement) = 0;
+    // The window's size, position and state; setting one takes every value it holds.
+    virtual WindowPlacement placement() const = 0;
+    virtual void setPlacement(const WindowPlacement& placement) = 0;
 };
 
 class UpdateForm {

@@ -8,9 +8,9 @@
 #include "model/system_error.h"
 #include "model/utilities.h"
 #include "shell/main_window_logic.h"
-#include "shell/settings_file.h"
 #include "storage/file_load.h"
 #include "storage/file_write.h"
+#include "storage/program_settings.h"
 
 #include <QFileInfo>
 
@@ -19,8 +19,6 @@ namespace kvx {
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString Main = QStringLiteral("Main");
-constexpr int TwipsPerPixel = 15;
 constexpr int CaptionPathLimit = 40;
 
 // Without a loaded database a save would write a blank model over the file named last
@@ -220,20 +218,12 @@ void MainWindowLogic::mnuFileExit_Click() {
         if (a == Answer::Yes && mnuFileSaveAs_Click() != Success) return;
     }
     if (serialPort().isOpen()) serialPort().close();
-    const WindowPlacement p = view_.placement();
-    auto twips = [](const std::optional<int>& px) {
-        return QString::number(px.value_or(0) * TwipsPerPixel);
-    };
-    std::vector<std::pair<QString, QString>> keys = {
-        {QStringLiteral("Window Width"), twips(p.width)},
-        {QStringLiteral("Window Height"), twips(p.height)},
-        {QStringLiteral("Window Top"), twips(p.top)},
-        {QStringLiteral("Window Left"), twips(p.left)},
-        {QStringLiteral("Window State"), QString::number(p.state.value_or(0))}};
+    ProgramSettingsChange settings;
+    settings.set(PlacedWindow::Main, view_.placement());
     for (int n = 1; n <= RecentFiles::MaxEntries; ++n)
-        keys.emplace_back(QStringLiteral("LastKDFile(%1)").arg(n), recent_.item(n));
+        settings.set(ProgramSetting::LastKDFile, recent_.item(n), n);
     // One replacement of the file, so a failure is told once; the program ends either way.
-    WriteProgramSettings(Main, keys);
+    settings.write();
     view_.endProgram();
 }
 

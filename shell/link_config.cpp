@@ -7,20 +7,20 @@
 #include "model/seams/serialport.h"
 #include "model/text.h"
 #include "shell/main_window_logic.h"
-#include "shell/settings_file.h"
+#include "storage/program_settings.h"
 
 namespace kvx {
 
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString Main = QStringLiteral("Main");
 // Longest delay the DTMF delay boxes take: a minute between digits is already no link.
 constexpr int LongestDelay = 60000;
 constexpr int LongestSerialDelay = 1;
 
-void writeMain(const QString& key, const QString& value) {
-    WriteProgramSetting(Main, key, value);
+// A failed write has told the user; the choice holds for this run all the same.
+void writeNumber(ProgramSetting key, int value) {
+    WriteProgramSetting(key, QString::number(value));
 }
 
 } // namespace
@@ -44,8 +44,8 @@ void MainWindowLogic::mnuCom_Click(int index) {
     M.ComPort = index;
     M.DTMFComPort = 0;
     CheckComPort();
-    writeMain(QStringLiteral("ComPort"), QString::number(index));
-    writeMain(QStringLiteral("DTMFComPort"), QStringLiteral("0"));
+    writeNumber(ProgramSetting::ComPort, index);
+    writeNumber(ProgramSetting::DTMFComPort, 0);
     fClearSerialPortChecks();
     menus_.comTick[index] = true;
     menus_.dtrTick = false;
@@ -58,8 +58,8 @@ void MainWindowLogic::mnuDTMFCom_Click(int index) {
     M.DTMFComPort = index;
     M.ComPort = 0;
     CheckComPort();
-    writeMain(QStringLiteral("DTMFComPort"), QString::number(index));
-    writeMain(QStringLiteral("ComPort"), QStringLiteral("0"));
+    writeNumber(ProgramSetting::DTMFComPort, index);
+    writeNumber(ProgramSetting::ComPort, 0);
     fClearDTMFPortChecks();
     menus_.dtmfComTick[index] = true;
     fClearSerialPortChecks();
@@ -70,8 +70,8 @@ void MainWindowLogic::chooseKeyingLine(int whichSend) {
     if (refuseWhileLinkBusy(*this)) return;
     M.WhichSend = whichSend;
     M.ComPort = 0;
-    writeMain(QStringLiteral("WhichSend"), QString::number(whichSend));
-    writeMain(QStringLiteral("ComPort"), QStringLiteral("0"));
+    writeNumber(ProgramSetting::WhichSend, whichSend);
+    writeNumber(ProgramSetting::ComPort, 0);
     menus_.dtrTick = whichSend == 1;
     menus_.rtsTick = whichSend != 1;
     fClearSerialPortChecks();
@@ -87,7 +87,7 @@ void MainWindowLogic::mnuUseDTMFRTS_Click() {
 
 // Asks for a delay until the answer is within 0 to maxValue; Cancel keeps the old value.
 // The text is stored as typed, the setting takes its leading number.
-void MainWindowLogic::askDelay(const char* key, int& setting, const QString& title,
+void MainWindowLogic::askDelay(ProgramSetting key, int& setting, const QString& title,
                                const QString& prompt, int maxValue, const QString& proposed) {
     QString text = proposed;
     for (;;) {
@@ -104,14 +104,14 @@ void MainWindowLogic::askDelay(const char* key, int& setting, const QString& tit
             continue;
         }
         setting = static_cast<int>(v);
-        writeMain(QString::fromLatin1(key), text);
+        WriteProgramSetting(key, text);
         return;
     }
 }
 
 void MainWindowLogic::mnuSerialDelay_Click() {
     if (refuseWhileLinkBusy(*this)) return;
-    askDelay("SerialDelay", M.SerialDelay, QStringLiteral("Serial Port Delay"),
+    askDelay(ProgramSetting::SerialDelay, M.SerialDelay, QStringLiteral("Serial Port Delay"),
              QStringLiteral("Enter the delay time in milliseconds (1ms max)"), LongestSerialDelay,
              QString::number(M.SerialDelay));
 }
@@ -119,17 +119,17 @@ void MainWindowLogic::mnuSerialDelay_Click() {
 void MainWindowLogic::mnuDTMFDelay_Click() {
     if (refuseWhileLinkBusy(*this)) return;
     M.ComPort = 0; // DTMF mode for this run; kvx.ini and the port ticks stay as they are
-    askDelay("DTMFDelay", M.DTMFDigitDelay, QStringLiteral("DTMF Interdigit Delay"),
+    askDelay(ProgramSetting::DTMFDelay, M.DTMFDigitDelay, QStringLiteral("DTMF Interdigit Delay"),
              QStringLiteral("Enter the delay time in milliseconds"), LongestDelay,
-             ReadProgramSetting(Main, QStringLiteral("DTMFDelay")));
+             ReadProgramSettingText(ProgramSetting::DTMFDelay));
 }
 
 void MainWindowLogic::mnuConfigureTXDelay_Click() {
     if (refuseWhileLinkBusy(*this)) return;
     M.ComPort = 0;
-    askDelay("TxTemp", M.TxTemp, QStringLiteral("DTMF Interdigit Delay"),
+    askDelay(ProgramSetting::TxTemp, M.TxTemp, QStringLiteral("DTMF Interdigit Delay"),
              QStringLiteral("Enter the delay time in milliseconds"), LongestDelay,
-             ReadProgramSetting(Main, QStringLiteral("TxTemp")));
+             ReadProgramSettingText(ProgramSetting::TxTemp));
 }
 
 void MainWindowLogic::CheckComPort() {

@@ -6,10 +6,9 @@
 #include "model/system_error.h"
 #include "model/tables/program_init.h"
 #include "shell/link_settings.h"
-#include "shell/settings_file.h"
+#include "storage/program_settings.h"
 
 #include <QFileInfo>
-#include <cmath>
 
 namespace kvx {
 
@@ -24,22 +23,6 @@ const char* const TabCaptions[TabCount] = {
 // Editor windows by tab, in the order they are closed and in the order they are shown.
 constexpr int UnloadOrder[TabCount] = {4, 5, 8, 0, 2, 3, 1, 6, 10, 9, 7};
 constexpr int ShowOrder[TabCount] = {4, 5, 8, 2, 3, 1, 6, 7, 0, 10, 9};
-
-constexpr int TwipsPerPixel = 15;
-
-const QString Main = QStringLiteral("Main");
-
-// A window value in twips as pixels; nullopt when the key holds no usable number.
-std::optional<int> twipsToPixels(const QString& text, bool mustBePositive) {
-    bool ok = false;
-    const double twips = text.toDouble(&ok);
-    if (!ok || !std::isfinite(twips)) return std::nullopt;
-    const double px = twips / TwipsPerPixel;
-    if (px > 1e6 || px < -1e6) return std::nullopt;
-    const int v = qRound(px);
-    if (mustBePositive && v <= 0) return std::nullopt;
-    return v;
-}
 
 } // namespace
 
@@ -62,25 +45,17 @@ MainWindowLogic::MainWindowLogic(MainWindowView& view) : view_(view) {}
 void MainWindowLogic::MDIForm_Load() {
     InitProgram();
     recent_.hideSeparator();
-    CheckSettingsFile();
+    CheckProgramSettingsFile();
     try {
         // Every key is read on its own: a missing or bad one keeps its default and costs
         // nothing else, so a first start without kvx.ini shows no box.
         for (int n = RecentFiles::MaxEntries; n >= 1; --n) {
-            const QString path = ReadProgramSetting(Main, QStringLiteral("LastKDFile(%1)").arg(n));
+            const QString path = ReadProgramString(ProgramSetting::LastKDFile, n);
             if (!path.isEmpty() && QFileInfo(path).isFile()) recent_.fUpdateFilesList(path);
         }
         menus_.caption = M.ProgramVersion;
 
-        WindowPlacement p;
-        p.width = twipsToPixels(ReadProgramSetting(Main, QStringLiteral("Window Width")), true);
-        p.height = twipsToPixels(ReadProgramSetting(Main, QStringLiteral("Window Height")), true);
-        p.top = twipsToPixels(ReadProgramSetting(Main, QStringLiteral("Window Top")), false);
-        p.left = twipsToPixels(ReadProgramSetting(Main, QStringLiteral("Window Left")), false);
-        const QString state = ReadProgramSetting(Main, QStringLiteral("Window State"));
-        const int s = LinkNumber(state, LinkNumberKind::Port);
-        if (!state.isEmpty() && s >= 0 && s <= 2) p.state = s;
-        view_.applyPlacement(p);
+        view_.applyPlacement(ReadWindowPlacement(PlacedWindow::Main));
 
         ReadLinkSettings();
 

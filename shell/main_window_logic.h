@@ -10,6 +10,7 @@
 #include "model/settings_model.h"
 #include "shell/recent_files.h"
 #include "storage/file_load.h"
+#include "storage/program_settings.h"
 
 #include <QString>
 #include <functional>
@@ -29,12 +30,6 @@ struct EditorTab {
 // Tab 0 to 10.
 const EditorTab& editorTab(int tab);
 
-// Window size, position and state; a missing value is left as it is.
-struct WindowPlacement {
-    std::optional<int> width, height, top, left; // pixels
-    std::optional<int> state;                    // 0 normal, 1 minimised, 2 maximised
-};
-
 enum class ModalWindow { About, Company, Unlock, ManualSend, TestPad, Update };
 
 // What the logic asks of the real window.
@@ -48,6 +43,7 @@ public:
     virtual void showEditor(int tab) = 0;
     virtual void closeEditor(int tab) = 0;
     virtual void focusEditor(int tab) = 0;
+    // The window's size, position and state; applying leaves what a placement misses as it is.
     virtual WindowPlacement placement() const = 0;
     virtual void applyPlacement(const WindowPlacement& placement) = 0;
     // Shows the window modally and destroys it when it closes.
@@ -158,7 +154,7 @@ private:
     void chooseDVRWrite(bool write);
     void chooseKeyingLine(int whichSend);
     void reloadDatabase();
-    void askDelay(const char* key, int& setting, const QString& title, const QString& prompt,
+    void askDelay(ProgramSetting key, int& setting, const QString& title, const QString& prompt,
                   int maxValue, const QString& proposed);
 
     MainWindowView& view_;

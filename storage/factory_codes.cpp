@@ -1,32 +1,16 @@
 #include "storage/factory_codes.h"
 
-#include "model/seams/programfolder.h"
-#include "model/text.h"
-#include "model/validators.h"
-#include "storage/ini.h"
+#include "storage/program_settings.h"
 
 namespace kvx {
 
-namespace {
-
-QString ReadCode(const IniDocument& settings, const char* key, int longest, const char* factory) {
-    const QString code =
-        AsciiUpper(settings.read(QLatin1String(FactoryCodesSection), QLatin1String(key)));
-    return IsInvalidDTMFString(code, 1, longest) == 0 ? code : QLatin1String(factory);
-}
-
-} // namespace
-
 FactoryCodes ReadFactoryCodes() {
-    const IniDocument file =
-        IniDocument::load(programFile(QStringLiteral("kvx.ini")), IniKind::ProgramSettings);
-    static constexpr const char* unlock[3] = {"17406", "27406", "37406"};
     FactoryCodes codes;
     for (int p = 0; p < 3; ++p)
-        codes.portUnlock[p] = ReadCode(file, FactoryUnlockKeys[p], 8, unlock[p]);
-    codes.lock = ReadCode(file, FactoryLockKey, 4, "D");
-    codes.terminator = ReadCode(file, FactoryTerminatorKey, 1, "#");
-    codes.answerCode = ReadCode(file, FactoryAnswerCodeKey, 15, "7259");
+        codes.portUnlock[p] = ReadProgramString(ProgramSetting::FactoryUnlock, p + 1);
+    codes.lock = ReadProgramString(ProgramSetting::FactoryLock);
+    codes.terminator = ReadProgramString(ProgramSetting::FactoryTerminator);
+    codes.answerCode = ReadProgramString(ProgramSetting::FactoryAnswerCode);
     return codes;
 }
 

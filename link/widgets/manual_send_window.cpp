@@ -2,6 +2,7 @@
 
 #include "model/seams/clock.h"
 #include "model/tables/init_dtmf.h"
+#include "storage/program_settings.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -62,17 +63,13 @@ ManualSendData::ManualSendData(QWidget* parent) : QDialog(parent) {
 }
 
 void ManualSendData::Form_Load() {
-    const ManualSendGeometry g = ReadManualSendGeometry();
-    QSize size = this->size();
-    if (g.width) size.setWidth(*g.width / TwipsPerPixel);
-    if (g.height) size.setHeight(*g.height / TwipsPerPixel);
-    if (g.width || g.height) resize(size);
-    QPoint at = pos();
-    if (g.left) at.setX(*g.left / TwipsPerPixel);
-    if (g.top) at.setY(*g.top / TwipsPerPixel);
-    if (g.left || g.top) move(at);
-    if (g.state == 1) setWindowState(Qt::WindowMinimized);
-    if (g.state == 2) setWindowState(Qt::WindowMaximized);
+    // Each value kvx.ini holds replaces the window's own.
+    const WindowPlacement p = ReadWindowPlacement(PlacedWindow::ManualSend);
+    const QRect g = p.pixelsOver(QRect(pos(), size()));
+    if (p.width || p.height) resize(g.size());
+    if (p.left || p.top) move(g.topLeft());
+    if (p.state == 1) setWindowState(Qt::WindowMinimized);
+    if (p.state == 2) setWindowState(Qt::WindowMaximized);
 }
 
 bool ManualSendData::eventFilter(QObject* watched, QEvent* event) {
@@ -108,11 +105,8 @@ void ManualSendData::done(int result) {
     if (!closed_) {
         closed_ = true;
         hide();
-        int state = 0;
-        if (windowState() & Qt::WindowMinimized) state = 1;
-        if (windowState() & Qt::WindowMaximized) state = 2;
-        WriteManualSendGeometry(width() * TwipsPerPixel, height() * TwipsPerPixel,
-                                y() * TwipsPerPixel, x() * TwipsPerPixel, state);
+        WriteWindowPlacement(PlacedWindow::ManualSend,
+                             WindowPlacement::ofPixels(QRect(pos(), size()), windowState()));
         sender_.closePort();
     }
     QDialog::done(result);

@@ -1,7 +1,6 @@
 #include "link/widgets/update_dialog.h"
 
 #include "link/upload_entry.h"
-#include "link/window_placement.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -81,19 +80,14 @@ void UpdateDialog::hideWindow() {
     done(QDialog::Accepted);
 }
 
-UpdateView::Placement UpdateDialog::placement() const {
-    Placement p;
-    p.width = width();
-    p.height = height();
-    p.top = y();
-    p.left = x();
-    p.state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    return p;
+WindowPlacement UpdateDialog::placement() const {
+    return WindowPlacement::ofPixels(QRect(pos(), size()), windowState());
 }
 
-void UpdateDialog::setPlacement(const Placement& p) {
-    resize(p.width, p.height);
-    move(p.left, p.top);
+void UpdateDialog::setPlacement(const WindowPlacement& p) {
+    const QRect g = p.pixelsOver(QRect(pos(), size()));
+    resize(g.size());
+    move(g.topLeft());
     if (p.state == 1) setWindowState(windowState() | Qt::WindowMinimized);
     if (p.state == 2) setWindowState(windowState() | Qt::WindowMaximized);
 }

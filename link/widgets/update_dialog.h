@@ -34,8 +34,8 @@ public:
     void setPercentText(const QString& text) override;
     void setRunning(bool running) override;
     void hideWindow() override;
-    Placement placement() const override;
-    void setPlacement(const Placement& placement) override;
+    WindowPlacement placement() const override;
+    void setPlacement(const WindowPlacement& placement) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -458,21 +458,14 @@ void KVXMain::showEvent(QShowEvent* event) {
 
 WindowPlacement KVXMain::placement() const {
     // A minimised or maximised window keeps the size and place it will return to.
-    WindowPlacement p;
     const QRect g = isMinimized() || isMaximized() ? normalGeometry_ : QRect(pos(), size());
-    p.width = g.width();
-    p.height = g.height();
-    p.top = g.y();
-    p.left = g.x();
-    p.state = isMinimized() ? 1 : isMaximized() ? 2 : 0;
-    return p;
+    return WindowPlacement::ofPixels(g, windowState());
 }
 
 void KVXMain::applyPlacement(const WindowPlacement& p) {
-    if (p.width) resize(*p.width, height());
-    if (p.height) resize(width(), *p.height);
-    if (p.top) move(x(), *p.top);
-    if (p.left) move(*p.left, y());
+    const QRect g = p.pixelsOver(QRect(pos(), size()));
+    if (p.width || p.height) resize(g.size());
+    if (p.top || p.left) move(g.topLeft());
     rememberNormalGeometry();
     if (p.state) {
         if (isVisible())

@@ -27,8 +27,8 @@ public:
     void setPercentText(const QString& t) override { percents.append(t); }
     void setRunning(bool r) override { running.append(r); }
     void hideWindow() override { ++hides; }
-    Placement placement() const override { return place; }
-    void setPlacement(const Placement& p) override { place = p; }
+    WindowPlacement placement() const override { return place; }
+    void setPlacement(const WindowPlacement& p) override { place = p; }
 
     bool progressVisible = true;
     int maximum = 100;
@@ -36,7 +36,7 @@ public:
     QStringList percents;
     QList<bool> running;
     int hides = 0;
-    Placement place{480, 160, 100, 200, 0};
+    WindowPlacement place{7200, 2400, 1500, 3000, 0}; // twips
 };
 
 struct Dialog : test::SimulatedLink {
@@ -186,12 +186,12 @@ private Q_SLOTS:
                              QStringLiteral("1500"), ini, IniKind::ProgramSettings) == Success);
         d.form.Form_Load();
         QVERIFY(!d.view.progressVisible);
-        QCOMPARE(d.view.place.width, 400);
-        QCOMPARE(d.view.place.height, 160); // not a number: the designed height stays
-        QCOMPARE(d.view.place.top, 100);
-        QCOMPARE(d.view.place.left, 200); // missing: stays
+        QCOMPARE(d.view.place.width, 6000);
+        QCOMPARE(d.view.place.height, 2400); // not a number: the designed height stays
+        QCOMPARE(d.view.place.top, 1500);
+        QCOMPARE(d.view.place.left, 3000); // missing: stays
 
-        d.view.place = {500, 200, 30, 40, 0};
+        d.view.place = {7500, 3000, 450, 600, 0};
         d.form.Close_Click();
         QCOMPARE(iniValue(ini, QStringLiteral("Window Width")), QStringLiteral("7500"));
         QCOMPARE(iniValue(ini, QStringLiteral("Window Height")), QStringLiteral("3000"));
@@ -202,7 +202,7 @@ private Q_SLOTS:
 
         // After a port failure the placement is not written.
         M.PortError = true;
-        d.view.place = {100, 100, 1, 1, 0};
+        d.view.place = {1500, 1500, 15, 15, 0};
         d.form.Close_Click();
         QCOMPARE(iniValue(ini, QStringLiteral("Window Width")), QStringLiteral("7500"));
     }

@@ -69,8 +69,8 @@ public:
     void setPercentText(const QString&) override {}
     void setRunning(bool) override {}
     void hideWindow() override {}
-    Placement placement() const override { return {}; }
-    void setPlacement(const Placement&) override {}
+    WindowPlacement placement() const override { return {}; }
+    void setPlacement(const WindowPlacement&) override {}
 
 private:
     int maximum_ = 100;

@@ -5,11 +5,11 @@
 #include "model/settings_model.h"
 #include "model/tables/program_init.h"
 #include "model/utilities.h"
-#include "shell/settings_file.h"
 #include "shell/widgets/kvx_main.h"
 #include "storage/file_load.h"
 #include "storage/file_write.h"
 #include "storage/ini.h"
+#include "storage/program_settings.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
 
@@ -37,10 +37,11 @@ public:
     // kvx.ini key of section "Main" (or another), before start() or after the exit.
     void setSetting(const QString& key, const QString& value,
                     const QString& section = QStringLiteral("Main")) {
-        QCOMPARE(WriteSetting(section, key, value, SettingsFile(), IniKind::ProgramSettings), 0);
+        QCOMPARE(WriteSetting(section, key, value, ProgramSettingsFile(), IniKind::ProgramSettings),
+                 0);
     }
     QString setting(const QString& key, const QString& section = QStringLiteral("Main")) const {
-        return ReadSetting(section, key, SettingsFile(), IniKind::ProgramSettings);
+        return ReadSetting(section, key, ProgramSettingsFile(), IniKind::ProgramSettings);
     }
 
     KVXMain& start() {

@@ -193,11 +193,11 @@ void TestKvxMain::startWithoutSettingsFile() {
     QCOMPARE(M.PortSwitchesPendingEdit, -1);
     QCOMPARE(M.ComPort, 0);
     QCOMPARE(M.WhichSend, 0);
-    QVERIFY(!QFile::exists(SettingsFile())); // created by the first write only
+    QVERIFY(!QFile::exists(ProgramSettingsFile())); // created by the first write only
     f.click(QStringLiteral("mnuFileExit"));
     QCOMPARE(f.ui.boxes.size(), 0);
     // It holds the factory codes: its owner's alone.
-    QCOMPARE(QFile::permissions(SettingsFile()) & 0x0FFF,
+    QCOMPARE(QFile::permissions(ProgramSettingsFile()) & 0x0FFF,
              QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
@@ -205,13 +205,13 @@ void TestKvxMain::startWithoutSettingsFile() {
 // says what it found and goes on with the defaults, and the exit cannot keep the settings.
 void TestKvxMain::settingsFileThatIsAPipe() {
     MainWindowFixture f;
-    WatchedFifo pipe(SettingsFile());
+    WatchedFifo pipe(ProgramSettingsFile());
     QVERIFY(pipe.made());
     f.start();
     QCOMPARE(f.ui.titles(), QStringList{QStringLiteral("Settings File Error")});
     QCOMPARE(f.ui.boxes[0].request.icon, Icon::Exclamation);
     QCOMPARE(f.ui.boxes[0].request.text,
-             QStringLiteral("The settings file is not used:\r\n") + SettingsFile() +
+             QStringLiteral("The settings file is not used:\r\n") + ProgramSettingsFile() +
                  QStringLiteral("\r\n\r\nIt is a folder, a device or a pipe, not a regular "
                                 "file.\r\n\r\nKVX starts with its default settings and cannot "
                                 "keep your settings until it is removed."));
@@ -222,7 +222,7 @@ void TestKvxMain::settingsFileThatIsAPipe() {
     QVERIFY(f.ui.boxes[1].request.text.endsWith(
         QStringLiteral("It is a folder, a device or a pipe, not a regular file.")));
     QCOMPARE(pipe.openings(), 0);
-    QVERIFY(!QFileInfo(SettingsFile()).isFile());
+    QVERIFY(!QFileInfo(ProgramSettingsFile()).isFile());
 }
 
 void TestKvxMain::startReadsSettings() {
@@ -458,7 +458,7 @@ void TestKvxMain::exitWritesSettings() {
     QCOMPARE(f.ui.boxes.size(), 0);
     QCOMPARE(f.setting(QStringLiteral("LastKDFile(1)")), QStringLiteral("/x/two.dat"));
     QCOMPARE(f.setting(QStringLiteral("LastKDFile(2)")), QStringLiteral("/x/one.dat"));
-    const IniDocument ini = IniDocument::load(SettingsFile(), IniKind::ProgramSettings);
+    const IniDocument ini = IniDocument::load(ProgramSettingsFile(), IniKind::ProgramSettings);
     for (int n = 3; n <= 10; ++n) {
         QVERIFY(ini.contains(QStringLiteral("Main"), QStringLiteral("LastKDFile(%1)").arg(n)));
         QCOMPARE(ini.read(QStringLiteral("Main"), QStringLiteral("LastKDFile(%1)").arg(n)),

@@ -7,6 +7,7 @@
 #include "link/adapters/serial_port_qt.h"
 #include "model/seams/serialport.h"
 #include "shell/link_settings.h"
+#include "shell/settings_file.h"
 #include "shell/widgets/about.h"
 #include "tests/support/manual_clock.h"
 #include "tools/kd900sim/memory_image.h"

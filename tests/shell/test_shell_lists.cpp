@@ -1,7 +1,7 @@
 // The recent-files list and the reading of the link settings.
 
-#include "shell/link_settings.h"
 #include "shell/recent_files.h"
+#include "storage/program_settings.h"
 
 #include <QTest>
 
@@ -73,7 +73,9 @@ void TestShellLists::linkNumber() {
     QFETCH(QString, text);
     QFETCH(bool, isPort);
     QFETCH(int, expected);
-    QCOMPARE(LinkNumber(text, isPort ? LinkNumberKind::Port : LinkNumberKind::Delay), expected);
+    // A key without a usable number reads as its default, 0.
+    QCOMPARE(ProgramNumber(text, isPort ? ProgramValue::Port : ProgramValue::Delay).value_or(0),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestShellLists)

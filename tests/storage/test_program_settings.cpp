@@ -1,0 +1,162 @@
+// kvx.ini through its table: every key the file may hold, what each kind of value reads as,
+// window placements in twips, and a change that cannot be written.
+
+#include "storage/ini.h"
+#include "storage/program_settings.h"
+#include "tests/support/scripted_ui.h"
+#include "tests/support/test_home.h"
+
+#include <QDir>
+#include <QTest>
+#include <stdexcept>
+
+using namespace kvx;
+using namespace kvx::test;
+
+Q_DECLARE_METATYPE(kvx::ProgramValue)
+
+class TestProgramSettings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Every key of kvx.ini, written out by hand: the files earlier runs left keep reading.
+    void everyKeyOfTheFile() {
+        QStringList keys{"Main|DTMFDelay",         "Main|TxTemp",       "Main|WhichSend",
+                         "Main|ComPort",           "Main|DTMFComPort",  "Main|SerialDelay",
+                         "Main|MemFile",           "FactoryCodes|Lock", "FactoryCodes|Terminator",
+                         "FactoryCodes|AnswerCode"};
+        for (int n = 1; n <= 10; ++n) keys << QStringLiteral("Main|LastKDFile(%1)").arg(n);
+        for (const char* section : {"Main", "Update", "Manualsend"})
+            for (const char* key :
+                 {"Window Width", "Window Height", "Window Top", "Window Left", "Window State"})
+                keys << QLatin1String(section) + QLatin1Char('|') + QLatin1String(key);
+        for (int n = 1; n <= 8; ++n) keys << QStringLiteral("Ports|COM%1").arg(n);
+        for (int n = 1; n <= 3; ++n) keys << QStringLiteral("FactoryCodes|Unlock%1").arg(n);
+
+        QStringList fromTable;
+        for (const ProgramSettingRow& row : ProgramSettings())
+            for (int i = 1; i <= row.count; ++i)
+                fromTable << row.section(i) + QLatin1Char('|') + row.keyName(i);
+        keys.sort();
+        fromTable.sort();
+        QCOMPARE(fromTable, keys);
+        QCOMPARE(ProgramSettingOf(ProgramSetting::WindowLeft).section(int(PlacedWindow::Update)),
+                 QStringLiteral("Update"));
+        QCOMPARE(ProgramSettingOf(ProgramSetting::ComDevice).defaultValue(5),
+                 std::optional<QString>(QStringLiteral("/dev/ttyS0")));
+    }
+
+    // A key asked for with an index it does not have, or read as a kind it does not hold,
+    // fails at once with its name, in every build.
+    void misuseFailsLoudly() {
+        TestHome home;
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range,
+                                 ReadProgramString(ProgramSetting::LastKDFile, 11));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range,
+                                 ProgramSettingsChange().set(ProgramSetting::ComPort, "1", 2));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range,
+                                 ReadProgramString(ProgramSetting::ComDevice, 0));
+        try {
+            ReadProgramNumber(ProgramSetting::LastKDFile);
+            QFAIL("a path read as a number");
+        } catch (const std::logic_error& e) {
+            QVERIFY2(QByteArray(e.what()).contains("LastKDFile(%1)"), e.what());
+        }
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, ReadProgramString(ProgramSetting::ComPort));
+        // A placement value has no default: the window keeps its own instead.
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, ReadProgramNumber(ProgramSetting::WindowTop));
+    }
+
+    void windowNumbers_data() {
+        QTest::addColumn<ProgramValue>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected"); // -1: none
+        const auto twips = ProgramValue::Twips;
+        const auto state = ProgramValue::WindowState;
+        QTest::newRow("twips") << twips << "6000" << 6000;
+        QTest::newRow("twips left of the screen") << twips << "-150" << -150;
+        QTest::newRow("twips with a fraction, half to even") << twips << "1234.5" << 1234;
+        QTest::newRow("twips with an exponent") << twips << "1e3" << 1000;
+        QTest::newRow("twips, a million pixels") << twips << "15000000" << 15000000;
+        QTest::newRow("twips beyond a million pixels") << twips << "15000001" << -1;
+        QTest::newRow("twips far too large") << twips << "1e99" << -1;
+        QTest::newRow("twips not a number") << twips << "wide" << -1;
+        QTest::newRow("twips with a unit") << twips << "6000tw" << -1;
+        QTest::newRow("twips missing") << twips << "" << -1;
+        QTest::newRow("state normal") << state << "0" << 0;
+        QTest::newRow("state maximised") << state << "2" << 2;
+        QTest::newRow("state beyond maximised") << state << "3" << -1;
+        QTest::newRow("state negative") << state << "-1" << -1;
+        QTest::newRow("state with a unit") << state << "2x" << -1;
+        QTest::newRow("state missing") << state << "" << -1;
+    }
+    void windowNumbers() {
+        QFETCH(ProgramValue, kind);
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QCOMPARE(ProgramNumber(text, kind).value_or(-1), expected);
+    }
+
+    // Each window's placement in its own section, in twips; a missing, unusable or
+    // sub-pixel value is left out, and the window keeps its own.
+    void placementsInTheirSections() {
+        TestHome home;
+        ScriptedUi ui;
+        WindowPlacement main =
+            WindowPlacement::ofPixels(QRect(20, 30, 640, 480), Qt::WindowMaximized);
+        QCOMPARE(main.width, 9600);
+        QCOMPARE(main.top, 450);
+        QCOMPARE(WindowPlacement::ofPixels({}, Qt::WindowMinimized | Qt::WindowMaximized).state, 1);
+        QVERIFY(WriteWindowPlacement(PlacedWindow::Main, main));
+        WindowPlacement update;
+        update.width = 6000;
+        update.left = -150;
+        QVERIFY(WriteWindowPlacement(PlacedWindow::Update, update));
+        QCOMPARE(readBytes(ProgramSettingsFile()),
+                 QByteArray("[Main]\r\nWindow Width=9600\r\nWindow Height=7200\r\n"
+                            "Window Top=450\r\nWindow Left=300\r\nWindow State=2\r\n\r\n"
+                            "[Update]\r\nWindow Width=6000\r\nWindow Left=-150\r\n"));
+        QCOMPARE(QFile::permissions(ProgramSettingsFile()) & 0x0FFF,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+        const WindowPlacement back = ReadWindowPlacement(PlacedWindow::Main);
+        QCOMPARE(back.pixelsOver(QRect()), QRect(20, 30, 640, 480));
+        QCOMPARE(back.state, 2);
+        const WindowPlacement u = ReadWindowPlacement(PlacedWindow::Update);
+        QVERIFY(!u.height && !u.top && !u.state);
+        QCOMPARE(u.pixelsOver(QRect(5, 6, 70, 80)), QRect(-10, 6, 400, 80));
+        QVERIFY(!ReadWindowPlacement(PlacedWindow::ManualSend).width);
+
+        // Twips between pixels go to the nearest; a size under half a pixel is none.
+        QVERIFY(writeBytes(ProgramSettingsFile(),
+                           "[Manualsend]\nWindow Width=6010\nWindow Height=7\n"
+                           "Window Top=22\nWindow State=x\n"));
+        const WindowPlacement m = ReadWindowPlacement(PlacedWindow::ManualSend);
+        QVERIFY(!m.height && !m.left && !m.state);
+        QCOMPARE(m.pixelsOver(QRect(0, 0, 10, 10)), QRect(0, 1, 401, 10));
+        QCOMPARE(m.orElse(main).height, main.height);
+        QCOMPARE(m.orElse(main).width, 6010);
+        QCOMPARE(ui.boxes.size(), 0);
+    }
+
+    // A change that cannot be written says so once, names the file, and leaves it as it was.
+    void changeThatCannotBeWritten() {
+        TestHome home;
+        ScriptedUi ui;
+        QVERIFY(QDir().mkdir(ProgramSettingsFile()));
+        ProgramSettingsChange change;
+        change.set(ProgramSetting::ComPort, QStringLiteral("3"))
+            .set(PlacedWindow::ManualSend, WindowPlacement::ofPixels(QRect(1, 2, 3, 4), {}));
+        QVERIFY(!change.write());
+        QVERIFY(!WriteWindowPlacement(PlacedWindow::Update, WindowPlacement{1, 2, 3, 4, 0}));
+        QCOMPARE(ui.titles(), (QStringList{"File Write Error", "File Write Error"}));
+        QCOMPARE(ui.boxes[0].request.text,
+                 QStringLiteral("The file could not be written:\r\n") + ProgramSettingsFile() +
+                     QStringLiteral("\r\n\r\nIt is a folder, a device or a pipe, not a regular "
+                                    "file."));
+        QVERIFY(QFileInfo(ProgramSettingsFile()).isDir());
+        QCOMPARE(ReadProgramNumber(ProgramSetting::ComPort), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgramSettings)
+#include "test_program_settings.moc"
