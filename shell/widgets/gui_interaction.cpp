@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,6 +16,14 @@ namespace {
 
 QWidget* parentWindow() {
     return QApplication::activeWindow();
+}
+
+// Room for a box's whole title in its title bar: the window system draws it bold, beside its
+// icon and its buttons, and cuts it ("Sele... date") in a box sized to a short text.
+int titleRoom(const QWidget& box, const QString& title) {
+    QFont bold = box.font();
+    bold.setBold(true);
+    return qMin(QFontMetrics(bold).horizontalAdvance(title) + 140, 1000);
 }
 
 // How deep the running operations' yields are nested.
@@ -95,6 +104,9 @@ Answer GuiInteraction::messageBox(const MessageBoxRequest& r) {
         QPushButton* b = box.addButton(choices[i].button);
         if (i == r.defaultButton - 1) box.setDefaultButton(b);
     }
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleRoom(box, r.title), 0, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto& s : choices)
@@ -107,13 +119,13 @@ Answer GuiInteraction::messageBox(const MessageBoxRequest& r) {
 
 std::optional<QString> GuiInteraction::inputBox(const QString& prompt, const QString& title,
                                                 const QString& defaultText) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parentWindow(), title,
-                              QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                              QLineEdit::Normal, defaultText, &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    QInputDialog dialog(parentWindow());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    dialog.setTextValue(defaultText);
+    dialog.setMinimumWidth(titleRoom(dialog, title));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
 }
 
 QString GuiInteraction::chooseOpenFile(const FileChoice& c) {
