@@ -3,8 +3,9 @@
 //
 // Each DatabaseKey is one setting (all its elements): its section, key stem, dimension, the
 // count used without the RTC option, the writing pass it belongs to, and accessors to its
-// text and to the upload change flag (and send flag) that guard each element. The writer,
-// the loader, the command set and the tests read this list; nobody repeats it.
+// text and to the upload change flag (and send flag) that guard each element. It is built
+// from the list of settings (model/settings.def), which also declares the model's members and
+// flags. The writer, the loader, the command set and the tests read it; nobody repeats it.
 //
 // Writer order: passes 1 to 34 in turn; within a pass over an index range, index by index,
 // and for each index the pass's settings in list order. KeysInWriteOrder() spells it out.

@@ -3,11 +3,14 @@
 //
 // Every setting is text named exactly as its database key stem; arrays are 1-based and
 // always dimensioned to their largest size (the RTC option only changes how many elements
-// are used). The members are grouped into plain structs so that ClearAllData can reset a
-// whole group at once and can never miss a member added later; the groups are merged into
-// SettingsModel, so code reads and writes them as M.HangTime1[2], M.MacroChanged[7] and so on.
+// are used). The settings and the flags that guard them are declared once, in the list
+// model/settings.def; the key registry is built from the same list. The members are grouped into
+// plain structs so that ClearAllData can reset a whole group at once and can never miss a member
+// added later; the groups are merged into SettingsModel, so code reads and writes them as
+// M.HangTime1[2], M.MacroChanged[7] and so on.
 
 #include "model/seams/onebased.h"
+#include "model/validators.h"
 
 #include <QString>
 
@@ -24,178 +27,33 @@ inline constexpr int MessageMacroWithoutRTC = 40;
 inline constexpr int DTMFMemoryMax = 50;
 inline constexpr int DTMFMemoryWithoutRTC = 20;
 
+// Elements of a setting or flag: N for an array, 1 for a single value.
+template <typename T> inline constexpr int ElementsOf = 1;
+template <typename T, int N> inline constexpr int ElementsOf<OneBased<T, N>> = N;
+
 // Every controller setting (blanked by ClearAllData), plus the decoder's scratch counters.
 // Nothing but QString and TextArray members belong here: the key registry's tests rely on it.
+// The settings themselves are declared in the list model/settings.def.
 struct ControllerSettings {
-    // Version (Converted and HasRTC live in VersionState: ClearAllData keeps them)
-    QString FirmwareVersion;
-
-    // Port timers and tail messages (ports 1-3)
-    TextArray<3> HangTime1, HangTime2, HangTime3;
-    TextArray<3> TimeOut, TOTReset, TOTResetTimer, IIDTime, PIDTime, InActiveTime;
-    TextArray<3> InActivityMacro, DTMFTime, CTCSSTime, KerchunkTime, KerchunkTimeout;
-    TextArray<3> IDSpeakTime, TailMessageNum, AnnounceTime, TailCounter;
-    TextArray<3> P1MessageNum, P2MessageNum, P3MessageNum; // index = tail message 1-3
-
-    // Aux and general timers, fan and transmit delay
-    TextArray<3> AuxTime;
-    TextArray<6> GeneralTimer, GeneralTimerMacro;
-    QString FanTime, FanSelect, XmtDelay, TimeoutLink;
-
-    // Logic alarms 1-5
-    TextArray<5> AlarmLowMacroNum, AlarmHighMacroNum, Alarm;
-
-    // Scheduler setpoints 1-20 and clock
-    TextArray<20> DOW, MonthToRun, Monthly, Week, Hours, Minutes, MacroToRun;
-    QString TwentyFour, SayHour, SayYear, ClockCorrection;
-
-    // Analog channels 1-8 and meter alarms 1-8
-    TextArray<8> Meter, RealLow, MeterLow, RealHigh, MeterHigh;
-    QString Vref;
-    TextArray<8> MeterAlarmType, MeterNum, MeterSetPoint, MeterMacro;
-
-    // Remote base
-    QString RadioType, YaesuType, RemoteBasePrefix;
-    TextArray<RemoteMemoryMax> FreqString, CTCSS, CTCSSMode, RadioMode;
-
-    // Identification (ports 1-3)
-    TextArray<3> VoiceID1, VoiceID2, VoiceID3, CWID1, CWID2;
-    TextArray<3> CWSpeed, CWTone1, CWTone2, SpeechEnable, ConstantID;
-    TextArray<3> ID1Extras, ID2Extras, ID3Extras;
-
-    // Special codes and autopatch
-    QString DTMFRegenPrefix, DTMFPort, DTMFSpeech;
-    QString APPrefix, AnswerCode;
-    TextArray<200> AutoDial;
-    TextArray<100> TollRestrict;
-    QString RingNumber, APTimeOut, EnablePatch, PatchMute;
-    QString DTMFTestPrefix, PreAccessPrefix, PreProgramPrefix;
-    QString MacroSubset, MacroSubsetEnable, DTMFMuteDigitSelect;
-    QString WindDirectionSelect, DR1Select;
-
-    // Macros: Macro(i) is controller macro i, ShortMacro(i) controller macro 40 + i
-    TextArray<40> Macro, MacroCode;
-    TextArray<50> ShortMacro, ShortMacroCode;
-    TextArray<90> PortToAllow;
-
-    // Message macros
-    TextArray<MessageMacroMax> MessageMacro;
-
-    // Receiver macros (ports 1-3)
-    TextArray<3> RcvMacroActive, RcvMacroInactive;
-
-    // Courtesy tones 1-10 (key stems "P1Delay1" and so on)
-    TextArray<10> Delay1, Delay2, Delay3, Delay4;
-    TextArray<10> Dur1, Dur2, Dur3, Dur4;
-    TextArray<10> Tone1, Tone2, Tone3, Tone4, Tone5, Tone6, Tone7, Tone8;
-
-    // DTMF memories (key stem "DTMF") and the controller's DTMF timing
-    TextArray<DTMFMemoryMax> DTMFMemory;
-    QString DTMFDur, DTMFDelay;
-
-    // Port switches (ports 1-3)
-    TextArray<3> TxEnable, RxEnable, FDup, SpeechOverride, SpeechIDOverride, PLAccess;
-    TextArray<3> DTMFEnable, DTMFNeedPL, DTMFMute, DTMFCovertone, MonMix, Kerchunk;
-    TextArray<3> CTCSSID, CTCSSCT, PLEncodePolarity, COSClose, IDStartSelect;
-    QString AllowTerminatorSpeech;
-
-    // DVR track information, as read from the controller
-    TextArray<64> DVRSeconds;
-    TextArray<20> DVRTracks, DVRRowsUsed;
-
-    // Access codes: the value in the controller and a new one waiting to be sent ("" = none)
-    TextArray<3> CurrentPortUnlock, NewPortUnlock;
-    QString Lock, NewLock, Terminator, NewTerminator;
+#define KVX_KEY_RTC(section, member, type, stem, withoutRTC, guard, ...) type member{};
+#include "model/settings.def"
 
     // Scratch counters of the memory decoder (not database keys)
     TextArray<3> VoiceID1Length, VoiceID2Length, VoiceID3Length, CWID1Length, CWID2Length;
 };
 
-// The 99 upload change flags; element i guards element i of its setting unless noted.
-// Nothing but bool and FlagArray members belong here.
+// The 99 upload change flags (model/settings.def), in the order of the settings they guard;
+// element i guards element i of its setting unless the list says otherwise. Nothing but bool
+// and FlagArray members belong here.
 struct ChangeFlags {
-    // Port timers and tail messages
-    FlagArray<3> HangTimeChanged; // the three hang timers of port p
-    FlagArray<3> TimeOutChanged, TOTResetChanged, TOTResetTimerChanged, IIDTimeChanged;
-    FlagArray<3> PIDTimeChanged, InActiveTimeChanged, InActivityMacroChanged, DTMFTimeChanged;
-    FlagArray<3> CTCSSTimeChanged, KerchunkTimeChanged, KerchunkTimeoutChanged;
-    FlagArray<3> IDSpeakTimeChanged, TailMessageNumChanged, AnnounceTimeChanged;
-    FlagArray<3> TailCounterChanged;
-    FlagArray<3> MessageNumChanged; // by port: Pp MessageNum(1..3)
-
-    // Aux and general timers, fan, transmit delay
-    FlagArray<3> AuxTimeChanged;
-    FlagArray<6> GeneralTimerChanged; // the timer and its macro
-    bool FanTimeChanged = false, FanSelectChanged = false, XmtDelayChanged = false;
-    bool TimeoutLinkChanged = false;
-
-    // Logic alarms
-    FlagArray<5> AlarmLowMacroNumChanged, AlarmHighMacroNumChanged, AlarmChanged;
-
-    // Scheduler
-    FlagArray<20> SetpointChanged; // the seven values of setpoint i
-    bool TwentyFourChanged = false, SayHourChanged = false, SayYearChanged = false;
-    bool ClockCorrectionChanged = false;
-
-    // Analog
-    FlagArray<9> MeterChanged; // 1-8 the five values of channel i, 9 Vref
-    FlagArray<8> MeterAlarmChanged;
-
-    // Remote base
-    bool RadioTypeChanged = false; // RadioType and YaesuType
-    bool RemoteBasePrefixChanged = false;
-    bool RemoteMemoryChanged = false; // every field of every memory
-
-    // Identification
-    FlagArray<3> VoiceID1Changed, VoiceID2Changed, VoiceID3Changed, CWID1Changed;
-    FlagArray<3> CWID2Changed, CWSpeedChanged, CWTone1Changed, CWTone2Changed;
-    FlagArray<3> SpeechEnableChanged, ConstantIDChanged;
-    FlagArray<3> ID1ExtrasChanged, ID2ExtrasChanged, ID3ExtrasChanged;
-
-    // Special codes and autopatch
-    bool DTMFRegenChanged = false; // DTMFRegenPrefix, DTMFPort, DTMFSpeech
-    bool APPrefixChanged = false, AnswerCodeChanged = false;
-    FlagArray<200> AutoDialChanged;
-    FlagArray<100> TollRestrictChanged;
-    bool RingNumberChanged = false, APTimeOutChanged = false, EnablePatchChanged = false;
-    bool PatchMuteChanged = false, DTMFTestPrefixChanged = false;
-    bool PreAccessPrefixChanged = false, PreProgramPrefixChanged = false;
-    bool MacroSubsetChanged = false, MacroSubsetEnableChanged = false;
-    bool DTMFMuteDigitSelectChanged = false, WindDirectionSelectChanged = false;
-    bool DR1SelectChanged = false;
-
-    // Macros
-    FlagArray<40> MacroChanged, MacroCodeChanged;
-    FlagArray<50> ShortMacroChanged, ShortMacroCodeChanged;
-    FlagArray<90> PortToAllowChanged;
-
-    // Message macros
-    FlagArray<MessageMacroMax> MessageMacroChanged;
-
-    // Receiver macros
-    FlagArray<3> RcvMacroActiveChanged, RcvMacroInactiveChanged;
-
-    // Courtesy tones: element i of segment s's flag guards the delay, duration and two tones
-    FlagArray<10> CTSegment1Changed, CTSegment2Changed, CTSegment3Changed, CTSegment4Changed;
-
-    // DTMF memories
-    FlagArray<DTMFMemoryMax> DTMFChanged;
-    bool DTMFDurChanged = false, DTMFDelayChanged = false;
-
-    // Port switches
-    FlagArray<3> TxEnableChanged, RxEnableChanged, FDupChanged, SpeechOverrideChanged;
-    FlagArray<3> SpeechIDOverrideChanged, PLAccessChanged, DTMFEnableChanged;
-    FlagArray<3> DTMFNeedPLChanged, DTMFMuteChanged, DTMFCovertoneChanged, MonMixChanged;
-    FlagArray<3> KerchunkChanged, CTCSSIDChanged, CTCSSCTChanged, PLEncodePolarityChanged;
-    FlagArray<3> COSCloseChanged, IDStartSelectChanged;
-    bool AllowTerminatorSpeechChanged = false;
+#define KVX_FLAG(name, type) type name{};
+#include "model/settings.def"
 };
 
 // New access codes waiting to be sent.
 struct SendFlags {
-    FlagArray<3> SendPortUnlock;
-    bool SendLock = false;
-    bool SendTerminator = false;
+#define KVX_SEND_FLAG(name, type) type name{};
+#include "model/settings.def"
 };
 
 // One word per editor window: -1 nothing unapplied, 0 a click edit waits for Apply, a
@@ -274,6 +132,18 @@ struct SettingsModel : ControllerSettings,
 
 // The one configuration of the process.
 extern SettingsModel M;
+
+// What the loader and the editor of a setting both check it against, where they check the
+// same: range::HangTime1 is the Range 0 to 255, range::APPrefix the KeyCount 1 to 8.
+namespace range {
+#define RANGE(min, max) (Range{min, max})
+#define KEYS(min, max) (KeyCount{min, max})
+#define KVX_KEY_RTC(section, member, type, stem, withoutRTC, guard, ...)                           \
+    __VA_OPT__(inline constexpr auto member = __VA_ARGS__;)
+#include "model/settings.def"
+#undef RANGE
+#undef KEYS
+} // namespace range
 
 // Used element counts of the RTC-dependent collections, as HasRTC selects them.
 int RemoteMemoryCount();

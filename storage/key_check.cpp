@@ -143,6 +143,14 @@ Check Long(qint32 min, qint32 max) {
     return [min, max](const QString& v, int) { return IsInvalidNumberLong(v, min, max) != 0; };
 }
 
+Check Number(Range range) {
+    return Number(range.min, range.max);
+}
+
+Check Long(Range range) {
+    return Long(range.min, range.max);
+}
+
 Check IsFlag() {
     return [](const QString& v, int) { return IsInvalidFlag(v) != 0; };
 }
@@ -151,6 +159,10 @@ Check Dtmf(int minLength, int maxLength) {
     return [minLength, maxLength](const QString& v, int) {
         return IsInvalidDTMFString(v, minLength, maxLength) != 0;
     };
+}
+
+Check Dtmf(KeyCount keys) {
+    return Dtmf(keys.min, keys.max);
 }
 
 Check Lookup(int (*find)(const QString&)) {

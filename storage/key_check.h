@@ -11,9 +11,9 @@
 //   HangTime1(2)" wording.received with %1 = the value   "Value received was '300'"
 //   wording.defaulted with %1 = default    "Defaulted to 50"
 
+#include "model/regular_file.h"
 #include "model/settings_model.h"
 #include "storage/ini.h"
-#include "model/regular_file.h"
 
 #include <QString>
 #include <functional>
@@ -139,8 +139,11 @@ void LogFinding(const QString& line1, const QString& line2, const QString& line3
 // Checks.
 Check Number(int min, int max);     // IsInvalidNumber
 Check Long(qint32 min, qint32 max); // IsInvalidNumberLong
-Check IsFlag();                     // "0" or "1"
+Check Number(Range range);          // a setting's range, shared with its editor
+Check Long(Range range);
+Check IsFlag(); // "0" or "1"
 Check Dtmf(int minLength, int maxLength);
+Check Dtmf(KeyCount keys);
 Check Lookup(int (*find)(const QString& code));          // fails on -1
 Check Validator(int (*isInvalid)(const QString& value)); // fails on non-zero
 Check IndexedValidator(int (*isInvalid)(const QString& value, int index));

@@ -42,7 +42,7 @@ KeyCheck IDExtras(const char* stem, const char* item) {
 
 // A second CW tone of 0 turns it off.
 bool BadSecondTone(const QString& v, int) {
-    return IsInvalidNumber(v, 200, 3500) != 0 && IsInvalidNumber(v, 0, 0) != 0;
+    return IsInvalidNumber(v, range::CWTone2) != 0 && IsInvalidNumber(v, 0, 0) != 0;
 }
 
 const KeyBlock Identification{Times(3),
@@ -53,11 +53,11 @@ const KeyBlock Identification{Times(3),
                                   CWID("CWID1", "IDs: Port %1: CW ID 1"),
                                   CWID("CWID2", "IDs: Port %1: CW ID 2"),
                                   KeyCheck{.stem = "CWSpeed",
-                                           .fails = Number(5, 50),
+                                           .fails = Number(range::CWSpeed),
                                            .fallback = "20",
                                            .item = "IDs: Port %1: CW Speed"},
                                   KeyCheck{.stem = "CWTone1",
-                                           .fails = Number(200, 3500),
+                                           .fails = Number(range::CWTone1),
                                            .fallback = "500",
                                            .item = "IDs: Port %1: CW Tone 1"},
                                   KeyCheck{.stem = "CWTone2",
@@ -104,7 +104,7 @@ void ShowInvalidCodeBox(const QString& first, const QString& code, const QString
 
 struct AccessCode {
     const char* stem;
-    int longest; // 1 to `longest` DTMF keys
+    KeyCount keys;
     QString (*item)(int index);
     // Current codes only: the factory value and the box that announces its use.
     QString (*factory)(const FactoryCodes& codes, int index) = nullptr;
@@ -124,7 +124,7 @@ struct AccessCode {
 void CheckAccessCode(const AccessCode& code, int index) {
     QString& stored = code.value(index);
     const bool pending = code.factory == nullptr;
-    if ((pending && stored.isEmpty()) || IsInvalidDTMFString(stored, 1, code.longest) == 0) return;
+    if ((pending && stored.isEmpty()) || IsInvalidDTMFString(stored, code.keys) == 0) return;
     const QString line1 = code.item(index) + QLatin1String(NotValid) + code.keyName(index);
     const QString received = stored;
     if (pending) {
@@ -147,7 +147,7 @@ std::vector<Step> AccessCodeSteps(const AccessCode& code) {
 
 const AccessCode CurrentPortUnlockCode{
     .stem = "CurrentPortUnlock",
-    .longest = 8,
+    .keys = range::CurrentPortUnlock,
     .item = [](int p) { return AccessItemText(QStringLiteral("Port %1").arg(p)); },
     .factory = [](const FactoryCodes& f, int p) { return f.portUnlock[p - 1]; },
     .announce =
@@ -162,12 +162,12 @@ const AccessCode CurrentPortUnlockCode{
 };
 const AccessCode NewPortUnlockCode{
     .stem = "NewPortUnlock",
-    .longest = 8,
+    .keys = range::NewPortUnlock,
     .item = [](int p) { return AccessItemText(QStringLiteral("New Port %1").arg(p)); },
 };
 const AccessCode LockCode{
     .stem = "Lock",
-    .longest = 4,
+    .keys = range::Lock,
     .item = [](int) { return AccessItemText(QStringLiteral("Lock")); },
     .factory = [](const FactoryCodes& f, int) { return f.lock; },
     .announce =
@@ -181,12 +181,12 @@ const AccessCode LockCode{
 };
 const AccessCode NewLockCode{
     .stem = "NewLock",
-    .longest = 4,
+    .keys = range::NewLock,
     .item = [](int) { return AccessItemText(QStringLiteral("New Lock")); },
 };
 const AccessCode TerminatorCode{
     .stem = "Terminator",
-    .longest = 1,
+    .keys = range::Terminator,
     .item = [](int) { return AccessItemText(QStringLiteral("Terminator")); },
     .factory = [](const FactoryCodes& f, int) { return f.terminator; },
     .announce =
@@ -200,7 +200,7 @@ const AccessCode TerminatorCode{
 };
 const AccessCode NewTerminatorCode{
     .stem = "NewTerminator",
-    .longest = 1,
+    .keys = range::NewTerminator,
     .item = [](int) { return AccessItemText(QStringLiteral("New Terminator")); },
 };
 
@@ -270,7 +270,7 @@ constexpr const char* RegenPrefixDefault = "12345";
 void LoadDTMFRegenPrefix(LoadContext& load, int) {
     static const KeyCheck row{.stem = "DTMFRegenPrefix",
                               .pre = {UpperCase()},
-                              .fails = Dtmf(1, 6),
+                              .fails = Dtmf(range::DTMFRegenPrefix),
                               .fallback = RegenPrefixDefault,
                               .item = RegenPrefixItem,
                               .flag = RegenChanged};
@@ -285,7 +285,7 @@ void LoadDTMFRegenPrefix(LoadContext& load, int) {
         load.writeBack(UnlockSection, legacyKey, std::nullopt);
         load.writeBack(UnlockSection, key, M.DTMFRegenPrefix);
     }
-    if (IsInvalidDTMFString(M.DTMFRegenPrefix, 1, 6) == 0) return;
+    if (IsInvalidDTMFString(M.DTMFRegenPrefix, range::DTMFRegenPrefix) == 0) return;
     const QString received = M.DTMFRegenPrefix;
     M.DTMFRegenPrefix = QLatin1String(RegenPrefixDefault);
     LogFinding(QLatin1String(RegenPrefixItem) + QLatin1String(NotValid) + legacyKey,
@@ -346,13 +346,13 @@ void WidenMacroSubset(QString& v, int) {
 const KeyBlock Autopatch{{},
                          {
                              KeyCheck{.stem = "APPrefix",
-                                      .fails = Dtmf(1, 8),
+                                      .fails = Dtmf(range::APPrefix),
                                       .fallback = "C1",
                                       .item = "Special Codes/Autopatch: Prefix",
                                       .flag = Edited},
                              KeyCheck{.stem = "AnswerCode",
                                       .pre = {BlankAnswerCodeIsFactory},
-                                      .fails = Dtmf(1, 15),
+                                      .fails = Dtmf(range::AnswerCode),
                                       .fallback = IndexedText(FactoryAnswerCode),
                                       .item = "Special Codes/Autopatch: Answer Code",
                                       .flag = Edited},
@@ -366,14 +366,14 @@ const KeyBlock SpecialCodes{
     {
         KeyCheck{.stem = "RingNumber",
                  .pre = {EmptyBecomes("2")},
-                 .fails = Number(1, 8),
+                 .fails = Number(range::RingNumber),
                  .fallback = "2",
                  .item = "Special Codes/Autopatch: Number of Rings to Answer",
                  .flag = Edited,
                  .post = Post::Plain},
         KeyCheck{.stem = "APTimeOut",
                  .pre = {EmptyBecomes("120")},
-                 .fails = Number(1, 32767),
+                 .fails = Number(range::APTimeOut),
                  .fallback = "120",
                  .item = "Special Codes/Autopatch: Timeout",
                  .flag = Edited,
@@ -389,19 +389,19 @@ const KeyBlock SpecialCodes{
                  .item = "Special Codes/Autopatch: Patch Muting",
                  .flag = Edited},
         KeyCheck{.stem = "DTMFTestPrefix",
-                 .fails = Dtmf(1, 5),
+                 .fails = Dtmf(range::DTMFTestPrefix),
                  .fallback = "85",
                  .item = "Special Codes/Autopatch: DTMF Pad Test: Prefix",
                  .flag = Edited},
         KeyCheck{.stem = "PreAccessPrefix",
                  .pre = {UpperCase()},
-                 .fails = Dtmf(1, 3),
+                 .fails = Dtmf(range::PreAccessPrefix),
                  .fallback = "0",
                  .item = "Special Codes/Autopatch: Pre Access Code",
                  .flag = Edited},
         KeyCheck{.stem = "PreProgramPrefix",
                  .pre = {UpperCase(), EmptyBecomes("0")},
-                 .fails = Dtmf(1, 4),
+                 .fails = Dtmf(range::PreProgramPrefix),
                  .fallback = "0",
                  .item = "Special Codes/Autopatch: Pre Program Prefix",
                  .flag = Edited},

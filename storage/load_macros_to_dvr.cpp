@@ -109,7 +109,7 @@ const KeyBlock Macros{
         CustomStep{"MacroBytes", [](LoadContext&, int i) { CheckMacroBytes(LongMacros, i); }},
         KeyCheck{.stem = "MacroCode",
                  .pre = {UpperCase()},
-                 .fails = Dtmf(1, 8),
+                 .fails = Dtmf(range::MacroCode),
                  .fallback = IndexedText(DefaultMacroCode),
                  .item = "Macros: Macro Number %1: Code",
                  .wording = BareIsForm},
@@ -123,7 +123,7 @@ const KeyBlock ShortMacroBlock{
         CustomStep{"ShortMacroBytes", [](LoadContext&, int i) { CheckMacroBytes(ShortMacros, i); }},
         KeyCheck{.stem = "ShortMacroCode",
                  .pre = {UpperCase()},
-                 .fails = Dtmf(1, 8),
+                 .fails = Dtmf(range::ShortMacroCode),
                  .fallback = IndexedText([](int i) { return DefaultMacroCode(i + MacroCount); }),
                  .item = IndexedText([](int i) {
                      return QStringLiteral("Macros: Macro Number %1 (Short Macro %2): Code")
@@ -184,10 +184,10 @@ const KeyBlock MessageMacros{
 
 constexpr Wording ToneZeroForm{"Value received is '%1'", "Value has been defaulted to '0'"};
 
-KeyCheck CourtesyValue(const char* stem, int max, const char* fallback, const char* item,
+KeyCheck CourtesyValue(const char* stem, Range range, const char* fallback, const char* item,
                        Wording wording = IsForm) {
     return KeyCheck{.stem = stem,
-                    .fails = Number(0, max),
+                    .fails = Number(range),
                     .fallback = fallback,
                     .item = item,
                     .wording = wording,
@@ -199,22 +199,26 @@ KeyCheck CourtesyValue(const char* stem, int max, const char* fallback, const ch
 const KeyBlock CourtesyTones{
     Times(10),
     {
-        CourtesyValue("P1Delay1", 10000, "250", COURTESY "Segment 1: Delay to This Segment"),
-        CourtesyValue("P1Delay2", 10000, "250", COURTESY "Segment 2: Delay to This Segment"),
-        CourtesyValue("P1Delay3", 10000, "250", COURTESY "Segment 3: Delay to This Segment"),
-        CourtesyValue("P1Delay4", 10000, "250", COURTESY "Segment 4: Delay to This Segment"),
-        CourtesyValue("P1Dur1", 10000, "250", COURTESY "Segment 1: Duration"),
-        CourtesyValue("P1Dur2", 10000, "250", COURTESY "Segment 2: Duration"),
-        CourtesyValue("P1Dur3", 10000, "250", COURTESY "Segment 3: Duration"),
-        CourtesyValue("P1Dur4", 10000, "250", COURTESY "Segment 4: Duration"),
-        CourtesyValue("P1Tone1", 3500, "0", COURTESY "Segment 1: Tone 1"),
-        CourtesyValue("P1Tone2", 3500, "0", COURTESY "Segment 1: Tone 2"),
-        CourtesyValue("P1Tone3", 3500, "0", COURTESY "Segment 2: Tone 1"),
-        CourtesyValue("P1Tone4", 3500, "0", COURTESY "Segment 2: Tone 2"),
-        CourtesyValue("P1Tone5", 3500, "0", COURTESY "Segment 3: Tone 1", ToneZeroForm),
-        CourtesyValue("P1Tone6", 3500, "0", COURTESY "Segment 3: Tone 2", ToneZeroForm),
-        CourtesyValue("P1Tone7", 3500, "0", COURTESY "Segment 4: Tone 1", ToneZeroForm),
-        CourtesyValue("P1Tone8", 3500, "0", COURTESY "Segment 4: Tone 2", ToneZeroForm),
+        CourtesyValue("P1Delay1", range::Delay1, "250",
+                      COURTESY "Segment 1: Delay to This Segment"),
+        CourtesyValue("P1Delay2", range::Delay2, "250",
+                      COURTESY "Segment 2: Delay to This Segment"),
+        CourtesyValue("P1Delay3", range::Delay3, "250",
+                      COURTESY "Segment 3: Delay to This Segment"),
+        CourtesyValue("P1Delay4", range::Delay4, "250",
+                      COURTESY "Segment 4: Delay to This Segment"),
+        CourtesyValue("P1Dur1", range::Dur1, "250", COURTESY "Segment 1: Duration"),
+        CourtesyValue("P1Dur2", range::Dur2, "250", COURTESY "Segment 2: Duration"),
+        CourtesyValue("P1Dur3", range::Dur3, "250", COURTESY "Segment 3: Duration"),
+        CourtesyValue("P1Dur4", range::Dur4, "250", COURTESY "Segment 4: Duration"),
+        CourtesyValue("P1Tone1", range::Tone1, "0", COURTESY "Segment 1: Tone 1"),
+        CourtesyValue("P1Tone2", range::Tone2, "0", COURTESY "Segment 1: Tone 2"),
+        CourtesyValue("P1Tone3", range::Tone3, "0", COURTESY "Segment 2: Tone 1"),
+        CourtesyValue("P1Tone4", range::Tone4, "0", COURTESY "Segment 2: Tone 2"),
+        CourtesyValue("P1Tone5", range::Tone5, "0", COURTESY "Segment 3: Tone 1", ToneZeroForm),
+        CourtesyValue("P1Tone6", range::Tone6, "0", COURTESY "Segment 3: Tone 2", ToneZeroForm),
+        CourtesyValue("P1Tone7", range::Tone7, "0", COURTESY "Segment 4: Tone 1", ToneZeroForm),
+        CourtesyValue("P1Tone8", range::Tone8, "0", COURTESY "Segment 4: Tone 2", ToneZeroForm),
     }};
 
 #undef COURTESY
@@ -233,12 +237,12 @@ const KeyBlock DTMFTiming{{},
                           {
                               KeyCheck{.stem = "DTMFDur",
                                        .pre = {EmptyBecomes("1")},
-                                       .fails = Number(1, 255),
+                                       .fails = Number(range::DTMFDur),
                                        .fallback = "100",
                                        .item = "DTMF: DTMF Parameters: Duration"},
                               KeyCheck{.stem = "DTMFDelay",
                                        .pre = {EmptyBecomes("1")},
-                                       .fails = Number(1, 255),
+                                       .fails = Number(range::DTMFDelay),
                                        .fallback = "100",
                                        .item = "DTMF: DTMF Parameters: Delay"},
                           }};

@@ -3,6 +3,7 @@
 #include "model/regular_file.h"
 #include "model/seams/interaction.h"
 #include "model/seams/programfolder.h"
+#include "model/settings_model.h"
 #include "model/text.h"
 #include "model/validators.h"
 #include "storage/ini.h"
@@ -40,7 +41,7 @@ void checkRows(const std::vector<ProgramSettingRow>& rows) {
             misuse(row, "defaults and count differ");
         if (row.count > 1 && row.sections.size() == 1 && !row.key.contains(QLatin1String("%1")))
             misuse(row, "indexed key without %1");
-        if ((row.value == ProgramValue::AccessCode) != (row.longest > 0))
+        if ((row.value == ProgramValue::AccessCode) != (row.keys.max > 0))
             misuse(row, "a code's length is for codes only");
     }
 }
@@ -91,10 +92,22 @@ const std::vector<ProgramSettingRow>& ProgramSettings() {
              3,
              V::AccessCode,
              {"17406", "27406", "37406"},
-             8},
-            {S::FactoryLock, factory, "Lock", 1, V::AccessCode, {"D"}, 4},
-            {S::FactoryTerminator, factory, "Terminator", 1, V::AccessCode, {"#"}, 1},
-            {S::FactoryAnswerCode, factory, "AnswerCode", 1, V::AccessCode, {"7259"}, 15},
+             range::CurrentPortUnlock},
+            {S::FactoryLock, factory, "Lock", 1, V::AccessCode, {"D"}, range::Lock},
+            {S::FactoryTerminator,
+             factory,
+             "Terminator",
+             1,
+             V::AccessCode,
+             {"#"},
+             range::Terminator},
+            {S::FactoryAnswerCode,
+             factory,
+             "AnswerCode",
+             1,
+             V::AccessCode,
+             {"7259"},
+             range::AnswerCode},
         };
         checkRows(t);
         return t;
@@ -172,7 +185,7 @@ QString ReadProgramString(ProgramSetting setting, int index) {
         return text.isEmpty() ? row.defaultValue(index).value_or(QString()) : text;
     case ProgramValue::AccessCode: {
         const QString code = AsciiUpper(text);
-        return IsInvalidDTMFString(code, 1, row.longest) == 0
+        return IsInvalidDTMFString(code, row.keys) == 0
                    ? code
                    : row.defaultValue(index).value_or(QString());
     }

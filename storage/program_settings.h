@@ -9,6 +9,8 @@
 // Window sizes and positions are kept in twips, TwipsPerPixel to a pixel, each window's in a
 // section of its own.
 
+#include "model/validators.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -30,7 +32,7 @@ enum class ProgramValue {
     Twips,       // a decimal number of twips: a window's size or position
     WindowState, // a decimal number: 0 normal, 1 minimised, 2 maximised
     Device,      // a device path; empty reads as the default
-    AccessCode,  // DTMF keys, upper-cased, 1 to `longest` of them
+    AccessCode,  // DTMF keys, upper-cased, as many as `keys` allows
 };
 
 // The rows of ProgramSettings(), in its order; named after their keys.
@@ -69,7 +71,7 @@ struct ProgramSettingRow {
     // What reads where the key is missing or holds no value of its kind: one default for
     // every index, one per index, or none, where the caller keeps what it has.
     QStringList defaults;
-    int longest = 0; // an AccessCode's most keys
+    KeyCount keys{}; // an AccessCode's fewest and most keys: those of the code it stands in for
 
     // Each throws std::out_of_range naming the key for an index outside 1 to count.
     QString section(int index = 1) const;

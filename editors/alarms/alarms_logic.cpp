@@ -263,7 +263,7 @@ bool AlarmsRemoteLogic::validatePrefix(int f) {
     if (working(f, 1).isEmpty()) change(f, 0, field(f).emptyDefault);
     const QString prefix = working(f, 1);
     if (controlText(f, 0) != prefixShown(prefix)) change(f, 0, prefixShown(prefix));
-    if (IsInvalidDTMFString(prefix, 1, 5) != 0) return refuse(messageFor(f, 1));
+    if (IsInvalidDTMFString(prefix, range::RemoteBasePrefix) != 0) return refuse(messageFor(f, 1));
 
     const QString refusal = CheckTerminators(
         prefix, QStringLiteral("The Remote Base Prefix string"),

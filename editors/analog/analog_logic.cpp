@@ -6,15 +6,15 @@ namespace kvx {
 
 namespace {
 
-// A calibration value of channel i, 0 to 32767; its warning is titled with its name.
-Field calibration(const char* name, SettingRef setting, int code, const char* title) {
+// A calibration value of channel i; its warning is titled with its name.
+Field calibration(const char* name, SettingRef setting, Range range, int code, const char* title) {
     const QString t = QString::fromLatin1(title);
     return {.name = QString::fromLatin1(name),
             .setting = std::move(setting),
             .code = code,
             .emptyDefault = QStringLiteral("0"),
             .digitsOnly = true,
-            .range = Range{0, 32767},
+            .range = range,
             .message = t + QStringLiteral(" invalid, must be between "),
             .title = fixedTitle(t),
             .flag = flagOf(&ChangeFlags::MeterChanged)};
@@ -36,17 +36,17 @@ QList<Field> analogFields() {
     const FlagRef alarmFlag = flagOf(&C::MeterAlarmChanged);
     return {
         choice("MeterType", KVX_SETTING(Meter), IndexMode::PerControl, flagOf(&C::MeterChanged)),
-        calibration("RealLowSetting", KVX_SETTING(RealLow), 1, "Real Low"),
-        calibration("MeterLowSetting", KVX_SETTING(MeterLow), 2, "Meter Low"),
-        calibration("RealHighSetting", KVX_SETTING(RealHigh), 3, "Real High"),
-        calibration("MeterHighSetting", KVX_SETTING(MeterHigh), 4, "Meter High"),
+        calibration("RealLowSetting", KVX_SETTING(RealLow), range::RealLow, 1, "Real Low"),
+        calibration("MeterLowSetting", KVX_SETTING(MeterLow), range::MeterLow, 2, "Meter Low"),
+        calibration("RealHighSetting", KVX_SETTING(RealHigh), range::RealHigh, 3, "Real High"),
+        calibration("MeterHighSetting", KVX_SETTING(MeterHigh), range::MeterHigh, 4, "Meter High"),
         {.name = QStringLiteral("VrefSetting"),
          .setting = KVX_SETTING(Vref),
          .index = IndexMode::Single,
          .code = 5,
          .emptyDefault = QStringLiteral("0"),
          .digitsOnly = true,
-         .range = Range{0, 520},
+         .range = range::Vref,
          .message = QStringLiteral("VREF invalid, must be between "),
          .title = fixedTitle(QStringLiteral("VREF")),
          .flag = flagAt(&C::MeterChanged, 9)},

@@ -6,7 +6,7 @@
 // they depart from the convention.
 //
 //     {.name = "HangTimer1", .setting = KVX_SETTING(HangTime1), .code = 100,
-//      .emptyDefault = "0", .digitsOnly = true, .range = Range{0, 255},
+//      .emptyDefault = "0", .digitsOnly = true, .range = range::HangTime1,
 //      .message = "Invalid Hang Timer, must be whole number between ",
 //      .title = portTitle(": Hang Timer"), .flag = flagOf(&ChangeFlags::HangTimeChanged)},
 
@@ -97,11 +97,6 @@ enum class ComboDisplay {
 enum class ChoiceFormat {
     Decimal,   // "7"
     TwoDigits, // "07" (macro numbers)
-};
-
-struct Range {
-    int min = 0;
-    int max = 0;
 };
 
 // 0 valid, 8 invalid, like every validator of the program.

@@ -13,30 +13,35 @@ namespace {
 using Values = TextArray<10> ControllerSettings::*;
 using Flags = FlagArray<10> ChangeFlags::*;
 
-// A segment's four settings and the upload flag any of them sets.
+// A segment's four settings, the upload flag any of them sets, and their ranges.
 struct Segment {
     Values delay;
     Values duration;
     Values firstTone;
     Values secondTone;
     Flags flag;
+    Range delayRange;
+    Range durationRange;
+    Range firstToneRange;
+    Range secondToneRange;
 };
 
 using S = ControllerSettings;
 using C = ChangeFlags;
 constexpr Segment Segments[4] = {
-    {&S::Delay1, &S::Dur1, &S::Tone1, &S::Tone2, &C::CTSegment1Changed},
-    {&S::Delay2, &S::Dur2, &S::Tone3, &S::Tone4, &C::CTSegment2Changed},
-    {&S::Delay3, &S::Dur3, &S::Tone5, &S::Tone6, &C::CTSegment3Changed},
-    {&S::Delay4, &S::Dur4, &S::Tone7, &S::Tone8, &C::CTSegment4Changed},
+    {&S::Delay1, &S::Dur1, &S::Tone1, &S::Tone2, &C::CTSegment1Changed, range::Delay1, range::Dur1,
+     range::Tone1, range::Tone2},
+    {&S::Delay2, &S::Dur2, &S::Tone3, &S::Tone4, &C::CTSegment2Changed, range::Delay2, range::Dur2,
+     range::Tone3, range::Tone4},
+    {&S::Delay3, &S::Dur3, &S::Tone5, &S::Tone6, &C::CTSegment3Changed, range::Delay3, range::Dur3,
+     range::Tone5, range::Tone6},
+    {&S::Delay4, &S::Dur4, &S::Tone7, &S::Tone8, &C::CTSegment4Changed, range::Delay4, range::Dur4,
+     range::Tone7, range::Tone8},
 };
-
-constexpr int MaxMilliseconds = 10000;
-constexpr int MaxHertz = 3500;
 
 // A box of the pool page: digits only, empty becomes "0", checked against 0..max. Warnings
 // are titled with the page ("WhichPort 1: Delay1"); only the pool page is ever in front.
-Field segmentBox(const QString& stem, Values member, int code, int max, const char* message,
+Field segmentBox(const QString& stem, Values member, int code, Range range, const char* message,
                  Flags flag) {
     SettingRef setting = settingOf(member, "");
     setting.key = stem;
@@ -46,7 +51,7 @@ Field segmentBox(const QString& stem, Values member, int code, int max, const ch
             .code = code,
             .emptyDefault = QStringLiteral("0"),
             .digitsOnly = true,
-            .range = Range{0, max},
+            .range = range,
             .message = QString::fromLatin1(message),
             .title = fixedTitle(QStringLiteral("WhichPort 1: ") + stem),
             .flag = flagOf(flag)};
@@ -57,16 +62,17 @@ QList<Field> courtesyFields() {
     QList<Field> fields;
     for (int n = 1; n <= 4; ++n)
         fields.append(segmentBox(QStringLiteral("Delay%1").arg(n), Segments[n - 1].delay, n,
-                                 MaxMilliseconds, "Delay invalid, must be between ",
+                                 Segments[n - 1].delayRange, "Delay invalid, must be between ",
                                  Segments[n - 1].flag));
     for (int n = 1; n <= 4; ++n)
         fields.append(segmentBox(QStringLiteral("Dur%1").arg(n), Segments[n - 1].duration, 4 + n,
-                                 MaxMilliseconds, "Duration invalid, must be between ",
-                                 Segments[n - 1].flag));
+                                 Segments[n - 1].durationRange,
+                                 "Duration invalid, must be between ", Segments[n - 1].flag));
     for (int k = 1; k <= 8; ++k) {
         const Segment& s = Segments[(k - 1) / 2];
         fields.append(segmentBox(QStringLiteral("Tone%1").arg(k),
-                                 k % 2 ? s.firstTone : s.secondTone, 8 + k, MaxHertz,
+                                 k % 2 ? s.firstTone : s.secondTone, 8 + k,
+                                 k % 2 ? s.firstToneRange : s.secondToneRange,
                                  "Tone invalid, must be between ", s.flag));
     }
     return fields;
@@ -104,12 +110,14 @@ void CourtesyLogic::Preview_Click() {
     // Values have passed the digits-only boxes and their checks; the clamp only keeps a value
     // that never went through a box (an empty model) from reaching the sound card as garbage.
     const ControllerSettings& w = workingCopy();
-    const auto ms = [&](Values v) { return int(ValClamped((w.*v)[TabTone], 0, MaxMilliseconds)); };
+    const auto ms = [&](Values v, Range r) {
+        return int(ValClamped((w.*v)[TabTone], r.min, r.max));
+    };
     const auto hz = [&](Values v) { return int(ValClamped((w.*v)[TabTone], 0, 32767)); };
     const ToneWatch tones;
     for (const Segment& s : Segments) {
-        Sleep(ms(s.delay));
-        PlayDualTone(hz(s.firstTone), hz(s.secondTone), ms(s.duration) / 1000.0);
+        Sleep(ms(s.delay, s.delayRange));
+        PlayDualTone(hz(s.firstTone), hz(s.secondTone), ms(s.duration, s.durationRange) / 1000.0);
         if (tones.refused()) {
             ShowSoundOutputFailure(QStringLiteral("Courtesy"), QStringLiteral("Preview_Click"));
             return;

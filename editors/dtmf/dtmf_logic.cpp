@@ -16,14 +16,15 @@ QString storeKeys(const QString& text) {
     return AsciiUpper(TrimBlanks(text));
 }
 
-Field parameter(const char* name, SettingRef setting, int code, const char* what, FlagRef flag) {
+Field parameter(const char* name, SettingRef setting, Range range, int code, const char* what,
+                FlagRef flag) {
     return {.name = QString::fromLatin1(name),
             .setting = std::move(setting),
             .index = IndexMode::Single,
             .code = code,
             .emptyDefault = QStringLiteral("1"),
             .digitsOnly = true,
-            .range = Range{1, 255},
+            .range = range,
             .message = QStringLiteral("DTMF Paramaters: ") + QString::fromLatin1(what) +
                        QStringLiteral(" is invalid.  Must be integer number between "),
             .title = fixedTitle(QStringLiteral("DTMF Paramters: ") + QString::fromLatin1(what)),
@@ -43,8 +44,10 @@ QList<Field> dtmfFields(int memories) {
              QStringLiteral("Invalid DTMF String or DTMF String contains more characters than 10"),
          .title = numberedTitle(QStringLiteral("DTMF Memory ")),
          .flag = flagOf(&C::DTMFChanged)},
-        parameter("DTMFDurSet", KVX_SETTING(DTMFDur), 2, "Duration", flagOf(&C::DTMFDurChanged)),
-        parameter("DTMFDelaySet", KVX_SETTING(DTMFDelay), 3, "Delay", flagOf(&C::DTMFDelayChanged)),
+        parameter("DTMFDurSet", KVX_SETTING(DTMFDur), range::DTMFDur, 2, "Duration",
+                  flagOf(&C::DTMFDurChanged)),
+        parameter("DTMFDelaySet", KVX_SETTING(DTMFDelay), range::DTMFDelay, 3, "Delay",
+                  flagOf(&C::DTMFDelayChanged)),
     };
 }
 

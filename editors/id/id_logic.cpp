@@ -86,15 +86,16 @@ Field choice(FieldKind kind, const char* name, const char* stem, PortValues memb
 QList<Field> idFields() {
     QList<Field> fields;
     for (int row = 0; row < VoiceRows + CWRows; ++row) fields.append(idBox(row));
-    fields.append(cwNumber("CWSpeedSet", "CWSpeed", &S::CWSpeed, 6, "5", Range{5, 50},
+    fields.append(cwNumber("CWSpeedSet", "CWSpeed", &S::CWSpeed, 6, "5", range::CWSpeed,
                            "CW Speed Port ", &C::CWSpeedChanged));
-    fields.append(cwNumber("CWTone1Set", "CWTone1", &S::CWTone1, 7, "200", Range{200, 3500},
+    fields.append(cwNumber("CWTone1Set", "CWTone1", &S::CWTone1, 7, "200", range::CWTone1,
                            "CW Tone 1 Port ", &C::CWTone1Changed));
     // The second tone may also be off.
-    Field tone2 = cwNumber("CwTone2Set", "CWTone2", &S::CWTone2, 8, "0", Range{200, 3500},
+    Field tone2 = cwNumber("CwTone2Set", "CWTone2", &S::CWTone2, 8, "0", range::CWTone2,
                            "CW Tone 2 Port ", &C::CWTone2Changed);
     tone2.validator = [](const EditorLogic&, const QString& text, int) {
-        return IsInvalidNumber(text, 200, 3500) == 0 || IsInvalidNumber(text, 0, 0) == 0 ? 0 : 8;
+        return IsInvalidNumber(text, range::CWTone2) == 0 || IsInvalidNumber(text, 0, 0) == 0 ? 0
+                                                                                              : 8;
     };
     tone2.message = QStringLiteral("Entry must be whole number between 200 and 3500, or 0");
     fields.append(tone2);

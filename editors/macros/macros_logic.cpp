@@ -175,7 +175,8 @@ bool MacrosLogic::validateCode(int f, int element) {
                              ? QStringLiteral("1090") + QString::number(macroNumber(f, element))
                              : working(f, element);
     if (controlText(f, element) != code) change(f, element, code);
-    if (IsInvalidDTMFString(working(f, element), 1, 8) == 0) return true;
+    const KeyCount keys = isShort(f) ? range::ShortMacroCode : range::MacroCode;
+    if (IsInvalidDTMFString(working(f, element), keys) == 0) return true;
     return refuse(f, element, messageFor(f, element), titleFor(f, element));
 }
 

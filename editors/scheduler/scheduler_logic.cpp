@@ -88,7 +88,7 @@ QList<Field> SchedulerLogic::schedulerFields() {
                  const bool negative = !value.isEmpty() && (value.front() == QLatin1Char('A') ||
                                                             value.front() == QLatin1Char('a'));
                  return IsInvalidNumber(negative ? QStringView(value).mid(1) : QStringView(value),
-                                        0, 59);
+                                        range::ClockCorrection);
              },
          .message = QStringLiteral("Clock correction must be an integer between 0 and 59, with a "
                                    "leading 'A' allowed to indicate negative correction"),

@@ -26,7 +26,7 @@ QString twoDigits(int n) {
 }
 
 // A box of DTMF keys, stored in capitals; "0" passes as "no prefix" where allowed.
-Field keysField(const char* name, SettingRef setting, int code, int shortest, int longest,
+Field keysField(const char* name, SettingRef setting, int code, KeyCount keys,
                 const char* messageStart, const char* title, FlagRef flag,
                 bool zeroIsNone = false) {
     return {.name = QString::fromLatin1(name),
@@ -35,12 +35,12 @@ Field keysField(const char* name, SettingRef setting, int code, int shortest, in
             .code = code,
             .transform = zeroIsNone ? prefixOrNone : upperTrimmed,
             .validator =
-                [shortest, longest, zeroIsNone](const EditorLogic&, const QString& value, int) {
+                [keys, zeroIsNone](const EditorLogic&, const QString& value, int) {
                     if (zeroIsNone && value == QLatin1String("0")) return Success;
-                    return IsInvalidDTMFString(value, shortest, longest);
+                    return IsInvalidDTMFString(value, keys);
                 },
-            .message = QString::fromLatin1(messageStart) + QString::number(shortest) +
-                       QStringLiteral(" and ") + QString::number(longest) +
+            .message = QString::fromLatin1(messageStart) + QString::number(keys.min) +
+                       QStringLiteral(" and ") + QString::number(keys.max) +
                        QStringLiteral(" DTMF characters"),
             .title = fixedTitle(QString::fromLatin1(title)),
             .flag = std::move(flag)};
@@ -74,23 +74,24 @@ Field choice(const char* name, FieldKind kind, SettingRef setting, FlagRef flag,
 QList<Field> SpecialCodesLogic::specialCodesFields() {
     using S = SpecialCodesLogic;
     return {
-        keysField("DTMFRegenPrefixSet", KVX_SETTING(DTMFRegenPrefix), S::DTMFRegenPrefixCode, 1, 6,
+        keysField("DTMFRegenPrefixSet", KVX_SETTING(DTMFRegenPrefix), S::DTMFRegenPrefixCode,
+                  range::DTMFRegenPrefix,
                   "User DTMF Regenerate: User DTMF Prefix invalid.  Must be between ",
                   "User DTMF Prefix", flagOf(&C::DTMFRegenChanged)),
         choice("DTMFPortSet", FieldKind::Combo, KVX_SETTING(DTMFPort),
                flagOf(&C::DTMFRegenChanged)),
         choice("DTMFSpeechSet", FieldKind::Combo, KVX_SETTING(DTMFSpeech),
                flagOf(&C::DTMFRegenChanged), ChoiceFormat::TwoDigits),
-        keysField("APPrefixSet", KVX_SETTING(APPrefix), S::APPrefixCode, 1, 8,
+        keysField("APPrefixSet", KVX_SETTING(APPrefix), S::APPrefixCode, range::APPrefix,
                   "Autopatch: Prefix invalid.  Must be between ", "Autopatch Prefix",
                   flagOf(&C::APPrefixChanged)),
-        keysField("AnswerCodeSet", KVX_SETTING(AnswerCode), S::AnswerCodeCode, 1, 15,
+        keysField("AnswerCodeSet", KVX_SETTING(AnswerCode), S::AnswerCodeCode, range::AnswerCode,
                   "Autopatch: Answer Code invalid.  Must be between ", "Answer Code",
                   flagOf(&C::AnswerCodeChanged)),
-        numberField("RingNumberSet", KVX_SETTING(RingNumber), S::RingNumberCode, {1, 8},
+        numberField("RingNumberSet", KVX_SETTING(RingNumber), S::RingNumberCode, range::RingNumber,
                     "Autopatch: Number Of Rings To Answer invalid.  Must be between ",
                     "Ring Numbers", flagOf(&C::RingNumberChanged)),
-        numberField("APTimeOutSet", KVX_SETTING(APTimeOut), S::APTimeOutCode, {1, 32767},
+        numberField("APTimeOutSet", KVX_SETTING(APTimeOut), S::APTimeOutCode, range::APTimeOut,
                     "Autopatch: Timeout invalid.  Must be between ", "AP Timeout",
                     flagOf(&C::APTimeOutChanged)),
         choice("EnablePatchSet", FieldKind::Combo, KVX_SETTING(EnablePatch),
@@ -109,15 +110,15 @@ QList<Field> SpecialCodesLogic::specialCodesFields() {
          .setting = KVX_SETTING(TollRestrict),
          .index = IndexMode::Single,
          .flag = flagOf(&C::TollRestrictChanged)},
-        keysField("DTMFTestPrefixSet", KVX_SETTING(DTMFTestPrefix), S::DTMFTestPrefixCode, 1, 5,
-                  "DTMF Pad Test: Prefix invalid.  Must be between ", "DTMF Pad Test",
-                  flagOf(&C::DTMFTestPrefixChanged)),
-        keysField("PreAccessSet", KVX_SETTING(PreAccessPrefix), S::PreAccessCode, 1, 3,
-                  "Pre Access Code invalid.  Must be between ", "Pre Access Code",
-                  flagOf(&C::PreAccessPrefixChanged), true),
-        keysField("PreProgramSet", KVX_SETTING(PreProgramPrefix), S::PreProgramCode, 1, 4,
-                  "Pre Program Prefix invalid.  Must be between ", "Pre Program Prefix",
-                  flagOf(&C::PreProgramPrefixChanged), true),
+        keysField("DTMFTestPrefixSet", KVX_SETTING(DTMFTestPrefix), S::DTMFTestPrefixCode,
+                  range::DTMFTestPrefix, "DTMF Pad Test: Prefix invalid.  Must be between ",
+                  "DTMF Pad Test", flagOf(&C::DTMFTestPrefixChanged)),
+        keysField("PreAccessSet", KVX_SETTING(PreAccessPrefix), S::PreAccessCode,
+                  range::PreAccessPrefix, "Pre Access Code invalid.  Must be between ",
+                  "Pre Access Code", flagOf(&C::PreAccessPrefixChanged), true),
+        keysField("PreProgramSet", KVX_SETTING(PreProgramPrefix), S::PreProgramCode,
+                  range::PreProgramPrefix, "Pre Program Prefix invalid.  Must be between ",
+                  "Pre Program Prefix", flagOf(&C::PreProgramPrefixChanged), true),
         {.name = QStringLiteral("MacroSubset"),
          .kind = FieldKind::Value,
          .setting = KVX_SETTING(MacroSubset),

@@ -6,24 +6,24 @@ namespace kvx {
 
 namespace {
 
-// A numeric text box: digits only, empty becomes "0", checked against 0..max.
-Field timer(const char* name, SettingRef setting, int code, int max, const char* message,
+// A numeric text box: digits only, empty becomes "0", checked against the range.
+Field timer(const char* name, SettingRef setting, int code, Range range, const char* message,
             ElementText title, FlagRef flag) {
     return {.name = QString::fromLatin1(name),
             .setting = std::move(setting),
             .code = code,
             .emptyDefault = QStringLiteral("0"),
             .digitsOnly = true,
-            .range = Range{0, max},
+            .range = range,
             .message = QString::fromLatin1(message),
             .title = std::move(title),
             .flag = std::move(flag)};
 }
 
 // The same on each port's tab; the warning names the port.
-Field portTimer(const char* name, SettingRef setting, int code, int max, const char* message,
+Field portTimer(const char* name, SettingRef setting, int code, Range range, const char* message,
                 const char* title, FlagRef flag) {
-    return timer(name, std::move(setting), code, max, message,
+    return timer(name, std::move(setting), code, range, message,
                  portTitle(QString::fromLatin1(title)), std::move(flag));
 }
 
@@ -71,42 +71,45 @@ Field check(const char* name, SettingRef setting, FlagRef flag) {
 QList<Field> timersFields() {
     using C = ChangeFlags;
     return {
-        portTimer("HangTimer1", KVX_SETTING(HangTime1), 100, 255,
+        portTimer("HangTimer1", KVX_SETTING(HangTime1), 100, range::HangTime1,
                   "Invalid Hang Timer, must be whole number between ", ": Hang Timer",
                   flagOf(&C::HangTimeChanged)),
-        portTimer("HangTimer2", KVX_SETTING(HangTime2), 200, 255,
+        portTimer("HangTimer2", KVX_SETTING(HangTime2), 200, range::HangTime2,
                   "Invalid Hang Timer 2, must be whole number between ", ": Hang Timer",
                   flagOf(&C::HangTimeChanged)),
-        portTimer("HangTimer3", KVX_SETTING(HangTime3), 300, 255,
+        portTimer("HangTimer3", KVX_SETTING(HangTime3), 300, range::HangTime3,
                   "Invalid Hang Timer 3, must be whole number between ", ": Hang Timer",
                   flagOf(&C::HangTimeChanged)),
-        portTimer("TimeOutTimer", KVX_SETTING(TimeOut), 2, 32767,
+        portTimer("TimeOutTimer", KVX_SETTING(TimeOut), 2, range::TimeOut,
                   "Invalid Timeout Timer, must be between ", ": Timeout Timer",
                   flagOf(&C::TimeOutChanged)),
         combo("TOTResetSet", KVX_SETTING(TOTReset), flagOf(&C::TOTResetChanged),
               ChoiceFormat::Decimal, ComboDisplay::ByItemNumber),
         anyText(portTimer("TOTResetTimerSet", KVX_SETTING(TOTResetTimer),
-                          TimersLogic::TOTResetTimerCode, 255,
+                          TimersLogic::TOTResetTimerCode, range::TOTResetTimer,
                           "Invalid Timeout Reset Timer, must be between ", ": Timeout Reset Timer",
                           flagOf(&C::TOTResetTimerChanged))),
-        portTimer("IIDTimer", KVX_SETTING(IIDTime), 3, 255, "Invalid IID Timer, must be between ",
-                  ": Initial ID Timer", flagOf(&C::IIDTimeChanged)),
-        portTimer("PIDTimer", KVX_SETTING(PIDTime), 4, 255, "Invalid PID Timer, must be between ",
-                  ": Pending ID Timer", flagOf(&C::PIDTimeChanged)),
-        portTimer("InactiveTimer", KVX_SETTING(InActiveTime), 5, 255,
+        portTimer("IIDTimer", KVX_SETTING(IIDTime), 3, range::IIDTime,
+                  "Invalid IID Timer, must be between ", ": Initial ID Timer",
+                  flagOf(&C::IIDTimeChanged)),
+        portTimer("PIDTimer", KVX_SETTING(PIDTime), 4, range::PIDTime,
+                  "Invalid PID Timer, must be between ", ": Pending ID Timer",
+                  flagOf(&C::PIDTimeChanged)),
+        portTimer("InactiveTimer", KVX_SETTING(InActiveTime), 5, range::InActiveTime,
                   "Invalid Inactivity Timer, must be between ", ": Inactivity Timer",
                   flagOf(&C::InActiveTimeChanged)),
         macroCombo("InActivityMacroSet", KVX_SETTING(InActivityMacro),
                    flagOf(&C::InActivityMacroChanged)),
-        portTimer("DTMFTimer", KVX_SETTING(DTMFTime), 6, 99, "Invalid DTMF Timer, must be between ",
-                  ": DTMF Mute Timer", flagOf(&C::DTMFTimeChanged)),
-        portTimer("CTCSSTimer", KVX_SETTING(CTCSSTime), 7, 255,
+        portTimer("DTMFTimer", KVX_SETTING(DTMFTime), 6, range::DTMFTime,
+                  "Invalid DTMF Timer, must be between ", ": DTMF Mute Timer",
+                  flagOf(&C::DTMFTimeChanged)),
+        portTimer("CTCSSTimer", KVX_SETTING(CTCSSTime), 7, range::CTCSSTime,
                   "Invalid CTCSS Timer, must be between ", ": Encode Timer",
                   flagOf(&C::CTCSSTimeChanged)),
-        portTimer("KerchunkTimer", KVX_SETTING(KerchunkTime), 8, 32000,
+        portTimer("KerchunkTimer", KVX_SETTING(KerchunkTime), 8, range::KerchunkTime,
                   "Invalid Kerchunk Timer, must be between ", ": Kerchunk Timer",
                   flagOf(&C::KerchunkTimeChanged)),
-        portTimer("KerchunkTimeoutSet", KVX_SETTING(KerchunkTimeout), 9, 255,
+        portTimer("KerchunkTimeoutSet", KVX_SETTING(KerchunkTimeout), 9, range::KerchunkTimeout,
                   "Invalid Kerchunk Timeout Timer, must be between ", ": Kerchunk Timeout",
                   flagOf(&C::KerchunkTimeoutChanged)),
         {.name = QStringLiteral("IDSpeakTimer"),
@@ -122,7 +125,7 @@ QList<Field> timersFields() {
                                    "Pending ID Timer"),
          .title = portTitle(QStringLiteral(": Pending ID Speech Timer")),
          .flag = flagOf(&C::IDSpeakTimeChanged)},
-        portTimer("AnnounceTimer", KVX_SETTING(AnnounceTime), 11, 3600,
+        portTimer("AnnounceTimer", KVX_SETTING(AnnounceTime), 11, range::AnnounceTime,
                   "TailMessage Timer invalid, must be between ", ": TailMessage Timer",
                   flagOf(&C::AnnounceTimeChanged)),
         {.name = QStringLiteral("TailCounterSet"),
@@ -130,11 +133,13 @@ QList<Field> timersFields() {
          .code = 16,
          .emptyDefault = QStringLiteral("0"),
          .digitsOnly = true,
-         .range = Range{0, 254},
+         .range = range::TailCounter,
          .messageFor =
              [](int port) {
                  return QStringLiteral("Tail Counter Port ") + QString::number(port) +
-                        QStringLiteral(" invalid.  Must be between 0 and 254");
+                        QStringLiteral(" invalid.  Must be between ") +
+                        QString::number(range::TailCounter.min) + QStringLiteral(" and ") +
+                        QString::number(range::TailCounter.max);
              },
          .title = fixedTitle(QStringLiteral("Tail Counter")),
          .flag = flagOf(&C::TailCounterChanged)},
@@ -145,19 +150,20 @@ QList<Field> timersFields() {
         macroCombo("MessageNumSet", KVX_SETTING(P1MessageNum), flagAt(&C::MessageNumChanged, 1), 0),
         macroCombo("MessageNumSet", KVX_SETTING(P2MessageNum), flagAt(&C::MessageNumChanged, 2), 3),
         macroCombo("MessageNumSet", KVX_SETTING(P3MessageNum), flagAt(&C::MessageNumChanged, 3), 6),
-        timer("AuxTimer", KVX_SETTING(AuxTime), 12, 32767, "Aux Timer invalid, must be between ",
+        timer("AuxTimer", KVX_SETTING(AuxTime), 12, range::AuxTime,
+              "Aux Timer invalid, must be between ",
               numberedTitle(QStringLiteral("Aux Audio Timer ")), flagOf(&C::AuxTimeChanged)),
-        keepsBlanks(timer("GeneralTimerSet", KVX_SETTING(GeneralTimer), 15, 32767,
+        keepsBlanks(timer("GeneralTimerSet", KVX_SETTING(GeneralTimer), 15, range::GeneralTimer,
                           "General Timer invalid, must be between ",
                           numberedTitle(QStringLiteral("General Timer ")),
                           flagOf(&C::GeneralTimerChanged))),
         macroCombo("GeneralTimerMacroSet", KVX_SETTING(GeneralTimerMacro),
                    flagOf(&C::GeneralTimerChanged)),
-        single(timer("FanTimer", KVX_SETTING(FanTime), 13, 255,
+        single(timer("FanTimer", KVX_SETTING(FanTime), 13, range::FanTime,
                      "Fan Timer invalid, must be between ", fixedTitle(QStringLiteral("Fan Timer")),
                      flagOf(&C::FanTimeChanged))),
         check("FanSelect", KVX_SETTING(FanSelect), flagOf(&C::FanSelectChanged)),
-        single(timer("XmtDelaySet", KVX_SETTING(XmtDelay), 14, 32767,
+        single(timer("XmtDelaySet", KVX_SETTING(XmtDelay), 14, range::XmtDelay,
                      "Speech/CW Delay Before Transmit invalid, must be between ",
                      fixedTitle(QStringLiteral("Speech/CW Delay Before Transmit")),
                      flagOf(&C::XmtDelayChanged))),

@@ -32,8 +32,7 @@ std::array<AccessCodeRow, UnlockLogic::ItemCount> makeRows() {
                        p,
                        QStringLiteral("Port ") + n + QStringLiteral(" Unlock"),
                        1,
-                       1,
-                       8,
+                       range::NewPortUnlock,
                        QStringLiteral("Unlock invalid.  Must be between 1 and 8 DTMF characters"),
                        QStringLiteral("Unlock Code Port ") + n,
                        [p]() -> QString& { return M.CurrentPortUnlock[p]; },
@@ -48,8 +47,7 @@ std::array<AccessCodeRow, UnlockLogic::ItemCount> makeRows() {
         0,
         QStringLiteral("Global Lock"),
         2,
-        1,
-        4,
+        range::NewLock,
         QStringLiteral("Lock code invalid.  Must be between 1 and 4 DTMF characters"),
         QStringLiteral("Lock Code"),
         []() -> QString& { return M.Lock; },
@@ -63,8 +61,7 @@ std::array<AccessCodeRow, UnlockLogic::ItemCount> makeRows() {
         0,
         QStringLiteral("Terminator"),
         3,
-        1,
-        1,
+        range::NewTerminator,
         QStringLiteral("Terminator Digit invalid.  Must be a single DTMF character"),
         QStringLiteral("Terminator Code"),
         []() -> QString& { return M.Terminator; },
@@ -138,7 +135,7 @@ bool UnlockLogic::validate(int item) {
         Effective[item] = row.current();
         return true;
     }
-    if (IsInvalidDTMFString(Entered[item], row.shortest, row.longest) != Success) {
+    if (IsInvalidDTMFString(Entered[item], row.keys) != Success) {
         MsgBox(row.message, Buttons::OK, Icon::Exclamation, row.title);
         Q_EMIT focusRequested(item);
         return false;

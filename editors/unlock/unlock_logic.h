@@ -29,8 +29,7 @@ struct AccessCodeRow {
     int index;       // the port for an unlock code, else 0
     QString label;   // "Port 1 Unlock", "Global Lock", "Terminator"
     int pendingCode; // 1 an unlock box, 2 the lock box, 3 the terminator box
-    int shortest;
-    int longest;
+    KeyCount keys;   // how long it may be
     QString message;
     QString title;
     std::function<QString&()> current;

@@ -206,6 +206,20 @@ private Q_SLOTS:
         QCOMPARE(guarded, flagElements);
     }
 
+    // Each flag takes its place in the list at the first setting it guards.
+    void changeFlagsInTheOrderOfTheirSettings() {
+        QStringList byFirstSetting;
+        for (const DatabaseKey& k : DatabaseKeys()) {
+            const QString name = QString::fromLatin1(k.changeFlagName);
+            if (k.hasChangeFlag() && !byFirstSetting.contains(name)) byFirstSetting << name;
+        }
+        QStringList listed;
+        for (const ChangeFlagInfo& f : ChangeFlagList()) listed << QString::fromLatin1(f.name);
+        QCOMPARE(listed, byFirstSetting);
+        QCOMPARE(listed.first(), QString("HangTimeChanged"));
+        QCOMPARE(listed.last(), QString("AllowTerminatorSpeechChanged"));
+    }
+
     void sharedFlagsGuardTheirGroups_data() {
         QTest::addColumn<QString>("stem");
         QTest::addColumn<int>("index");
