@@ -246,7 +246,7 @@ QWidget* SpecialCodesWindow::makeSmallFrames() {
 
 void SpecialCodesWindow::fillLists() {
     const auto combo = [this](const char* name) {
-        return static_cast<QComboBox*>(control(QString::fromLatin1(name)));
+        return requireControl<QComboBox>(QString::fromLatin1(name));
     };
     LoadPortChoiceCombo(combo("DTMFPortSet"), 3);
     LoadPortChoiceCombo(combo("EnablePatchSet"), 2);
@@ -290,7 +290,9 @@ void SpecialCodesWindow::showExtras() {
 }
 
 void SpecialCodesWindow::focusNamed(const QString& name) {
-    if (auto* w = findChild<QWidget*>(name)) w->setFocus(Qt::OtherFocusReason);
+    auto* w = findChild<QWidget*>(name);
+    if (!w) throw unknownControl(name, 0);
+    w->setFocus(Qt::OtherFocusReason);
 }
 
 bool SpecialCodesWindow::eventFilter(QObject* watched, QEvent* event) {
