@@ -15,6 +15,7 @@
 #include "model/key_registry.h"
 #include "model/tables/program_init.h"
 #include "storage/key_check.h"
+#include "storage/load_sections.h"
 #include "tests/model/image_layout_names.h"
 #include "tests/support/scripted_ui.h"
 
@@ -170,6 +171,36 @@ private Q_SLOTS:
         QCOMPARE(errorOf([&] { w.reset(createEditorWindow(static_cast<EditorId>(editor))); }),
                  QString());
         QCOMPARE(ui.texts().join(u'\n'), QString()); // no load step failed
+    }
+
+    // Every check of the database load reads a key the model keeps, for each index its block
+    // runs with and without the RTC option.
+    void theLoadChecksResolveTheirNames_data() {
+        QTest::addColumn<bool>("hasRTC");
+        QTest::newRow("RTC") << true;
+        QTest::newRow("no RTC") << false;
+    }
+    void theLoadChecksResolveTheirNames() {
+        QFETCH(bool, hasRTC);
+        ClearAllData();
+        M.HasRTC = hasRTC;
+        int checks = 0;
+        for (const std::vector<load::KeyBlock>* section : load::LoadSections())
+            for (const load::KeyBlock& block : *section) {
+                const int count = block.count ? block.count() : 1;
+                for (const load::Step& step : block.steps) {
+                    const auto* check = std::get_if<load::KeyCheck>(&step);
+                    if (!check) continue;
+                    const DatabaseKey& key = check->stem.key();
+                    for (int i = 1; i <= count; ++i) {
+                        const int element = key.array ? i : 1;
+                        QVERIFY2(errorOf([&] { key.value(element); }).isNull(),
+                                 qPrintable(key.keyName(element)));
+                    }
+                    ++checks;
+                }
+            }
+        QVERIFY(checks > 100);
     }
 
     void theAccessCodeDialogResolvesItsNames() {
