@@ -14,14 +14,22 @@ EditorLogic::EditorLogic(EditorId id, QList<Field> fields, QObject* parent)
     controls_.resize(static_cast<std::size_t>(fields_.size()));
     for (int f = 0; f < fields_.size(); ++f) {
         const Field& row = fields_.at(f);
-        // Tables are checked as they are built, in every build: a row without its setting or
-        // a text box without its code would fail only when the user reaches it.
+        // Tables are checked as they are built, in every build: a row without its setting, or
+        // a text box without a code of its own (the pending-edit word names the box by it),
+        // would fail only when the user reaches it.
         if (!row.setting.at || (row.kind == FieldKind::Text && row.code <= 0))
             throw KvxError(err::SubscriptOutOfRange,
                            QStringLiteral("%1 control \"%2\" lacks its %3")
                                .arg(QLatin1String(info().name), row.name,
                                     row.setting.at ? QStringLiteral("pending-edit code")
                                                    : QStringLiteral("setting")));
+        for (int g = 0; row.kind == FieldKind::Text && g < f; ++g)
+            if (fields_.at(g).kind == FieldKind::Text && fields_.at(g).code == row.code)
+                throw KvxError(err::SubscriptOutOfRange,
+                               QStringLiteral("%1 controls \"%2\" and \"%3\" share pending-edit "
+                                              "code %4")
+                                   .arg(QLatin1String(info().name), fields_.at(g).name, row.name)
+                                   .arg(row.code));
         const int n = row.index == IndexMode::PerControl ? row.setting.size : 1;
         controls_[static_cast<std::size_t>(f)].resize(static_cast<std::size_t>(n));
     }

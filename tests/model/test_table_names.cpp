@@ -143,6 +143,13 @@ private Q_SLOTS:
             [] { EditorLogic(EditorId::Timers, {textField("HangTimer1", 0)}); },
             "Timers control \"HangTimer1\" lacks its pending-edit code");
         row(
+            "editor text fields sharing a code",
+            [] {
+                EditorLogic(EditorId::Timers,
+                            {textField("HangTimer1", 100), textField("HangTimer2", 100)});
+            },
+            "Timers controls \"HangTimer1\" and \"HangTimer2\" share pending-edit code 100");
+        row(
             "window binding", [] { OneBoxWindow window(QStringLiteral("HangTime1")); },
             "Unknown Timers control \"HangTime1(1)\"");
         row(
