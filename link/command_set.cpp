@@ -8,6 +8,9 @@
 #include "model/text.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <array>
 #include <functional>
 
 namespace kvx {
@@ -27,7 +30,7 @@ struct Row {
         r.arg = arg;
         return *this;
     }
-    constexpr Row& erasedAs(const char* body) {
+    constexpr Row& noneStored(const char* body) {
         r.noneStored = body;
         return *this;
     }
@@ -79,7 +82,7 @@ const std::vector<CommandRow> catalogue = {
     Row("DTMFSendCTSegment3", One, "*33{n:2}{Delay3}*{Dur3}*{Tone5}*{Tone6}*", "CTSegment3Changed"),
     Row("DTMFSendCTSegment4", One, "*34{n:2}{Delay4}*{Dur4}*{Tone7}*{Tone8}*", "CTSegment4Changed"),
     Row("DTMFSendShortMacro", One, "*4002{n+40:2}{nospace:ShortMacro}", "ShortMacroChanged")
-        .erasedAs("*4003{n+40:2}"),
+        .noneStored("*4003{n+40:2}"),
     Row("DTMFSendVoiceID1", Port, "*8004{words:VoiceID1}", "VoiceID1Changed"),
     Row("DTMFSendVoiceID2", Port, "*8005{words:VoiceID2}", "VoiceID2Changed"),
     Row("DTMFSendVoiceID3", Port, "*8006{words:VoiceID3}", "VoiceID3Changed"),
@@ -108,7 +111,7 @@ const std::vector<CommandRow> catalogue = {
         .keys("{RemoteBasePrefix}1{FreqString}|{RemoteBasePrefix}2{CTCSS}{CTCSSMode}"
               "|{RemoteBasePrefix}3{RadioMode}|*2086{n}")
         .notSentWhen("NONE"),
-    Row("DTMFSendMacro", One, "*4002{n:2}{nospace:Macro}", "MacroChanged").erasedAs("*4003{n:2}"),
+    Row("DTMFSendMacro", One, "*4002{n:2}{nospace:Macro}", "MacroChanged").noneStored("*4003{n:2}"),
     Row("DTMFSendMacroCode", One, "*2050{n:2}{MacroCode}", "MacroCodeChanged"),
     Row("DTMFSendPortToAllow", One, "*4005{n:2}{PortToAllow}", "PortToAllowChanged"),
     Row("DTMFSendRcvMacros", Port, "*21131{RcvMacroActive}|*21130{RcvMacroInactive}",
@@ -220,12 +223,19 @@ struct Part {
 };
 using Template = QList<Part>;
 
+// A change flag of the row: element `element` of it, or the row's element when 0.
+struct FlagUse {
+    const ChangeFlagInfo* info;
+    int element = 0;
+};
+
 struct Compiled {
     QList<Template> serial;
     QList<Template> keys; // empty: no DTMF form
     QList<Template> noneStored;
     Template arg;                      // default of {arg}
     QList<const DatabaseKey*> indexed; // array settings of the row (for the markers)
+    QList<FlagUse> flags;
 };
 
 [[noreturn]] void badTemplate(const char* t) {
@@ -234,9 +244,9 @@ struct Compiled {
 }
 
 const DatabaseKey* settingNamed(const QString& name, const char* t) {
-    const DatabaseKey* k = FindSetting(name);
-    if (!k || !k->text) badTemplate(t);
-    return k;
+    const DatabaseKey& k = RequireSetting(name);
+    if (!k.text) badTemplate(t);
+    return &k;
 }
 
 Part field(const QString& f, const char* t) {
@@ -322,27 +332,86 @@ QList<Template> compile(const char* t) {
     return out;
 }
 
+// Elements a row can have under either setting of the RTC option.
+int mostElements(const CommandRow& row, const Compiled& c) {
+    if (row.context == CommandContext::Port) return 3;
+    return c.indexed.isEmpty() ? 1 : c.indexed.first()->dimension;
+}
+
+// "Name" guards the row's element (or is a single flag), "Name[k]" element k whatever the
+// row's element; "|" between flags.
+QList<FlagUse> compileFlags(const CommandRow& row, const Compiled& c) {
+    QList<FlagUse> out;
+    const QString list = QLatin1String(row.flags);
+    if (list.isEmpty()) return out;
+    for (const QString& f : list.split(QLatin1Char('|'))) {
+        const qsizetype open = f.indexOf(QLatin1Char('['));
+        FlagUse use{&RequireChangeFlag(open < 0 ? f : f.left(open))};
+        if (open >= 0) {
+            bool number = false;
+            use.element = f.mid(open + 1).chopped(1).toInt(&number);
+            if (!number || !f.endsWith(QLatin1Char(']')) || use.element < 1 ||
+                use.element > use.info->dimension)
+                throw UnknownName(u"change flag element", f);
+        } else if (use.info->dimension != 1 && mostElements(row, c) > use.info->dimension) {
+            throw UnknownName(u"change flag element",
+                              f + QStringLiteral("[%1]").arg(mostElements(row, c)));
+        }
+        out.append(use);
+    }
+    return out;
+}
+
 Compiled compileRow(const CommandRow& row) {
-    Compiled c;
-    c.serial = compile(row.serial);
-    c.keys = row.dtmf ? compile(row.dtmf) : c.serial;
-    c.noneStored = compile(row.noneStored);
-    if (row.arg) c.arg = compileOne(QStringLiteral("{%1}").arg(QLatin1String(row.arg)), row.arg);
-    if (!c.keys.isEmpty() && c.keys.size() != c.serial.size()) badTemplate(row.label);
-    for (const Template& t : c.serial)
-        for (const Part& p : t)
-            if (p.kind == Part::Setting && p.key->array && !c.indexed.contains(p.key))
-                c.indexed.append(p.key);
-    return c;
+    try {
+        Compiled c;
+        c.serial = compile(row.serial);
+        c.keys = row.dtmf ? compile(row.dtmf) : c.serial;
+        c.noneStored = compile(row.noneStored);
+        if (row.arg)
+            c.arg = compileOne(QStringLiteral("{%1}").arg(QLatin1String(row.arg)), row.arg);
+        if (!c.keys.isEmpty() && c.keys.size() != c.serial.size()) badTemplate(row.label);
+        for (const Template& t : c.serial)
+            for (const Part& p : t)
+                if (p.kind == Part::Setting && p.key->array && !c.indexed.contains(p.key))
+                    c.indexed.append(p.key);
+        c.flags = compileFlags(row, c);
+        return c;
+    } catch (const KvxError& e) {
+        throw KvxError(
+            e.number(),
+            QStringLiteral("Command %1: %2").arg(QLatin1String(row.label), e.description()));
+    }
+}
+
+// Every row of the catalogue with the names it gives resolved, once, the first time the
+// catalogue is used; a label given twice is refused too, as the second row could never be
+// found by it.
+const std::vector<Compiled>& compiledCatalogue() {
+    static const std::vector<Compiled> all = [] {
+        std::vector<Compiled> v;
+        QSet<QLatin1StringView> labels;
+        for (const CommandRow& r : catalogue) {
+            const QLatin1StringView label(r.label);
+            if (labels.contains(label))
+                throw KvxError(err::SubscriptOutOfRange,
+                               QStringLiteral("Command label given twice: \"%1\"").arg(label));
+            labels.insert(label);
+            v.push_back(compileRow(r));
+        }
+        return v;
+    }();
+    return all;
 }
 
 const Compiled& compiled(const CommandRow& row) {
-    static const std::vector<Compiled> all = [] {
-        std::vector<Compiled> v;
-        for (const CommandRow& r : catalogue) v.push_back(compileRow(r));
-        return v;
-    }();
-    return all[size_t(&row - catalogue.data())];
+    const std::vector<Compiled>& all = compiledCatalogue();
+    const CommandRow* first = catalogue.data();
+    if (std::less<>()(&row, first) || !std::less<>()(&row, first + catalogue.size()))
+        throw KvxError(
+            err::SubscriptOutOfRange,
+            QStringLiteral("Command %1 is not in the catalogue").arg(QLatin1String(row.label)));
+    return all[static_cast<std::size_t>(&row - first)];
 }
 
 // ---- rendering ----
@@ -402,10 +471,12 @@ Command::Value computed(Derived d, int n) {
     case Derived::Tail2:
     case Derived::Tail3: {
         const int k = d == Derived::Tail1 ? 1 : d == Derived::Tail2 ? 2 : 3;
-        static const char* lists[] = {"P1MessageNum", "P2MessageNum", "P3MessageNum"};
+        static const std::array<const DatabaseKey*, 3> lists = {&RequireSetting(u"P1MessageNum"),
+                                                                &RequireSetting(u"P2MessageNum"),
+                                                                &RequireSetting(u"P3MessageNum")};
         if (n < 1 || n > 3)
             throw KvxError(err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-        const DatabaseKey* key = FindSetting(QLatin1String(lists[n - 1]));
+        const DatabaseKey* key = lists[static_cast<std::size_t>(n - 1)];
         return {key->keyName(k), key->value(k)};
     }
     case Derived::None:
@@ -473,19 +544,33 @@ bool anyIndexedHolds(const Compiled& c, int n, QLatin1String marker) {
 } // namespace
 
 const std::vector<CommandRow>& CommandCatalogue() {
+    compiledCatalogue();
     return catalogue;
 }
 
+void ResolveCommandRow(const CommandRow& row) {
+    compileRow(row);
+}
+
 const CommandRow* FindCommand(QAnyStringView label) {
-    for (const CommandRow& r : catalogue)
+    for (const CommandRow& r : CommandCatalogue())
         if (QAnyStringView(r.label) == label) return &r;
     return nullptr;
 }
 
 const CommandRow& CommandNamed(QAnyStringView label) {
     if (const CommandRow* r = FindCommand(label)) return *r;
-    throw KvxError(err::SubscriptOutOfRange,
-                   QStringLiteral("No such command: ") + label.toString());
+    throw UnknownName(u"command", label);
+}
+
+std::vector<bool*> CommandFlags(const CommandRow& row, int n) {
+    std::vector<bool*> out;
+    for (const FlagUse& f : compiled(row).flags) {
+        const int element = f.element ? f.element : f.info->dimension == 1 ? 1 : n;
+        bool* flag = &f.info->flag(element);
+        if (std::find(out.begin(), out.end(), flag) == out.end()) out.push_back(flag);
+    }
+    return out;
 }
 
 int CommandElementCount(const CommandRow& row) {
@@ -541,7 +626,7 @@ QList<Command> RenderCommand(QAnyStringView label, int n, const std::optional<QS
 
 QString UnsendableValue(const CommandRow& row, const QList<Command>& commands,
                         const QString& terminator) {
-    const bool carriesTerminator = QLatin1String(row.label) == QLatin1String("DTMFSendTerminator");
+    const bool carriesTerminator = &row == &CommandNamed(u"DTMFSendTerminator");
     for (const Command& cmd : commands) {
         for (const Command::Value& v : cmd.values) {
             if (v.text.contains(QLatin1Char('\r')) || v.text.contains(QLatin1Char('\n')))

@@ -60,12 +60,19 @@ struct Command {
     QString line() const { return context + body; }
 };
 
-// Every row: the complete upload's commands in upload order, then those sent elsewhere.
+// Every row: the complete upload's commands in upload order, then those sent elsewhere. The
+// first use resolves every name the rows give (settings of the templates, change flags) and
+// throws a KvxError naming the row and the name when one names nothing.
 const std::vector<CommandRow>& CommandCatalogue();
+// Resolves the names a row gives as the catalogue does its own; throws the same KvxError.
+void ResolveCommandRow(const CommandRow& row);
 // The row with this label; nullptr when there is none.
 const CommandRow* FindCommand(QAnyStringView label);
 // As FindCommand, for labels the program names itself: an unknown label is a KvxError.
 const CommandRow& CommandNamed(QAnyStringView label);
+
+// The change flags guarding element n of a catalogue row, each once, in the row's order.
+std::vector<bool*> CommandFlags(const CommandRow& row, int n);
 
 // Elements the row has: 3 for a per-port row, the used size of its indexed setting (HasRTC
 // decides where it matters), else 1.

@@ -9,7 +9,7 @@ namespace kvx {
 namespace {
 
 bool isTerminatorCommand(const CommandRow& row) {
-    return QLatin1String(row.label) == QLatin1String("DTMFSendTerminator");
+    return &row == &CommandNamed(u"DTMFSendTerminator");
 }
 
 } // namespace

@@ -19,24 +19,6 @@
 namespace kvx {
 namespace {
 
-// The flags a row names for element n: "Name" is element n (or the single flag), "Name[k]"
-// always element k.
-std::vector<bool*> flagsOf(const CommandRow& row, int n) {
-    std::vector<bool*> out;
-    const QString flagList = QLatin1String(row.flags);
-    if (flagList.isEmpty()) return out;
-    for (const QString& f : flagList.split(QLatin1Char('|'))) {
-        const qsizetype open = f.indexOf(QLatin1Char('['));
-        const QString name = open < 0 ? f : f.left(open);
-        const int element = open < 0 ? n : f.mid(open + 1).chopped(1).toInt();
-        const ChangeFlagInfo* info = FindChangeFlag(name);
-        if (!info) throw KvxError(err::SubscriptOutOfRange, QStringLiteral("No flag ") + name);
-        bool* flag = &info->flag(info->dimension == 1 ? 1 : element);
-        if (std::find(out.begin(), out.end(), flag) == out.end()) out.push_back(flag);
-    }
-    return out;
-}
-
 class PlanBuilder {
 public:
     std::vector<UploadStep> steps;
@@ -49,7 +31,7 @@ public:
         for (const char* label : labels) {
             const CommandRow& row = CommandNamed(label);
             s.rows.push_back({&row, n});
-            for (bool* f : flagsOf(row, n))
+            for (bool* f : CommandFlags(row, n))
                 if (std::find(s.flags.begin(), s.flags.end(), f) == s.flags.end())
                     s.flags.push_back(f);
             s.completeOnly = row.completeOnly;

@@ -170,6 +170,16 @@ const DatabaseKey* FindSetting(QAnyStringView name) {
     return findByName(DatabaseKeys(), &DatabaseKey::name, name);
 }
 
+const DatabaseKey& RequireKey(QAnyStringView stem) {
+    if (const DatabaseKey* key = FindKey(stem)) return *key;
+    throw UnknownName(u"database key", stem);
+}
+
+const DatabaseKey& RequireSetting(QAnyStringView name) {
+    if (const DatabaseKey* key = FindSetting(name)) return *key;
+    throw UnknownName(u"setting", name);
+}
+
 std::vector<KeyElement> KeysInWriteOrder(bool hasRTC) {
     const auto& keys = DatabaseKeys();
     std::vector<KeyElement> out;
@@ -205,6 +215,16 @@ const std::vector<ChangeFlagInfo>& ChangeFlagList() {
 
 const ChangeFlagInfo* FindChangeFlag(QAnyStringView name) {
     return findByName(ChangeFlagList(), &ChangeFlagInfo::name, name);
+}
+
+const ChangeFlagInfo& RequireChangeFlag(QAnyStringView name) {
+    if (const ChangeFlagInfo* flag = FindChangeFlag(name)) return *flag;
+    throw UnknownName(u"change flag", name);
+}
+
+KvxError UnknownName(QAnyStringView what, QAnyStringView name) {
+    return KvxError(err::SubscriptOutOfRange,
+                    QStringLiteral("Unknown %1 \"%2\"").arg(what.toString(), name.toString()));
 }
 
 } // namespace kvx

@@ -64,6 +64,10 @@ const std::vector<DatabaseKey>& DatabaseKeys();
 const DatabaseKey* FindKey(QAnyStringView stem);
 // The setting whose model member has this name, or nullptr.
 const DatabaseKey* FindSetting(QAnyStringView name);
+// As FindKey and FindSetting, for names the program's own tables give: an unknown name is a
+// KvxError that names it.
+const DatabaseKey& RequireKey(QAnyStringView stem);
+const DatabaseKey& RequireSetting(QAnyStringView name);
 
 struct KeyElement {
     const DatabaseKey* key;
@@ -88,5 +92,10 @@ struct ChangeFlagInfo {
 };
 const std::vector<ChangeFlagInfo>& ChangeFlagList();
 const ChangeFlagInfo* FindChangeFlag(QAnyStringView name);
+const ChangeFlagInfo& RequireChangeFlag(QAnyStringView name);
+
+// The error of a name in one of the program's tables that names nothing it should:
+// UnknownName("database key", "HangTme1") says `Unknown database key "HangTme1"`.
+KvxError UnknownName(QAnyStringView what, QAnyStringView name);
 
 } // namespace kvx

@@ -7,7 +7,6 @@
 #include "model/validators.h"
 
 #include <QFile>
-#include <QHash>
 
 namespace kvx::load {
 
@@ -23,21 +22,13 @@ QString Fill(const char* pattern, const QString& text) {
     return p.left(at) + text + Fill(pattern + at + 2, text);
 }
 
-const DatabaseKey& Resolve(const char* stem) {
-    // Rows name keys by their stem; each is looked up once.
-    static QHash<const char*, const DatabaseKey*> cache;
-    auto it = cache.find(stem);
-    if (it == cache.end()) {
-        const DatabaseKey* key = FindKey(QLatin1StringView(stem));
-        if (!key)
-            throw KvxError(err::SubscriptOutOfRange,
-                           QStringLiteral("No database key %1").arg(QLatin1String(stem)));
-        it = cache.insert(stem, key);
-    }
-    return **it;
-}
-
 } // namespace
+
+KeyStem::KeyStem(const char* stem) : key_(&RequireKey(QLatin1StringView(stem))) {}
+
+const char* KeyStem::name() const {
+    return key_->stem;
+}
 
 QString IndexedText::operator()(int index) const {
     if (make_) return make_(index);
@@ -85,7 +76,7 @@ void LogFinding(const QString& line1, const QString& line2, const QString& line3
 }
 
 bool LoadContext::check(const KeyCheck& row, int index) {
-    const DatabaseKey& key = Resolve(row.stem);
+    const DatabaseKey& key = row.stem.key();
     const int element = key.array ? index : 1;
     const QString keyName = key.keyName(element);
     QString& stored = key.value(element);

@@ -67,8 +67,21 @@ enum class Post {
 
 inline constexpr const char* NotValid = " not valid -- DAT item: ";
 
+// A key of the registry named by its stem ("HangTime1", "P1Delay1", "DTMF"), looked up when
+// the row that names it is built: a stem the registry does not know is a KvxError naming it,
+// so a misspelt row stops the program at once instead of failing at some later load.
+class KeyStem {
+public:
+    KeyStem(const char* stem); // implicit: rows write .stem = "HangTime1"
+    const DatabaseKey& key() const { return *key_; }
+    const char* name() const;
+
+private:
+    const DatabaseKey* key_;
+};
+
 struct KeyCheck {
-    const char* stem = nullptr;      // key stem in the registry: "HangTime1", "P1Delay1", "DTMF"
+    KeyStem stem;                    // the key the row reads
     std::vector<ValueStep> pre = {}; // silent, in order
     Check fails = {};                // empty: stored as read, never logged
     IndexedText fallback = {};       // the default

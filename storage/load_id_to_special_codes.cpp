@@ -103,7 +103,7 @@ void ShowInvalidCodeBox(const QString& first, const QString& code, const QString
 }
 
 struct AccessCode {
-    const char* stem;
+    KeyStem stem;
     KeyCount keys;
     QString (*item)(int index);
     // Current codes only: the factory value and the box that announces its use.
@@ -111,11 +111,11 @@ struct AccessCode {
     void (*announce)(int index) = nullptr;
 
     QString& value(int index) const {
-        const DatabaseKey& key = *FindKey(QLatin1StringView(stem));
+        const DatabaseKey& key = stem.key();
         return key.value(key.array ? index : 1);
     }
     QString keyName(int index) const {
-        const DatabaseKey& key = *FindKey(QLatin1StringView(stem));
+        const DatabaseKey& key = stem.key();
         return key.keyName(key.array ? index : 1);
     }
 };
@@ -140,9 +140,9 @@ void CheckAccessCode(const AccessCode& code, int index) {
 
 // Every access code is read upper-cased, then checked.
 std::vector<Step> AccessCodeSteps(const AccessCode& code) {
-    return {
-        KeyCheck{.stem = code.stem, .pre = {UpperCase()}},
-        CustomStep{code.stem, [code](LoadContext&, int index) { CheckAccessCode(code, index); }}};
+    return {KeyCheck{.stem = code.stem, .pre = {UpperCase()}},
+            CustomStep{code.stem.name(),
+                       [code](LoadContext&, int index) { CheckAccessCode(code, index); }}};
 }
 
 const AccessCode CurrentPortUnlockCode{

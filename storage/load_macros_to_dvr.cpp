@@ -53,13 +53,12 @@ void ShowRenumberingNotice() {
 constexpr Wording BareIsForm{"Value received is %1", "Value has been defaulted to %1"};
 
 struct MacroKind {
-    const char* stem;
-    const char* codeStem;
+    KeyStem stem;
     int maxBytes;
     int firstMacro; // controller number of element 1
 };
-constexpr MacroKind LongMacros{"Macro", "MacroCode", 15, 1};
-constexpr MacroKind ShortMacros{"ShortMacro", "ShortMacroCode", 6, MacroCount + 1};
+const MacroKind LongMacros{"Macro", 15, 1};
+const MacroKind ShortMacros{"ShortMacro", 6, MacroCount + 1};
 
 // The macro text: normalised, renumbered when the database predates the current numbering,
 // and checked against the function list.
@@ -85,7 +84,7 @@ void LoadMacroText(LoadContext& load, const MacroKind& kind, int i) {
 
 // What the controller can hold of one macro, counted after the text check.
 void CheckMacroBytes(const MacroKind& kind, int i) {
-    const DatabaseKey& key = *FindKey(QLatin1StringView(kind.stem));
+    const DatabaseKey& key = kind.stem.key();
     QString& text = key.value(i);
     if (MacroMemoryBytes(text) <= kind.maxBytes) return;
     const QString received = text;

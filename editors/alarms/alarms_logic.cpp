@@ -147,7 +147,11 @@ AlarmsRemoteLogic::AlarmsRemoteLogic(std::shared_ptr<MemorySplit> split, QObject
       yaesuType_(findField(QStringLiteral("YaesuType"))),
       offset_(findField(QStringLiteral("MemoryOffset"))),
       plMode_(findField(QStringLiteral("CTCSSMode"))),
-      radioMode_(findField(QStringLiteral("RadioMode"))) {}
+      radioMode_(findField(QStringLiteral("RadioMode"))) {
+    // The Yaesu model applies to the Yaesu radio only.
+    governs(QStringLiteral("YaesuType"),
+            [this](int) { return working(radioType_, 1) == QLatin1String("3"); });
+}
 
 AlarmsRemoteLogic::~AlarmsRemoteLogic() = default;
 
@@ -189,11 +193,6 @@ void AlarmsRemoteLogic::showElement(const Field& field, int element) {
         AlarmNumSet_Click(element);
     else
         OtherMemoryNum_Click(element);
-}
-
-std::optional<bool> AlarmsRemoteLogic::enabledState(const QString& control, int) const {
-    if (control == QLatin1String("YaesuType")) return working(radioType_, 1) == QLatin1String("3");
-    return std::nullopt;
 }
 
 void AlarmsRemoteLogic::loadWorkingCopy() {

@@ -32,9 +32,6 @@ public:
     QString MemoryFrequency(int i) const;
     QString MemoryOffset(int i) const;
 
-    // The Yaesu model applies to the Yaesu radio only.
-    std::optional<bool> enabledState(const QString& control, int index) const override;
-
     struct MemorySplit;
 
 protected:

@@ -1,5 +1,6 @@
 #include "editors/common/editor_logic.h"
 
+#include "model/key_registry.h"
 #include "model/seams/interaction.h"
 #include "model/text.h"
 #include "model/validators.h"
@@ -13,9 +14,22 @@ EditorLogic::EditorLogic(EditorId id, QList<Field> fields, QObject* parent)
     controls_.resize(static_cast<std::size_t>(fields_.size()));
     for (int f = 0; f < fields_.size(); ++f) {
         const Field& row = fields_.at(f);
-        Q_ASSERT_X(row.setting.at, "EditorLogic", "every row names its setting");
-        Q_ASSERT_X(row.kind != FieldKind::Text || row.code > 0, "EditorLogic",
-                   "a text field needs a positive pending-edit code");
+        // Tables are checked as they are built, in every build: a row without its setting, or
+        // a text box without a code of its own (the pending-edit word names the box by it),
+        // would fail only when the user reaches it.
+        if (!row.setting.at || (row.kind == FieldKind::Text && row.code <= 0))
+            throw KvxError(err::SubscriptOutOfRange,
+                           QStringLiteral("%1 control \"%2\" lacks its %3")
+                               .arg(QLatin1String(info().name), row.name,
+                                    row.setting.at ? QStringLiteral("pending-edit code")
+                                                   : QStringLiteral("setting")));
+        for (int g = 0; row.kind == FieldKind::Text && g < f; ++g)
+            if (fields_.at(g).kind == FieldKind::Text && fields_.at(g).code == row.code)
+                throw KvxError(err::SubscriptOutOfRange,
+                               QStringLiteral("%1 controls \"%2\" and \"%3\" share pending-edit "
+                                              "code %4")
+                                   .arg(QLatin1String(info().name), fields_.at(g).name, row.name)
+                                   .arg(row.code));
         const int n = row.index == IndexMode::PerControl ? row.setting.size : 1;
         controls_[static_cast<std::size_t>(f)].resize(static_cast<std::size_t>(n));
     }
@@ -28,7 +42,8 @@ int EditorLogic::findField(const QString& name, int control) const {
         if (fields_.at(f).name != name) continue;
         if (control >= firstControl(f) && control <= lastControl(f)) return f;
     }
-    return -1;
+    throw UnknownName(QString::fromLatin1(info().name) + QStringLiteral(" control"),
+                      control ? name + QStringLiteral("(%1)").arg(control) : name);
 }
 
 int EditorLogic::firstControl(int f) const {
@@ -104,8 +119,20 @@ bool EditorLogic::isRed(int f, int control) const {
     return slot(f, control).red;
 }
 
-std::optional<bool> EditorLogic::enabledState(const QString&, int) const {
+std::optional<bool> EditorLogic::enabledState(const QString& control, int index) const {
+    for (const auto& [name, state] : enabledRules_)
+        if (name == control) return state(index);
     return std::nullopt;
+}
+
+QStringList EditorLogic::governedControls() const {
+    QStringList names;
+    for (const auto& rule : enabledRules_) names.append(rule.first);
+    return names;
+}
+
+void EditorLogic::governs(const QString& control, EnabledRule state) {
+    enabledRules_.append({control, std::move(state)});
 }
 
 void EditorLogic::setControlText(int f, int control, const QString& text) {

@@ -25,7 +25,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kvx {
@@ -40,7 +43,8 @@ public:
     const EditorInfo& info() const { return editorInfo(id_); }
     const QList<Field>& fields() const { return fields_; }
     const Field& field(int f) const { return fields_.at(f); }
-    // Row of the control `name`(control); -1 when the table has none.
+    // Row of the control `name`(control). A name (or index) the table does not have is a
+    // KvxError naming it: every caller names a control of its own editor.
     int findField(const QString& name, int control = 0) const;
     // Control indices of a row: first..last (0..0 for a single control).
     int firstControl(int f) const;
@@ -64,7 +68,10 @@ public:
     bool isRed(int f, int control) const;
     // Whether a control (a field's or any other the window names) is enabled; nullopt when
     // the editor does not govern it.
-    virtual std::optional<bool> enabledState(const QString& control, int index) const;
+    std::optional<bool> enabledState(const QString& control, int index) const;
+    // The names of the controls whose enabled state the editor governs; its window must have
+    // a control of each name.
+    QStringList governedControls() const;
 
     // Window events.
     void load();
@@ -119,6 +126,11 @@ protected:
     // After the copy-back and before the reload.
     virtual void afterCopyBack();
 
+    // The editor governs the enabled state of the controls named `control`: `state` answers
+    // for the index of each (nullopt: left as it is).
+    using EnabledRule = std::function<std::optional<bool>(int index)>;
+    void governs(const QString& control, EnabledRule state);
+
     // Helpers for hooks.
     QString& work(int f, int element);
     // Checks one element of a text field as Validate does: empty box default, validator,
@@ -153,6 +165,7 @@ private:
 
     EditorId id_;
     QList<Field> fields_;
+    QList<std::pair<QString, EnabledRule>> enabledRules_;
     ControllerSettings work_;
     std::vector<std::vector<ControlState>> controls_;
     int editedField_ = -1;

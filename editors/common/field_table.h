@@ -5,7 +5,7 @@
 // flag Apply sets. The editor base runs every row the same way; editors add hooks only where
 // they depart from the convention.
 //
-//     {.name = "HangTimer1", .setting = KVX_SETTING(HangTime1), .code = 100,
+//     {.name = "HangTimer1", .setting = KVX_SETTING(HangTime1), .code = HangTimer1Code,
 //      .emptyDefault = "0", .digitsOnly = true, .range = range::HangTime1,
 //      .message = "Invalid Hang Timer, must be whole number between ",
 //      .title = portTitle(": Hang Timer"), .flag = flagOf(&ChangeFlags::HangTimeChanged)},

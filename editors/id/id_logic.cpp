@@ -118,7 +118,11 @@ QList<Field> idFields() {
 
 } // namespace
 
-IDLogic::IDLogic(QObject* parent) : EditorLogic(EditorId::ID, idFields(), parent) {}
+IDLogic::IDLogic(QObject* parent) : EditorLogic(EditorId::ID, idFields(), parent) {
+    // Each list is enabled while a box of its kind is being edited.
+    governs(QStringLiteral("VocabList"), [this](int) { return vocabularyEnabled_; });
+    governs(QStringLiteral("CwList"), [this](int) { return cwEnabled_; });
+}
 
 bool IDLogic::isVoiceBox(int f) const {
     return f >= 0 && f < VoiceRows;
@@ -130,12 +134,6 @@ bool IDLogic::isCWBox(int f) const {
 
 void IDLogic::SSTab1_Click(int tab) {
     if (tab >= 0 && tab <= 2) CurrentPort = tab + 1;
-}
-
-std::optional<bool> IDLogic::enabledState(const QString& control, int) const {
-    if (control == QLatin1String("VocabList")) return vocabularyEnabled_;
-    if (control == QLatin1String("CwList")) return cwEnabled_;
-    return std::nullopt;
 }
 
 void IDLogic::count(int f, int port) {

@@ -29,9 +29,6 @@ public:
 
     // Which list (and label, and counter label) shows: the vocabulary's or the CW list's.
     bool vocabularyShown() const { return vocabularyShown_; }
-    // "VocabList" and "CwList": enabled while a box of their kind is being edited.
-    std::optional<bool> enabledState(const QString& control, int index) const override;
-
     bool isVoiceBox(int field) const;
     bool isCWBox(int field) const;
 

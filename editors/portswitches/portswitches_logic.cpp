@@ -1,5 +1,7 @@
 #include "editors/portswitches/portswitches_logic.h"
 
+#include "model/key_registry.h"
+
 namespace kvx {
 
 namespace {
@@ -89,7 +91,7 @@ const QList<PortSwitchRow>& PortSwitchesLogic::Rows() {
 const PortSwitchRow& PortSwitchesLogic::Row(const QString& control) {
     for (const PortSwitchRow& row : Rows())
         if (row.control == control || row.control1 == control) return row;
-    throw KvxError(err::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    throw UnknownName(u"PortSwitches control", control);
 }
 
 PortSwitchesLogic::PortSwitchesLogic(QObject* parent)

@@ -101,7 +101,18 @@ SchedulerLogic::SchedulerLogic(QObject* parent)
     : EditorLogic(EditorId::Scheduler, schedulerFields(), parent),
       monthly_(findField(QStringLiteral("DOMEnable"))),
       twentyFour_(findField(QStringLiteral("TwentyFourSet"))),
-      clockCorrection_(findField(QStringLiteral("ClockCorrectionSet"))) {}
+      clockCorrection_(findField(QStringLiteral("ClockCorrectionSet"))) {
+    // WeekSet and WOMLabel follow Monthly of the setpoint on show; HoursSelect follows
+    // TwentyFour.
+    const EnabledRule monthly = [this](int) -> std::optional<bool> {
+        return working(monthly_, CurrentSetpoint) != QLatin1String("0");
+    };
+    governs(QStringLiteral("WeekSet"), monthly);
+    governs(QStringLiteral("WOMLabel"), monthly);
+    governs(QStringLiteral("HoursSelect"), [this](int) -> std::optional<bool> {
+        return working(twentyFour_, 1) == QLatin1String("1");
+    });
+}
 
 void SchedulerLogic::loadWorkingCopy() {
     EditorLogic::loadWorkingCopy();
@@ -151,14 +162,6 @@ void SchedulerLogic::SetPointNumSet_Click(int setpoint) {
     pendingEdit() = savedPendingEdit;
     Q_EMIT redisplayed();
     Q_EMIT statesChanged();
-}
-
-std::optional<bool> SchedulerLogic::enabledState(const QString& control, int) const {
-    if (control == QLatin1String("WeekSet") || control == QLatin1String("WOMLabel"))
-        return working(monthly_, CurrentSetpoint) != QLatin1String("0");
-    if (control == QLatin1String("HoursSelect"))
-        return working(twentyFour_, 1) == QLatin1String("1");
-    return std::nullopt;
 }
 
 void SchedulerLogic::afterCopyBack() {

@@ -25,10 +25,6 @@ public:
     // Shows another setpoint; an edit waiting for Apply keeps waiting, and choosing is none.
     void SetPointNumSet_Click(int setpoint);
 
-    // WeekSet and WOMLabel follow Monthly of the setpoint on show; HoursSelect follows
-    // TwentyFour.
-    std::optional<bool> enabledState(const QString& control, int index) const override;
-
     static constexpr int ClockCorrectionCode = 1;
 
 protected:

@@ -231,7 +231,7 @@ bool SpecialCodesLogic::TollAdd_Click(const QString& boxText) {
                               "cannot enter additional restrictions until you delete one or more "
                               "existing restrictions\r\n\r\nToll restriction was NOT added"),
                Buttons::OK, Icon::Exclamation, QStringLiteral("Toll Restrict"));
-        Q_EMIT focusNamed(QStringLiteral("TollRestrictSet"));
+        Q_EMIT focusOn(Focus::TollRestrictSet);
         return false;
     }
     tollList_.append({QStringLiteral("%1 | ").arg(slot, 3, 10, QLatin1Char('0')) + number, slot});
@@ -239,7 +239,7 @@ bool SpecialCodesLogic::TollAdd_Click(const QString& boxText) {
     frame2Red_ = number != M.TollRestrict[slot];
     pendingEdit() = 0;
     Q_EMIT extrasChanged();
-    Q_EMIT focusNamed(QStringLiteral("TollRestrictSet"));
+    Q_EMIT focusOn(Focus::TollRestrictSet);
     return true;
 }
 
@@ -247,7 +247,7 @@ void SpecialCodesLogic::TollDelete_Click(int row) {
     if (row < 0 || row >= tollList_.size()) {
         MsgBox(QStringLiteral("Nothing was selected for delete"), Buttons::OK, Icon::Exclamation,
                QStringLiteral("Toll Restrict"));
-        Q_EMIT focusNamed(QStringLiteral("TollRestrictList"));
+        Q_EMIT focusOn(Focus::TollRestrictList);
         return;
     }
     const int slot = tollList_.takeAt(row).slot;
@@ -262,7 +262,7 @@ bool SpecialCodesLogic::checkBeforeCopy() {
         MsgBox(QStringLiteral("Start and End must be valid macro numbers and Start must be less "
                               "than or equal to End"),
                Buttons::OK, Icon::Exclamation, QStringLiteral("Macro Subset"));
-        Q_EMIT focusNamed(QStringLiteral("cboMacroSubsetStart"));
+        Q_EMIT focusOn(Focus::MacroSubsetStart);
         return false;
     }
     autopatchDiffers_ = false;

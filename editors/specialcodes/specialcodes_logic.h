@@ -57,11 +57,14 @@ public:
     void TollDelete_Click(int row);
     bool frame2Red() const { return frame2Red_; }
 
+    // The controls outside the field table that the editor sends the focus to.
+    enum class Focus { TollRestrictSet, TollRestrictList, MacroSubsetStart };
+
 Q_SIGNALS:
     // The controls outside the field table must be shown again.
     void extrasChanged();
     // A control outside the field table must get the focus.
-    void focusNamed(const QString& control);
+    void focusOn(SpecialCodesLogic::Focus control);
 
 protected:
     void loadWorkingCopy() override;

@@ -71,15 +71,15 @@ Field check(const char* name, SettingRef setting, FlagRef flag) {
 QList<Field> timersFields() {
     using C = ChangeFlags;
     return {
-        portTimer("HangTimer1", KVX_SETTING(HangTime1), 100, range::HangTime1,
-                  "Invalid Hang Timer, must be whole number between ", ": Hang Timer",
-                  flagOf(&C::HangTimeChanged)),
-        portTimer("HangTimer2", KVX_SETTING(HangTime2), 200, range::HangTime2,
-                  "Invalid Hang Timer 2, must be whole number between ", ": Hang Timer",
-                  flagOf(&C::HangTimeChanged)),
-        portTimer("HangTimer3", KVX_SETTING(HangTime3), 300, range::HangTime3,
-                  "Invalid Hang Timer 3, must be whole number between ", ": Hang Timer",
-                  flagOf(&C::HangTimeChanged)),
+        portTimer("HangTimer1", KVX_SETTING(HangTime1), TimersLogic::HangTimer1Code,
+                  range::HangTime1, "Invalid Hang Timer, must be whole number between ",
+                  ": Hang Timer", flagOf(&C::HangTimeChanged)),
+        portTimer("HangTimer2", KVX_SETTING(HangTime2), TimersLogic::HangTimer2Code,
+                  range::HangTime2, "Invalid Hang Timer 2, must be whole number between ",
+                  ": Hang Timer", flagOf(&C::HangTimeChanged)),
+        portTimer("HangTimer3", KVX_SETTING(HangTime3), TimersLogic::HangTimer3Code,
+                  range::HangTime3, "Invalid Hang Timer 3, must be whole number between ",
+                  ": Hang Timer", flagOf(&C::HangTimeChanged)),
         portTimer("TimeOutTimer", KVX_SETTING(TimeOut), 2, range::TimeOut,
                   "Invalid Timeout Timer, must be between ", ": Timeout Timer",
                   flagOf(&C::TimeOutChanged)),
@@ -178,20 +178,23 @@ TimersLogic::TimersLogic(QObject* parent)
       speechTimer_(findField(QStringLiteral("IDSpeakTimer"), 1)),
       tailCounter_(findField(QStringLiteral("TailCounterSet"), 1)),
       tailMessage_(findField(QStringLiteral("TailMessageNumSet"), 1)),
-      inactiveTimer_(findField(QStringLiteral("InactiveTimer"), 1)) {}
+      inactiveTimer_(findField(QStringLiteral("InactiveTimer"), 1)) {
+    // The inactivity macro follows the inactivity timer; the tail counter and tail timer, and
+    // their labels, follow the tail message.
+    const auto perPort = [this](int field) {
+        return [this, field](int port) -> std::optional<bool> {
+            if (port < 1 || port > 3) return std::nullopt;
+            return working(field, port) != QLatin1String("0");
+        };
+    };
+    governs(QStringLiteral("InActivityMacroSet"), perPort(inactiveTimer_));
+    for (const char* control :
+         {"TailCounterSet", "AnnounceTimer", "TailCounterLabel", "TailTimerLabel"})
+        governs(QString::fromLatin1(control), perPort(tailMessage_));
+}
 
 void TimersLogic::SSTab1_Click(int tab) {
     if (tab >= 0 && tab <= 2) CurrentPort = tab + 1;
-}
-
-std::optional<bool> TimersLogic::enabledState(const QString& control, int index) const {
-    if (index < 1 || index > 3) return std::nullopt;
-    if (control == QLatin1String("InActivityMacroSet"))
-        return working(inactiveTimer_, index) != QLatin1String("0");
-    if (control == QLatin1String("TailCounterSet") || control == QLatin1String("AnnounceTimer") ||
-        control == QLatin1String("TailCounterLabel") || control == QLatin1String("TailTimerLabel"))
-        return working(tailMessage_, index) != QLatin1String("0");
-    return std::nullopt;
 }
 
 bool TimersLogic::storesChange(const Field& field, int element) const {

@@ -12,17 +12,17 @@ class TimersLogic final : public EditorLogic {
 public:
     explicit TimersLogic(QObject* parent = nullptr);
 
-    // Pending-edit code of the TOT reset timer box (any code no other field uses).
+    // Pending-edit codes of the hang timer boxes, and of the TOT reset timer box (any code no
+    // other field uses).
+    static constexpr int HangTimer1Code = 100;
+    static constexpr int HangTimer2Code = 200;
+    static constexpr int HangTimer3Code = 300;
     static constexpr int TOTResetTimerCode = 17;
 
     // The port of the last port tab selected (1 after loading; the Global tab keeps it).
     int CurrentPort = 1;
     // Tab 0..2 is a port; 3 is Global.
     void SSTab1_Click(int tab);
-
-    // The inactivity macro follows the inactivity timer; the tail counter and tail timer
-    // (and their labels "TailCounterLabel", "TailTimerLabel") follow the tail message.
-    std::optional<bool> enabledState(const QString& control, int index) const override;
 
 protected:
     bool storesChange(const Field& field, int element) const override;

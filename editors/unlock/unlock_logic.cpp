@@ -5,6 +5,7 @@
 #include "link/dtmf_senders.h"
 #include "link/serial.h"
 #include "link/tone.h"
+#include "model/key_registry.h"
 #include "model/seams/clock.h"
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
@@ -38,8 +39,8 @@ std::array<AccessCodeRow, UnlockLogic::ItemCount> makeRows() {
                        [p]() -> QString& { return M.CurrentPortUnlock[p]; },
                        [p]() -> QString& { return M.NewPortUnlock[p]; },
                        [p]() -> bool& { return M.SendPortUnlock[p]; },
-                       QStringLiteral("CurrentPortUnlock(") + n + QLatin1Char(')'),
-                       QStringLiteral("NewPortUnlock(") + n + QLatin1Char(')'),
+                       RequireKey(u"CurrentPortUnlock").keyName(p),
+                       RequireKey(u"NewPortUnlock").keyName(p),
                        "DTMFSendPortUnlock"};
     }
     rows[UnlockLogic::LockItem] = {
@@ -53,8 +54,8 @@ std::array<AccessCodeRow, UnlockLogic::ItemCount> makeRows() {
         []() -> QString& { return M.Lock; },
         []() -> QString& { return M.NewLock; },
         []() -> bool& { return M.SendLock; },
-        QStringLiteral("Lock"),
-        QStringLiteral("NewLock"),
+        RequireKey(u"Lock").keyName(),
+        RequireKey(u"NewLock").keyName(),
         "DTMFSendLock"};
     rows[UnlockLogic::TerminatorItem] = {
         QStringLiteral("NewTerminatorSet"),
@@ -67,9 +68,10 @@ std::array<AccessCodeRow, UnlockLogic::ItemCount> makeRows() {
         []() -> QString& { return M.Terminator; },
         []() -> QString& { return M.NewTerminator; },
         []() -> bool& { return M.SendTerminator; },
-        QStringLiteral("Terminator"),
-        QStringLiteral("NewTerminator"),
+        RequireKey(u"Terminator").keyName(),
+        RequireKey(u"NewTerminator").keyName(),
         "DTMFSendTerminator"};
+    for (const AccessCodeRow& row : rows) CommandNamed(row.command); // each names a command
     return rows;
 }
 

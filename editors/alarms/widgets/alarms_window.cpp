@@ -150,13 +150,13 @@ void AlarmsWindow::showOptions() {
 }
 
 void AlarmsWindow::fillLists() {
-    LoadRadioTypeCombo(static_cast<QComboBox*>(control(QStringLiteral("RadioType"))));
-    LoadYaesuTypeCombo(static_cast<QComboBox*>(control(QStringLiteral("YaesuType"))));
+    LoadRadioTypeCombo(requireControl<QComboBox>(QStringLiteral("RadioType")));
+    LoadYaesuTypeCombo(requireControl<QComboBox>(QStringLiteral("YaesuType")));
     for (int i = 1; i <= 5; ++i) alarmNumber_->addItem(QString::number(i), i);
     for (int i = 1; i <= alarms().RemoteMemoryCount; ++i)
         memoryNumber_->addItem(QString::number(i), i);
-    LoadMacroNumberCombo(static_cast<QComboBox*>(control(QStringLiteral("UseLowMacroSet"))));
-    LoadMacroNumberCombo(static_cast<QComboBox*>(control(QStringLiteral("UseHighMacroSet"))));
+    LoadMacroNumberCombo(requireControl<QComboBox>(QStringLiteral("UseLowMacroSet")));
+    LoadMacroNumberCombo(requireControl<QComboBox>(QStringLiteral("UseHighMacroSet")));
     alarmNumber_->setCurrentIndex(0);
     memoryNumber_->setCurrentIndex(0);
 }

@@ -95,11 +95,11 @@ bool AnalogWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void AnalogWindow::fillLists() {
     for (int i = 1; i <= 8; ++i)
-        LoadMeterTypeCombo(static_cast<QComboBox*>(control(QStringLiteral("MeterType"), i)));
+        LoadMeterTypeCombo(requireControl<QComboBox>(QStringLiteral("MeterType"), i));
     LoadMeterAlarmNumberCombo(alarmNumber_);
-    LoadAnalogAlarmTypeCombo(static_cast<QComboBox*>(control(QStringLiteral("MeterAlarmTypeSet"))));
-    LoadMacroNumberCombo(static_cast<QComboBox*>(control(QStringLiteral("MeterMacroSet"))));
-    LoadMeterNumberCombo(static_cast<QComboBox*>(control(QStringLiteral("MeterNumSet"))));
+    LoadAnalogAlarmTypeCombo(requireControl<QComboBox>(QStringLiteral("MeterAlarmTypeSet")));
+    LoadMacroNumberCombo(requireControl<QComboBox>(QStringLiteral("MeterMacroSet")));
+    LoadMeterNumberCombo(requireControl<QComboBox>(QStringLiteral("MeterNumSet")));
     alarmNumber_->setCurrentIndex(0);
 }
 

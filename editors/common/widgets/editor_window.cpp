@@ -1,5 +1,6 @@
 #include "editors/common/widgets/editor_window.h"
 
+#include "model/key_registry.h"
 #include "model/system_error.h"
 #include "model/tables/widgets/table_widgets.h"
 #include "model/text.h"
@@ -256,6 +257,8 @@ EditorWindow::~EditorWindow() {
 void EditorWindow::fillLists() {}
 
 void EditorWindow::Form_Load() {
+    // Outside the steps below: a window whose names do not meet its editor's is not loaded.
+    checkGovernedControls();
     // A step that fails is reported and the load goes on with the next one, so the window
     // still comes up with whatever could be shown.
     const auto step = [this](const char* name, const auto& run) {
@@ -317,7 +320,6 @@ void EditorWindow::setHighlight(QWidget* widget, bool red) {
 
 int EditorWindow::bind(QWidget* widget, const QString& field, int control, int code) {
     const int f = logic_->findField(field, control);
-    Q_ASSERT_X(f >= 0, "EditorWindow::bind", qPrintable(field));
     const bool array = logic_->field(f).index == IndexMode::PerControl;
     widget->setObjectName(array ? field + QString::number(control) : field);
     bindingOf_.insert(widget, static_cast<int>(bindings_.size()));
@@ -421,6 +423,21 @@ QPushButton* EditorWindow::makeCancelButton(const QString& caption, const QStrin
 
 QWidget* EditorWindow::control(const QString& name, int index) const {
     return named_.value(nameKey(name, index), nullptr);
+}
+
+KvxError EditorWindow::unknownControl(const QString& name, int index) const {
+    return UnknownName(objectName() + QStringLiteral(" window control"),
+                       index ? name + QStringLiteral("(%1)").arg(index) : name);
+}
+
+void EditorWindow::checkGovernedControls() const {
+    for (const QString& name : logic_->governedControls()) {
+        const QString prefix = name + QLatin1Char('#'); // every index of the name
+        bool found = false;
+        for (auto it = named_.cbegin(); !found && it != named_.cend(); ++it)
+            found = it.key().startsWith(prefix);
+        if (!found) throw unknownControl(name, 0);
+    }
 }
 
 void EditorWindow::showBinding(const Binding& b) {

@@ -46,6 +46,8 @@ public:
 
     // Fills the lists, loads the working copy, shows it, all black, first tabs forward,
     // pending-edit word -1. A step that fails is shown in the system error box and skipped.
+    // First, every control whose enabled state the editor governs must be one the window
+    // has: else a KvxError naming it, and nothing is loaded.
     void Form_Load();
     void Apply_Click();
     void DoApply();
@@ -53,6 +55,12 @@ public:
 
     // The control bound (or named) as `name`(index); nullptr when there is none.
     QWidget* control(const QString& name, int index = 0) const;
+    // The same, for a control the window must have: a name it does not have, or a control of
+    // another kind, is a KvxError naming it.
+    template <typename W> W* requireControl(const QString& name, int index = 0) const {
+        if (auto* w = qobject_cast<W*>(control(name, index))) return w;
+        throw unknownControl(name, index);
+    }
 
     // Marks a control (and everything inside it) as causing validation or not.
     static void setCausesValidation(QWidget* widget, bool causes);
@@ -65,7 +73,8 @@ protected:
     virtual void fillLists();
 
     // Bind a control to the field row `field`(control); returns the control. Each sets the
-    // control's object name to the field name (with the index for a control array).
+    // control's object name to the field name (with the index for a control array). A field
+    // the editor's table does not have is a KvxError naming it, in every build.
     QLineEdit* bindText(QLineEdit* box, const QString& field, int control = 0);
     QComboBox* bindCombo(QComboBox* box, const QString& field, int control = 0);
     QCheckBox* bindCheck(QCheckBox* box, const QString& field, int control = 0);
@@ -91,6 +100,9 @@ protected:
     QPushButton* makeCancelButton(const QString& caption = QStringLiteral("Cancel Changes"),
                                   const QString& name = QStringLiteral("CancelChanges"));
 
+    // The error of a control `name`(index) the window does not have.
+    KvxError unknownControl(const QString& name, int index) const;
+
     // Brings every tab page holding `widget` forward.
     void bringForward(QWidget* widget);
 
@@ -108,6 +120,7 @@ private:
     class Guard;
 
     int bind(QWidget* widget, const QString& field, int control, int code = 0);
+    void checkGovernedControls() const;
     // Whether the choice just made in a bound control may go on: the field being left has
     // passed. When not, the control shows its working value again.
     bool choiceAllowed(int binding);

@@ -100,7 +100,7 @@ QWidget* DTMFWindow::makeMemoryPage(int first, int last) {
 }
 
 QLineEdit* DTMFWindow::DTMFSet(int i) const {
-    return static_cast<QLineEdit*>(control(QStringLiteral("DTMFSet"), i));
+    return requireControl<QLineEdit>(QStringLiteral("DTMFSet"), i);
 }
 
 void DTMFWindow::DTMFList_DblClick(QListWidgetItem* item) {

@@ -174,8 +174,7 @@ void IDWindow::fillLists() {
     showWholeRows(cwList_);
     for (int p = 1; p <= 3; ++p)
         for (int n = 1; n <= 3; ++n)
-            LoadIDExtrasCombo(
-                static_cast<QComboBox*>(control(QStringLiteral("ID%1ExtrasSet").arg(n), p)));
+            LoadIDExtrasCombo(requireControl<QComboBox>(QStringLiteral("ID%1ExtrasSet").arg(n), p));
 }
 
 void IDWindow::showListState() {
@@ -194,7 +193,7 @@ void IDWindow::pick(QListWidgetItem* item, bool vocabulary) {
     if (!item || item->data(ItemNumberRole).toInt() < 0) return;
     const int f = ids().pickTarget(vocabulary);
     if (f < 0) return;
-    words_->insert(static_cast<QLineEdit*>(control(logic().field(f).name, ids().CurrentPort)),
+    words_->insert(requireControl<QLineEdit>(logic().field(f).name, ids().CurrentPort),
                    item->text());
 }
 

@@ -181,15 +181,14 @@ QWidget* MacrosWindow::makeLastPage() {
 }
 
 QLineEdit* MacrosWindow::macroBox(int n) const {
-    return n > ShortMacroOffset
-               ? static_cast<QLineEdit*>(control(QStringLiteral("ShortMacroSet"), n - 40))
-               : static_cast<QLineEdit*>(control(QStringLiteral("MacroSet"), n));
+    return n > ShortMacroOffset ? requireControl<QLineEdit>(QStringLiteral("ShortMacroSet"), n - 40)
+                                : requireControl<QLineEdit>(QStringLiteral("MacroSet"), n);
 }
 
 QLineEdit* MacrosWindow::codeBox(int n) const {
     return n > ShortMacroOffset
-               ? static_cast<QLineEdit*>(control(QStringLiteral("ShortMacroCodeSet"), n - 40))
-               : static_cast<QLineEdit*>(control(QStringLiteral("MacroCodeSet"), n));
+               ? requireControl<QLineEdit>(QStringLiteral("ShortMacroCodeSet"), n - 40)
+               : requireControl<QLineEdit>(QStringLiteral("MacroCodeSet"), n);
 }
 
 void MacrosWindow::FunctionList_DblClick(QListWidgetItem* item) {
@@ -219,10 +218,10 @@ void MacrosWindow::fillLists() {
     LoadMacroFunctionList(functions_);
     showWholeRows(functions_);
     LoadMacroNumberCombo(macroNumber_);
-    LoadMacroNumberCombo(static_cast<QComboBox*>(control(QStringLiteral("RcvMacroActiveSet"))));
-    LoadMacroNumberCombo(static_cast<QComboBox*>(control(QStringLiteral("RcvMacroInactiveSet"))));
+    LoadMacroNumberCombo(requireControl<QComboBox>(QStringLiteral("RcvMacroActiveSet")));
+    LoadMacroNumberCombo(requireControl<QComboBox>(QStringLiteral("RcvMacroInactiveSet")));
     LoadPortNumberCombo(rcvPort_);
-    LoadPortChoiceCombo(static_cast<QComboBox*>(control(QStringLiteral("PortToAllow"))), 1);
+    LoadPortChoiceCombo(requireControl<QComboBox>(QStringLiteral("PortToAllow")), 1);
 }
 
 } // namespace kvx

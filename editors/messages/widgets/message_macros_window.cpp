@@ -54,7 +54,8 @@ MessageMacrosWindow::MessageMacrosWindow(QWidget* parent)
 
 void MessageMacrosWindow::controlEntered(QWidget* box) {
     for (int n = 1; n <= MessageMacroMax; ++n)
-        if (control(QStringLiteral("MessageSet"), n) == box) messages().MessageSet_GotFocus(n);
+        if (requireControl<QLineEdit>(QStringLiteral("MessageSet"), n) == box)
+            messages().MessageSet_GotFocus(n);
 }
 
 QWidget* MessageMacrosWindow::makePage(int tab) {
@@ -142,7 +143,7 @@ void MessageMacrosWindow::VocabList_DblClick(QListWidgetItem* item) {
     // The blank separator row of the vocabulary carries -1.
     if (!item || item->data(ItemNumberRole).toInt() < 0) return;
     words_->insert(
-        static_cast<QLineEdit*>(control(QStringLiteral("MessageSet"), messages().FocusedMessage)),
+        requireControl<QLineEdit>(QStringLiteral("MessageSet"), messages().FocusedMessage),
         item->text());
 }
 

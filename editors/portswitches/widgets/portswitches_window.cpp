@@ -113,7 +113,7 @@ QList<QWidget*> PortSwitchesWindow::makePair(const QString& control0, int port, 
 
 void PortSwitchesWindow::fillLists() {
     for (int p = 1; p <= 3; ++p) {
-        auto* combo = static_cast<QComboBox*>(control(QStringLiteral("AccessMode"), p));
+        auto* combo = requireControl<QComboBox>(QStringLiteral("AccessMode"), p);
         LoadPortAccessModeCombo(combo);
         combo->setCurrentIndex(-1); // nothing chosen until the value is shown
     }

@@ -119,7 +119,7 @@ QWidget* SchedulerWindow::makeClockFrame() {
 void SchedulerWindow::fillLists() {
     LoadSetpointNumberCombo(setPointNumSet_);
     const auto combo = [this](const char* name) {
-        return static_cast<QComboBox*>(control(QString::fromLatin1(name)));
+        return requireControl<QComboBox>(QString::fromLatin1(name));
     };
     LoadScheduleDayCombo(combo("DOWSet"));
     LoadScheduleMonthCombo(combo("MonthToRunSet"));

@@ -89,7 +89,7 @@ SpecialCodesWindow::SpecialCodesWindow(QWidget* parent)
     connect(&codes(), &SpecialCodesLogic::extrasChanged, this, &SpecialCodesWindow::showExtras);
     connect(&codes(), &EditorLogic::redisplayed, this, &SpecialCodesWindow::showExtras);
     connect(&codes(), &EditorLogic::controlChanged, this, &SpecialCodesWindow::showExtras);
-    connect(&codes(), &SpecialCodesLogic::focusNamed, this, &SpecialCodesWindow::focusNamed);
+    connect(&codes(), &SpecialCodesLogic::focusOn, this, &SpecialCodesWindow::focusOn);
 }
 
 QWidget* SpecialCodesWindow::makeRegenerateFrame() {
@@ -246,7 +246,7 @@ QWidget* SpecialCodesWindow::makeSmallFrames() {
 
 void SpecialCodesWindow::fillLists() {
     const auto combo = [this](const char* name) {
-        return static_cast<QComboBox*>(control(QString::fromLatin1(name)));
+        return requireControl<QComboBox>(QString::fromLatin1(name));
     };
     LoadPortChoiceCombo(combo("DTMFPortSet"), 3);
     LoadPortChoiceCombo(combo("EnablePatchSet"), 2);
@@ -289,8 +289,21 @@ void SpecialCodesWindow::showExtras() {
     }
 }
 
-void SpecialCodesWindow::focusNamed(const QString& name) {
-    if (auto* w = findChild<QWidget*>(name)) w->setFocus(Qt::OtherFocusReason);
+void SpecialCodesWindow::focusOn(SpecialCodesLogic::Focus control) {
+    using enum SpecialCodesLogic::Focus;
+    QWidget* w = nullptr;
+    switch (control) {
+    case TollRestrictSet:
+        w = tollRestrictSet_;
+        break;
+    case TollRestrictList:
+        w = tollRestrictList_;
+        break;
+    case MacroSubsetStart:
+        w = macroSubsetStart_;
+        break;
+    }
+    if (w) w->setFocus(Qt::OtherFocusReason);
 }
 
 bool SpecialCodesWindow::eventFilter(QObject* watched, QEvent* event) {

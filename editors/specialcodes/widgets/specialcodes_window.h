@@ -39,7 +39,7 @@ private:
                                const QList<std::tuple<const char*, const char*, int>>& buttons);
     // The controls outside the field table, from the logic.
     void showExtras();
-    void focusNamed(const QString& name);
+    void focusOn(SpecialCodesLogic::Focus control);
 
     QComboBox* autoDialSlotSet_ = nullptr;
     QComboBox* macroSubsetStart_ = nullptr;

@@ -202,18 +202,14 @@ QWidget* TimersWindow::makeGlobalPage() {
 
 void TimersWindow::fillLists() {
     for (int p = 1; p <= 3; ++p) {
-        LoadMacroNumberCombo(
-            static_cast<QComboBox*>(control(QStringLiteral("InActivityMacroSet"), p)));
+        LoadMacroNumberCombo(requireControl<QComboBox>(QStringLiteral("InActivityMacroSet"), p));
         for (int s = p; s <= 9; s += 3)
-            LoadMacroNumberCombo(
-                static_cast<QComboBox*>(control(QStringLiteral("MessageNumSet"), s)));
-        LoadTailMessageCombo(
-            static_cast<QComboBox*>(control(QStringLiteral("TailMessageNumSet"), p)));
-        LoadTOTResetCombo(static_cast<QComboBox*>(control(QStringLiteral("TOTResetSet"), p)));
+            LoadMacroNumberCombo(requireControl<QComboBox>(QStringLiteral("MessageNumSet"), s));
+        LoadTailMessageCombo(requireControl<QComboBox>(QStringLiteral("TailMessageNumSet"), p));
+        LoadTOTResetCombo(requireControl<QComboBox>(QStringLiteral("TOTResetSet"), p));
     }
     for (int i = 1; i <= 6; ++i)
-        LoadMacroNumberCombo(
-            static_cast<QComboBox*>(control(QStringLiteral("GeneralTimerMacroSet"), i)));
+        LoadMacroNumberCombo(requireControl<QComboBox>(QStringLiteral("GeneralTimerMacroSet"), i));
 }
 
 } // namespace kvx

@@ -1,0 +1,256 @@
+// The names that join the program's tables: every control an editor window binds or governs,
+// every key a load check reads, every setting and change flag a command names, every command
+// the upload and the access-code dialog send, and every setting the memory image feeds. Each
+// resolves when its table is built, and a name that names nothing is refused at once, in
+// every build, with an error that names it. The load checks are built as this program starts:
+// one misspelt stem there stops it before the first test.
+
+#include "editors/common/widgets/editor_factory.h"
+#include "editors/common/widgets/editor_window.h"
+#include "editors/portswitches/portswitches_logic.h"
+#include "editors/timers/timers_logic.h"
+#include "editors/unlock/widgets/frm_unlock.h"
+#include "link/command_set.h"
+#include "link/upload.h"
+#include "model/key_registry.h"
+#include "model/tables/program_init.h"
+#include "storage/key_check.h"
+#include "storage/load_sections.h"
+#include "tests/model/image_layout_names.h"
+#include "tests/support/scripted_ui.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+
+using namespace kvx;
+using kvx::test::ScriptedUi;
+
+namespace {
+
+// The description of the KvxError `run` throws; a null string when it throws none.
+QString errorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const KvxError& e) {
+        return e.description();
+    }
+    return {};
+}
+
+// A window over the Timers editor that binds one text box to `field`(1) and nothing else.
+class OneBoxWindow final : public EditorWindow {
+public:
+    explicit OneBoxWindow(const QString& field) : EditorWindow(std::make_unique<TimersLogic>()) {
+        bindText(new QLineEdit(this), field, 1);
+    }
+};
+
+CommandRow commandRow(const char* serial, const char* flags) {
+    return {"DTMFSendMisspelt",
+            CommandContext::Port,
+            serial,
+            nullptr,
+            flags,
+            false,
+            nullptr,
+            nullptr,
+            nullptr,
+            false};
+}
+
+Field textField(const char* name, int code) {
+    return {.name = QString::fromLatin1(name), .setting = KVX_SETTING(HangTime1), .code = code};
+}
+
+} // namespace
+
+class TestTableNames : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { InitProgram(); }
+
+    // One misspelt name in each kind of table, and the error that names it.
+    void aMisspeltNameIsRefusedByName_data() {
+        QTest::addColumn<std::function<void()>>("build");
+        QTest::addColumn<QString>("error");
+        const auto row = [](const char* name, std::function<void()> build, const char* error) {
+            QTest::newRow(name) << build << QString::fromLatin1(error);
+        };
+        row(
+            "database key", [] { RequireKey(u"HangTme1"); }, "Unknown database key \"HangTme1\"");
+        row(
+            "model setting", [] { RequireSetting(u"DTMF"); }, "Unknown setting \"DTMF\"");
+        row(
+            "change flag", [] { RequireChangeFlag(u"HangTimeChange"); },
+            "Unknown change flag \"HangTimeChange\"");
+        row(
+            "load check", [] { load::KeyCheck{.stem = "P1Dealy1"}; },
+            "Unknown database key \"P1Dealy1\"");
+        row(
+            "command setting",
+            [] { ResolveCommandRow(commandRow("*10001{HangTime}", "HangTimeChanged")); },
+            "Command DTMFSendMisspelt: Unknown setting \"HangTime\"");
+        row(
+            "command converted setting",
+            [] { ResolveCommandRow(commandRow("*8004{words:VoiceId1}", "")); },
+            "Command DTMFSendMisspelt: Unknown setting \"VoiceId1\"");
+        row(
+            "command fallback setting",
+            [] {
+                CommandRow r = commandRow("*9000{arg}", "");
+                r.arg = "NewPortUnlock|CurrentUnlock";
+                ResolveCommandRow(r);
+            },
+            "Command DTMFSendMisspelt: Unknown setting \"CurrentUnlock\"");
+        row(
+            "command change flag",
+            [] {
+                ResolveCommandRow(commandRow("*10001{HangTime1}", "HangTimeChanged|HangTimeChngd"));
+            },
+            "Command DTMFSendMisspelt: Unknown change flag \"HangTimeChngd\"");
+        row(
+            "command flag element beyond the flag",
+            [] { ResolveCommandRow(commandRow("*2065{Vref}", "MeterChanged[10]")); },
+            "Command DTMFSendMisspelt: Unknown change flag element \"MeterChanged[10]\"");
+        row(
+            "command flag with fewer elements than the row",
+            [] {
+                CommandRow r = commandRow("*4002{n:2}{Macro}", "MeterChanged");
+                r.context = CommandContext::One;
+                ResolveCommandRow(r);
+            },
+            "Command DTMFSendMisspelt: Unknown change flag element \"MeterChanged[40]\"");
+        row(
+            "command label", [] { CommandNamed(u"DTMFSendHangTime4"); },
+            "Unknown command \"DTMFSendHangTime4\"");
+        row(
+            "editor field",
+            [] {
+                EditorLogic(EditorId::Timers, {textField("HangTimer1", 100)})
+                    .findField("HangTime1", 2);
+            },
+            "Unknown Timers control \"HangTime1(2)\"");
+        row(
+            "editor field index beyond the setting",
+            [] {
+                EditorLogic(EditorId::Timers, {textField("HangTimer1", 100)})
+                    .findField("HangTimer1", 4);
+            },
+            "Unknown Timers control \"HangTimer1(4)\"");
+        row(
+            "editor text field without its code",
+            [] { EditorLogic(EditorId::Timers, {textField("HangTimer1", 0)}); },
+            "Timers control \"HangTimer1\" lacks its pending-edit code");
+        row(
+            "editor text fields sharing a code",
+            [] {
+                EditorLogic(EditorId::Timers,
+                            {textField("HangTimer1", 100), textField("HangTimer2", 100)});
+            },
+            "Timers controls \"HangTimer1\" and \"HangTimer2\" share pending-edit code 100");
+        row(
+            "window binding", [] { OneBoxWindow window(QStringLiteral("HangTime1")); },
+            "Unknown Timers control \"HangTime1(1)\"");
+        row(
+            "window lacking a control its editor governs",
+            [] { OneBoxWindow(QStringLiteral("HangTimer1")).Form_Load(); },
+            "Unknown Timers window control \"InActivityMacroSet\"");
+        row(
+            "port switch", [] { PortSwitchesLogic::Row(QStringLiteral("PLHi")); },
+            "Unknown PortSwitches control \"PLHi\"");
+    }
+    void aMisspeltNameIsRefusedByName() {
+        QFETCH(std::function<void()>, build);
+        QTEST(errorOf(build), "error");
+    }
+
+    // Building the program's own tables resolves every name they give; a table with a
+    // misspelt name fails here (the load checks before the first test runs).
+    void everyEditorResolvesItsNames_data() {
+        QTest::addColumn<int>("editor");
+        for (const EditorInfo& e : Editors()) QTest::newRow(e.name) << static_cast<int>(e.id);
+    }
+    void everyEditorResolvesItsNames() {
+        QFETCH(int, editor);
+        ScriptedUi ui;
+        std::unique_ptr<EditorWindow> w;
+        QCOMPARE(errorOf([&] { w.reset(createEditorWindow(static_cast<EditorId>(editor))); }),
+                 QString());
+        QCOMPARE(ui.texts().join(u'\n'), QString()); // no load step failed
+    }
+
+    // Every check of the database load reads a key the model keeps, for each index its block
+    // runs with and without the RTC option.
+    void theLoadChecksResolveTheirNames_data() {
+        QTest::addColumn<bool>("hasRTC");
+        QTest::newRow("RTC") << true;
+        QTest::newRow("no RTC") << false;
+    }
+    void theLoadChecksResolveTheirNames() {
+        QFETCH(bool, hasRTC);
+        ClearAllData();
+        M.HasRTC = hasRTC;
+        int checks = 0;
+        for (const std::vector<load::KeyBlock>* section : load::LoadSections())
+            for (const load::KeyBlock& block : *section) {
+                const int count = block.count ? block.count() : 1;
+                for (const load::Step& step : block.steps) {
+                    const auto* check = std::get_if<load::KeyCheck>(&step);
+                    if (!check) continue;
+                    const DatabaseKey& key = check->stem.key();
+                    for (int i = 1; i <= count; ++i) {
+                        const int element = key.array ? i : 1;
+                        QVERIFY2(errorOf([&] { key.value(element); }).isNull(),
+                                 qPrintable(key.keyName(element)));
+                    }
+                    ++checks;
+                }
+            }
+        QVERIFY(checks > 100);
+    }
+
+    void theAccessCodeDialogResolvesItsNames() {
+        ScriptedUi ui;
+        QCOMPARE(errorOf([] { frmUnlock dialog; }), QString());
+        QCOMPARE(ui.texts().join(u'\n'), QString());
+    }
+
+    // Every command the upload sends, with and without the RTC option and the DVR track
+    // information, names a row of the catalogue; every row renders each of its elements and
+    // finds its change flags.
+    void theCommandsResolveTheirNames_data() {
+        QTest::addColumn<bool>("hasRTC");
+        QTest::addColumn<bool>("dvrWrite");
+        QTest::newRow("RTC, DVR") << true << true;
+        QTest::newRow("no RTC, no DVR") << false << false;
+    }
+    void theCommandsResolveTheirNames() {
+        QFETCH(bool, hasRTC);
+        QFETCH(bool, dvrWrite);
+        ClearAllData();
+        M.HasRTC = hasRTC;
+        M.DVRWrite = dvrWrite;
+        QCOMPARE(errorOf([] { UploadPlan(); }), QString());
+        for (const CommandRow& row : CommandCatalogue())
+            for (int n = 1; n <= CommandElementCount(row); ++n) {
+                QCOMPARE(errorOf([&] {
+                             RenderCommand(row, n);
+                             CommandFlags(row, n);
+                         }),
+                         QString());
+            }
+    }
+
+    // Each field of the memory image feeds elements of a setting of the registry, within its
+    // size, so a download never stores a value that the database would not keep; only the
+    // lengths of the CW and voice identifiers are the image's own.
+    void theImageLayoutFeedsRegistrySettings() {
+        int fed = 0;
+        QCOMPARE(test::ImageFieldsOutsideTheRegistry(fed), QStringList());
+        QVERIFY(fed > 1000);
+    }
+};
+
+QTEST_MAIN(TestTableNames)
+#include "test_table_names.moc"
