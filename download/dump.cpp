@@ -3,6 +3,7 @@
 #include "download/progress_window.h"
 #include "link/serial.h"
 #include "link/serial_timers.h"
+#include "model/regular_file.h"
 #include "model/seams/clock.h"
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
@@ -10,15 +11,10 @@
 #include "model/settings_model.h"
 #include "model/system_error.h"
 #include "model/text.h"
-#include "model/regular_file.h"
 
 #include <QFile>
 
 namespace kvx {
-
-QString Memfile;
-QString RTCMemfile;
-QString APMemfile;
 
 namespace {
 
@@ -136,17 +132,7 @@ bool cancelled() {
 
 const QString CrLf = QStringLiteral("\r\n");
 const QString Complete = QStringLiteral("Complete");
-
-// Exit block of the option-board dumps: lock the controller again, then let go of the port,
-// the file, the window and the timers.
-void endBoardDump(DumpFile& file) {
-    regardless(sendLock);
-    regardless(closePort);
-    regardless([&] { file.close(); });
-    regardless([] { progressWindow().hide(); });
-    regardless(stopBothTimers);
-    M.PortError = false;
-}
+const QString RtcRequest = QStringLiteral("1SendRTCEram\r");
 
 // A late "+" answering the exchange before (the lock command that ended the previous dump)
 // can arrive in front of a board's first record, or alone: it is no part of any record.
@@ -157,200 +143,274 @@ QString withoutStrayAcknowledgement(const QString& chunk) {
     return chunk.mid(i);
 }
 
-bool holdsMainEnd(const QString& text) {
-    return text.contains(Complete) || text.contains(QLatin1Char('+'));
-}
-
-} // namespace
-
-int KD900Download() {
-    constexpr int MaxLines = 4097;
-    const QString board = QStringLiteral("KD900");
-    int result = Failure;
+// One memory dump under way: its file and the step a trapped failure names.
+struct DumpRun {
     DumpFile file;
+    QString step;
+};
+
+// What sets one memory dump apart from the others: its request, the rule by which it stores
+// what arrives, and the end it waits for. The port, the progress window, the two clocks, the
+// cancel and the clean-up are the loop's (runDump).
+class MemoryDump {
+public:
+    struct Traits {
+        const char* procedure; // named by a trapped failure
+        const char* board;     // named in the time-out boxes
+        const char* caption;   // of the progress window
+        int barMax;
+        int transferLimit; // ticks of the whole-transfer clock
+        const char* failureText;
+        bool namesSteps; // a trapped failure reports the step it was in
+        bool locksAtEnd; // the board is locked again, and let go of, first on the way out
+    };
+
+    explicit MemoryDump(const Traits& fixed) : traits(fixed) {}
+    virtual ~MemoryDump() = default;
+    MemoryDump(const MemoryDump&) = delete;
+    MemoryDump& operator=(const MemoryDump&) = delete;
+
+    const Traits traits;
+
+    // Sends the request, with whatever flush comes before it.
+    virtual void request(DumpRun& run) = 0;
+    // One take of what has arrived.
+    virtual QString read() { return withoutStrayAcknowledgement(ReadInput(PollSliceMs)); }
+    // True at the board's normal end, with what the end leaves written to the file.
+    virtual bool ended(const QString& chunk, DumpRun& run) = 0;
+    // Stores what the pass brought and acknowledges it.
+    virtual void store(const QString& chunk, DumpRun& run) = 0;
+    // The end of a pass that goes on to the next.
+    virtual void passEnd(DumpRun&) {}
+};
+
+// The loop all three memory dumps share. The step texts are those the RTC dump reports.
+int runDump(MemoryDump& dump, const QString& path) {
+    const MemoryDump::Traits& t = dump.traits;
+    const QString board = QLatin1String(t.board);
+    int result = Failure;
+    DumpRun run;
     try {
+        run.step = QStringLiteral("open port");
         M.PortError = false;
         if (ensurePortOpen()) {
-            file.open(Memfile);
-            showProgress(QStringLiteral("Downloading From KD900"), 4096);
+            run.step = QStringLiteral("open output file and set progress bar");
+            run.file.open(path);
+            showProgress(QLatin1String(t.caption), t.barMax);
+            run.step = QStringLiteral("set timers");
             startBothTimers();
-
-            output(QStringLiteral("OK\r"));
-            Sleep(50);
-            ReadInput();
-
-            int lineCounter = -1; // lines written minus one
-            QString remainder;
-            output(QStringLiteral("1SendEram\r"));
-            Sleep(100);
+            dump.request(run);
             for (;;) {
-                const QString chunk = ReadInput(PollSliceMs);
-                if (holdsMainEnd(remainder) || lineCounter >= MaxLines - 1) {
-                    // Complete lines still waiting ahead of the end marker are part of the
-                    // image: write them rather than lose them behind a successful result.
-                    for (int p = remainder.indexOf(CrLf);
-                         p >= 0 && lineCounter < MaxLines - 1 && !holdsMainEnd(remainder.left(p));
-                         p = remainder.indexOf(CrLf)) {
-                        file.writeLine(remainder.left(p));
-                        ++lineCounter;
-                        remainder.remove(0, p + 2);
-                    }
+                run.step = QStringLiteral("Get buffer contents");
+                const QString chunk = dump.read();
+                run.step = QStringLiteral("Test buffer contents for end of data");
+                if (dump.ended(chunk, run)) {
                     M.SerialTimerTicks = 0;
                     M.SerialTimer2Ticks = 0;
                     result = Success;
                     break;
                 }
                 DoEvents();
-                if (silenceTimedOut(board) || transferTimedOut(board, 360)) break;
-                if (!chunk.isEmpty()) {
-                    remainder += chunk;
-                    const int p = remainder.indexOf(CrLf);
-                    if (p >= 0) {
-                        file.writeLine(remainder.left(p));
-                        ++lineCounter;
-                        if (progressWindow().barMax() > lineCounter)
-                            progressWindow().setBarValue(lineCounter);
-                        M.SerialTimerTicks = 0;
-                        remainder.remove(0, p + 2);
-                    }
-                    output(QStringLiteral("OK\r"));
-                }
+                run.step = QStringLiteral("test download timer");
+                if (silenceTimedOut(board)) break;
+                run.step = QStringLiteral("test download timer2");
+                if (transferTimedOut(board, t.transferLimit)) break;
+                run.step = QStringLiteral("test buffer contents for data");
+                dump.store(chunk, run);
+                run.step = QStringLiteral("test for cancel operation");
                 if (cancelled()) break;
+                dump.passEnd(run);
             }
         }
     } catch (...) {
-        file.close();
-        ShowSystemError(Object, QStringLiteral("KD900Download"), {},
-                        QStringLiteral("Error downloading settings from controller:"));
+        run.file.close();
+        ShowSystemError(Object, QLatin1String(t.procedure), t.namesSteps ? run.step : QString(),
+                        QLatin1String(t.failureText));
         result = Failure;
     }
-    regardless([&] { file.close(); });
+    if (t.locksAtEnd) {
+        regardless(sendLock);
+        regardless(closePort);
+    }
+    regardless([&] { run.file.close(); });
     regardless([] { progressWindow().hide(); });
     regardless(stopBothTimers);
-    regardless(closePort);
+    if (!t.locksAtEnd) regardless(closePort);
     M.PortError = false;
     return result;
 }
 
-int RTCDownload() {
-    const QString board = QStringLiteral("RTC");
-    int result = Failure;
-    QString step;
-    DumpFile file;
-    try {
-        step = QStringLiteral("open port");
-        M.PortError = false;
-        if (ensurePortOpen()) {
-            step = QStringLiteral("open output file and set progress bar");
-            file.open(RTCMemfile);
-            showProgress(QStringLiteral("Downloading From RTC"), 50);
-            step = QStringLiteral("set timers");
-            startBothTimers();
-            step = QStringLiteral("Send RTC eram query command");
-            output(QStringLiteral("1SendRTCEram\r"));
-            for (;;) {
-                step = QStringLiteral("Get buffer contents");
-                const QString chunk = withoutStrayAcknowledgement(ReadInput(PollSliceMs));
+// The main memory: one image line per read at most, "OK" after every read that brought
+// anything; the end is "Complete" or "+" waiting in what is left over, or the last line.
+class MainMemoryDump final : public MemoryDump {
+public:
+    MainMemoryDump()
+        : MemoryDump({.procedure = "KD900Download",
+                      .board = "KD900",
+                      .caption = "Downloading From KD900",
+                      .barMax = 4096,
+                      .transferLimit = 360,
+                      .failureText = "Error downloading settings from controller:",
+                      .namesSteps = false,
+                      .locksAtEnd = false}) {}
 
-                step = QStringLiteral("Test buffer contents for end of data");
-                const int end = chunk.indexOf(Complete);
-                if (end >= 0) {
-                    Sleep(100);
-                    // A last record that came in the same read goes in before the end line.
-                    const QString last = chunk.left(end);
-                    if (!TrimBlanks(
-                             QString(last).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')))
-                             .isEmpty() &&
-                        !last.startsWith(QStringLiteral("+SendR")) &&
-                        !last.startsWith(QStringLiteral("T3C")))
-                        file.writeLine(last);
-                    file.writeLine(Complete);
-                    M.SerialTimerTicks = 0;
-                    M.SerialTimer2Ticks = 0;
-                    result = Success;
-                    break;
-                }
-                DoEvents();
-                step = QStringLiteral("test download timer");
-                if (silenceTimedOut(board)) break;
-                step = QStringLiteral("test download timer2");
-                if (transferTimedOut(board, 180)) break;
-
-                step = QStringLiteral("test buffer contents for data");
-                if (!chunk.isEmpty() && !chunk.startsWith(QStringLiteral("+SendR")) &&
-                    !chunk.startsWith(QStringLiteral("T3C"))) {
-                    file.writeLine(chunk);
-                    M.SerialTimerTicks = 0;
-                    output(QStringLiteral("r\r"));
-                    if (progressWindow().barMax() > progressWindow().barValue())
-                        progressWindow().setBarValue(progressWindow().barValue() + 1);
-                }
-                step = QStringLiteral("test for - or timeout");
-                if (chunk.startsWith(QLatin1Char('-')) || chunk == QStringLiteral("Timeout"))
-                    output(QStringLiteral("1SendRTCEram\r"));
-                step = QStringLiteral("test for cancel operation");
-                if (cancelled()) break;
-                step = QStringLiteral("loop end");
-                Sleep(250);
-            }
-        }
-    } catch (...) {
-        file.close();
-        ShowSystemError(Object, QStringLiteral("RTCDownload"), step,
-                        QStringLiteral("Error in downloading RTC data from controller"));
-        result = Failure;
+    void request(DumpRun&) override {
+        output(QStringLiteral("OK\r"));
+        Sleep(50);
+        ReadInput();
+        output(QStringLiteral("1SendEram\r"));
+        Sleep(100);
     }
-    endBoardDump(file);
-    return result;
+    // "+" is the main dump's own end marker: the read is taken as it comes.
+    QString read() override { return ReadInput(PollSliceMs); }
+    bool ended(const QString&, DumpRun& run) override {
+        if (!holdsEnd(remainder_) && lineCounter_ < MaxLines - 1) return false;
+        // Complete lines still waiting ahead of the end marker are part of the image: write
+        // them rather than lose them behind a successful result.
+        for (int p = remainder_.indexOf(CrLf);
+             p >= 0 && lineCounter_ < MaxLines - 1 && !holdsEnd(remainder_.left(p));
+             p = remainder_.indexOf(CrLf)) {
+            run.file.writeLine(remainder_.left(p));
+            ++lineCounter_;
+            remainder_.remove(0, p + 2);
+        }
+        return true;
+    }
+    void store(const QString& chunk, DumpRun& run) override {
+        if (chunk.isEmpty()) return;
+        remainder_ += chunk;
+        const int p = remainder_.indexOf(CrLf);
+        if (p >= 0) {
+            run.file.writeLine(remainder_.left(p));
+            ++lineCounter_;
+            if (progressWindow().barMax() > lineCounter_)
+                progressWindow().setBarValue(lineCounter_);
+            M.SerialTimerTicks = 0;
+            remainder_.remove(0, p + 2);
+        }
+        output(QStringLiteral("OK\r"));
+    }
+
+private:
+    static constexpr int MaxLines = 4097;
+    static bool holdsEnd(const QString& text) {
+        return text.contains(Complete) || text.contains(QLatin1Char('+'));
+    }
+    int lineCounter_ = -1; // lines written minus one
+    QString remainder_;
+};
+
+// The RTC board: one record per read, "r" after each; the request again after a "-" or a
+// "Timeout"; the end is a read holding "Complete".
+class RtcDump final : public MemoryDump {
+public:
+    RtcDump()
+        : MemoryDump({.procedure = "RTCDownload",
+                      .board = "RTC",
+                      .caption = "Downloading From RTC",
+                      .barMax = 50,
+                      .transferLimit = 180,
+                      .failureText = "Error in downloading RTC data from controller",
+                      .namesSteps = true,
+                      .locksAtEnd = true}) {}
+
+    void request(DumpRun& run) override {
+        run.step = QStringLiteral("Send RTC eram query command");
+        output(RtcRequest);
+    }
+    bool ended(const QString& chunk, DumpRun& run) override {
+        const int end = chunk.indexOf(Complete);
+        if (end < 0) return false;
+        Sleep(100);
+        // A last record that came in the same read goes in before the end line.
+        const QString last = chunk.left(end);
+        if (!TrimBlanks(QString(last).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')))
+                 .isEmpty() &&
+            isRecord(last))
+            run.file.writeLine(last);
+        run.file.writeLine(Complete);
+        return true;
+    }
+    void store(const QString& chunk, DumpRun& run) override {
+        if (!chunk.isEmpty() && isRecord(chunk)) {
+            run.file.writeLine(chunk);
+            M.SerialTimerTicks = 0;
+            output(QStringLiteral("r\r"));
+            if (progressWindow().barMax() > progressWindow().barValue())
+                progressWindow().setBarValue(progressWindow().barValue() + 1);
+        }
+        run.step = QStringLiteral("test for - or timeout");
+        if (chunk.startsWith(QLatin1Char('-')) || chunk == QStringLiteral("Timeout"))
+            output(RtcRequest);
+    }
+    void passEnd(DumpRun& run) override {
+        run.step = QStringLiteral("loop end");
+        Sleep(250);
+    }
+
+private:
+    // The echo of the request and a stray "T3C" are no records.
+    static bool isRecord(const QString& text) {
+        return !text.startsWith(QStringLiteral("+SendR")) &&
+               !text.startsWith(QStringLiteral("T3C"));
+    }
+};
+
+// The autopatch board: one record per read, "o" after each; the end is a read beginning
+// "RICom", written as "Complete".
+class AutopatchDump final : public MemoryDump {
+public:
+    AutopatchDump()
+        : MemoryDump({.procedure = "APDownload",
+                      .board = "LX5",
+                      .caption = "Downloading From Autopatch",
+                      .barMax = 10,
+                      .transferLimit = 180,
+                      .failureText = "Error in downloading Autopatch data from controller",
+                      .namesSteps = false,
+                      .locksAtEnd = true}) {}
+
+    void request(DumpRun&) override {
+        ReadInput();
+        while (serialPort().bytesAvailable() != 0) ReadInput();
+        output(QStringLiteral("1SendAPEram\r"));
+    }
+    bool ended(const QString& chunk, DumpRun& run) override {
+        if (chunk.left(5) != QStringLiteral("RICom")) return false;
+        run.file.writeLine(Complete);
+        return true;
+    }
+    void store(const QString& chunk, DumpRun& run) override {
+        if (chunk.isEmpty() || chunk.startsWith(QStringLiteral("+SendA")) ||
+            chunk.startsWith(QLatin1Char('-')))
+            return;
+        run.file.writeLine(chunk);
+        M.SerialTimerTicks = 0;
+        ++records_;
+        output(QStringLiteral("o\r"));
+        Sleep(100);
+        if (progressWindow().barMax() > records_) progressWindow().setBarValue(records_);
+    }
+
+private:
+    int records_ = 0;
+};
+
+} // namespace
+
+int KD900Download(const QString& path) {
+    MainMemoryDump dump;
+    return runDump(dump, path);
 }
 
-int APDownload() {
-    const QString board = QStringLiteral("LX5");
-    int result = Failure;
-    DumpFile file;
-    try {
-        M.PortError = false;
-        if (ensurePortOpen()) {
-            file.open(APMemfile);
-            showProgress(QStringLiteral("Downloading From Autopatch"), 10);
-            startBothTimers();
+int RTCDownload(const QString& path) {
+    RtcDump dump;
+    return runDump(dump, path);
+}
 
-            ReadInput();
-            while (serialPort().bytesAvailable() != 0) ReadInput();
-
-            output(QStringLiteral("1SendAPEram\r"));
-            int records = 0;
-            for (;;) {
-                const QString chunk = withoutStrayAcknowledgement(ReadInput(PollSliceMs));
-                if (chunk.left(5) == QStringLiteral("RICom")) {
-                    file.writeLine(Complete);
-                    M.SerialTimerTicks = 0;
-                    M.SerialTimer2Ticks = 0;
-                    result = Success;
-                    break;
-                }
-                DoEvents();
-                if (silenceTimedOut(board) || transferTimedOut(board, 180)) break;
-                if (!chunk.isEmpty() && !chunk.startsWith(QStringLiteral("+SendA")) &&
-                    !chunk.startsWith(QLatin1Char('-'))) {
-                    file.writeLine(chunk);
-                    M.SerialTimerTicks = 0;
-                    ++records;
-                    output(QStringLiteral("o\r"));
-                    Sleep(100);
-                    if (progressWindow().barMax() > records) progressWindow().setBarValue(records);
-                }
-                if (cancelled()) break;
-            }
-        }
-    } catch (...) {
-        file.close();
-        ShowSystemError(Object, QStringLiteral("APDownload"), {},
-                        QStringLiteral("Error in downloading Autopatch data from controller"));
-        result = Failure;
-    }
-    endBoardDump(file);
-    return result;
+int APDownload(const QString& path) {
+    AutopatchDump dump;
+    return runDump(dump, path);
 }
 
 int VersionDownload() {

@@ -9,19 +9,15 @@
 
 namespace kvx {
 
-// Paths of the dump files, set by the download and import before a dump runs.
-extern QString Memfile;
-extern QString RTCMemfile;
-extern QString APMemfile;
-
-// "1SendEram": the main memory image into Memfile, one line per read, "OK" after each read.
-int KD900Download();
-// "1SendRTCEram": the RTC board's records into RTCMemfile, "r" after each; ends with the lock
-// command.
-int RTCDownload();
-// "1SendAPEram": the autopatch board's records into APMemfile, "o" after each; ends with the
-// lock command.
-int APDownload();
+// "1SendEram": the main memory image into the file at `path`, one line per read, "OK" after
+// each read.
+int KD900Download(const QString& path);
+// "1SendRTCEram": the RTC board's records into the file at `path`, "r" after each; ends with
+// the lock command.
+int RTCDownload(const QString& path);
+// "1SendAPEram": the autopatch board's records into the file at `path`, "o" after each; ends
+// with the lock command.
+int APDownload(const QString& path);
 // "1GetVersion": M.FirmwareVersion from the reply (text before "+", line ends removed); ends
 // with the lock command. No box on its time-out.
 int VersionDownload();

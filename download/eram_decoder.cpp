@@ -10,7 +10,11 @@
 #include "model/tables/init_ids.h"
 #include "model/text.h"
 
+#include <QStringList>
+
 #include <array>
+#include <cstring>
+#include <memory>
 
 namespace kvx {
 
@@ -33,10 +37,129 @@ QString padTo2(QString text) {
     return text.size() < 2 ? QLatin1Char('0') + text : text;
 }
 
-// Macro function numbers have at least three digits: 7 is "007".
-QString functionNumber(int code) {
-    const QString digits = QString::number(code < 0 ? -code : code).rightJustified(3, u'0');
-    return code < 0 ? QLatin1Char('-') + digits : digits;
+QStringList tokens(const QString& text) {
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// A memory, macro or list that holds nothing: blank, or a text the program shows for none.
+bool isEmptyEntry(const QString& text) {
+    const QString t = TrimBlanks(text);
+    return t.isEmpty() || t == NoneStored || t == QLatin1String("NONE");
+}
+
+// The lines of an image being read, each taken as its value text.
+class ImageIn {
+public:
+    explicit ImageIn(QIODevice& image) : lines_(image) {}
+
+    QByteArray value() { return ImageValue(lines_.take()); }
+    void discard(int n) {
+        for (int i = 0; i < n; ++i) lines_.take();
+    }
+    int code() { return CharacterCode(value()); }
+    double number() { return LeadingNumber(value()); }
+    double word() {
+        const double low = number();
+        return low + 256 * number();
+    }
+
+private:
+    ImageLines lines_;
+};
+
+// The bytes of an image being written. A value that does not fit its field is cut to it.
+class ImageOut {
+public:
+    void byte(int v) { bytes_.append(static_cast<char>(qBound(0, v, 255))); }
+    void fill(int count, int v) {
+        for (int i = 0; i < count; ++i) byte(v);
+    }
+    // One byte holding the number of the text.
+    void number(const QString& text) { byte(static_cast<int>(ValClamped(text, 0, 255))); }
+    void word(int v) {
+        v &= 0xFFFF;
+        byte(v & 0xFF);
+        byte(v >> 8);
+    }
+    void word(const QString& text) { word(static_cast<int>(ValClamped(text, 0, 65535))); }
+    // Character codes, the latin-1 bytes of the text.
+    void chars(const QByteArray& text) {
+        for (char c : text) byte(static_cast<unsigned char>(c));
+    }
+
+    const QByteArray& bytes() const { return bytes_; }
+
+private:
+    QByteArray bytes_;
+};
+
+// Each kind of field below: how its lines become the stored text, and how a stored text
+// becomes its bytes again. The encoders take what the decoders give and what a person may
+// type in a database (blanks, "NONE"); a value that cannot be held is cut to what can.
+
+// Signed word: two's complement, low byte first; a negative value is "A" and its magnitude.
+QString decodeSignedWord(ImageIn& in) {
+    auto byte = [&in] {
+        const double b = RoundHalfEven(in.number());
+        if (b < 0 || b > 255) throw decodeError(DecodeError::Overflow);
+        return static_cast<int>(b);
+    };
+    const int low = byte();
+    int v = low + 256 * byte();
+    if (v >= 32768) v -= 65536;
+    return v < 0 ? QLatin1Char('A') + QString::number(-v) : QString::number(v);
+}
+void encodeSignedWord(ImageOut& out, const QString& text) {
+    const QString s = TrimBlanks(text);
+    const bool negative = s.startsWith(QLatin1Char('A')) || s.startsWith(QLatin1Char('-'));
+    const int magnitude = static_cast<int>(ValClamped(negative ? s.mid(1) : s, 0, 32767));
+    out.word(negative ? 65536 - magnitude : magnitude);
+}
+
+// Calibration: a word in which a byte 255, memory the controller never wrote, adds nothing.
+// It is written as any other word.
+QString decodeCalibration(ImageIn& in) {
+    auto part = [&in] {
+        const double b = in.number();
+        return b == 255 ? 0.0 : b;
+    };
+    const double low = part();
+    return latin1(NumberText(low + 256 * part()));
+}
+
+// Prefix of n: up to n - 1 character codes ended by a line "0"; the last line never kept.
+QString decodePrefix(ImageIn& in, int n) {
+    QString r;
+    for (int i = 1; i <= n; ++i) {
+        const QByteArray raw = in.value();
+        const int c = CharacterCode(raw);
+        if (raw == "0") {
+            in.discard(n - i);
+            break;
+        }
+        if (i < n) r += QChar(c);
+    }
+    return cutAtNul(r);
+}
+void encodePrefix(ImageOut& out, const QString& text, int n) {
+    const QByteArray chars = ToLatin1(text).left(n - 1);
+    out.chars(chars);
+    out.fill(n - static_cast<int>(chars.size()), 0);
+}
+
+// Remote base prefix: six character codes; 252, 253 and the digit "0" are dropped.
+QString decodeRemoteBasePrefix(ImageIn& in) {
+    QString r;
+    for (int i = 1; i <= 6; ++i) {
+        const int c = in.code();
+        if (c == 252 || c == 253 || c == '0') continue;
+        if (i < 6) r += QChar(c);
+    }
+    return cutAtNul(r);
+}
+void encodeRemoteBasePrefix(ImageOut& out, const QString& text) {
+    // "0" is the prefix the editor shows for none.
+    encodePrefix(out, text == QLatin1String("0") ? QString() : text, 6);
 }
 
 // Keeps the first `length` tokens of a list of tokens each followed by one blank. An empty
@@ -54,14 +177,238 @@ QString cutToLength(const QString& list, double length) {
     return TrimBlanks(result);
 }
 
-QString meterTypeCode(double word) {
-    static constexpr struct {
-        int word;
-        const char* code;
-    } map[] = {{0, "0"}, {224, "1"}, {62, "2"}, {227, "3"}, {101, "4"}, {150, "5"}, {176, "6"}};
-    for (const auto& m : map)
-        if (word == m.word) return QString::fromLatin1(m.code);
+// CW list: 15 CW character codes, cut to the length read earlier.
+QString decodeCWList(ImageIn& in, double length) {
+    QString list;
+    for (int i = 0; i < CWListTokens; ++i) {
+        list += CWCodeToChar(latin1(in.value()));
+        list += QLatin1Char(' ');
+    }
+    return cutToLength(list, length);
+}
+void encodeCWList(ImageOut& out, const QString& text) {
+    const QStringList list = tokens(text).mid(0, CWListTokens);
+    for (const QString& token : list) out.number(CWCharToCode(token));
+    out.fill(CWListTokens - static_cast<int>(list.size()), 255);
+}
+
+// Voice list: 22 words of two lines, each a vocabulary code, cut to the length read earlier.
+QString decodeVoiceList(ImageIn& in, double length) {
+    QString list;
+    for (int i = 0; i < VoiceListWords; ++i) {
+        list += VocabularyCodeToWord(latin1(NumberText(in.word())));
+        list += QLatin1Char(' ');
+    }
+    return cutToLength(list, length);
+}
+void encodeVoiceList(ImageOut& out, const QString& text) {
+    const QStringList list = tokens(text).mid(0, VoiceListWords);
+    for (const QString& token : list) out.word(VocabularyWordToCode(token));
+    for (qsizetype i = list.size(); i < VoiceListWords; ++i) out.word(255);
+}
+
+// Message list: up to nine one-byte vocabulary codes ended by 0; the word of code 0 is 255.
+QString decodeMessageList(ImageIn& in) {
+    QString r;
+    bool ended = false;
+    for (int i = 1; i <= 10; ++i) {
+        const QByteArray raw = in.value();
+        if (raw == "0") ended = true;
+        if (ended || i == 10) continue;
+        r += raw == "255" ? QStringLiteral("ZERO") : VocabularyCodeToWord(latin1(raw));
+        r += QLatin1Char(' ');
+    }
+    r = TrimBlanks(r);
+    return r.isEmpty() ? NoneStored : r;
+}
+void encodeMessageList(ImageOut& out, const QString& text) {
+    int used = 0;
+    if (!isEmptyEntry(text)) {
+        for (const QString& token : tokens(text)) {
+            if (used == 9) break;
+            const QString code = VocabularyWordToCode(token);
+            if (code.isEmpty()) continue;
+            const int v = static_cast<int>(ValClamped(code, 0, 255));
+            out.byte(v == 0 ? 255 : v);
+            ++used;
+        }
+    }
+    out.fill(10 - used, 0);
+}
+
+// Macro function numbers have at least three digits: 7 is "007".
+QString functionNumber(int code) {
+    const QString digits = QString::number(code < 0 ? -code : code).rightJustified(3, u'0');
+    return code < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+// Macro list of n: function codes, each a byte below 255 or up to three escape bytes 255
+// that add the next byte; ended by 0.
+QString decodeMacroList(ImageIn& in, int n) {
+    std::array<int, 16> b{};
+    for (int i = 0; i < n; ++i) b[i] = WholeNumber(in.value());
+    QString r;
+    int i = 0; // 0-based: b[i] is byte i + 1
+    while (i < n && b[i] != 0) {
+        int code = b[i++];
+        bool complete = true;
+        for (int k = 0; k < 3 && b[i - 1] == 255; ++k) {
+            if (i >= n) {
+                // A 16-byte macro never escapes past its end; in a 7-byte macro the code
+                // whose escape runs past the block is dropped.
+                if (n == 16) throw decodeError(DecodeError::SubscriptOutOfRange);
+                complete = false;
+                break;
+            }
+            code += b[i++];
+        }
+        if (!complete) break;
+        r += functionNumber(code);
+        r += QLatin1Char(' ');
+    }
+    r.chop(1);
+    return r.isEmpty() ? NoneStored : r;
+}
+void encodeMacroList(ImageOut& out, const QString& text, int n) {
+    // A code that does not fit is left out with those after it.
+    QList<int> bytes;
+    if (!isEmptyEntry(text)) {
+        for (const QString& token : tokens(text)) {
+            int code = static_cast<int>(ValClamped(token, 0, 4 * 255));
+            QList<int> one;
+            for (int escapes = 0; code >= 255 && escapes < 3; ++escapes) {
+                one.append(255);
+                code -= 255;
+            }
+            one.append(code);
+            if (code == 0 && one.size() == 1) continue; // a 0 would end the list
+            if (bytes.size() + one.size() > n) break;
+            bytes += one;
+        }
+    }
+    for (int b : bytes) out.byte(b);
+    out.fill(n - static_cast<int>(bytes.size()), 0);
+}
+
+// Macro key code: up to four bytes of DTMF keys, two to a byte, low half first; ended by 0.
+QString decodeMacroKeyCode(ImageIn& in) {
+    QString chars;
+    for (int i = 1; i <= 5; ++i) {
+        const int c = in.code();
+        if (c == 0) {
+            in.discard(5 - i);
+            break;
+        }
+        if (i < 5) chars += QChar(c);
+    }
+    return DecodeMacroCode(chars);
+}
+void encodeMacroKeyCode(ImageOut& out, const QString& text) {
+    QList<int> halves;
+    for (const QChar c : text) {
+        const int row = FindDTMFKey(QString(c));
+        if (row < 1) continue;
+        const int code = DTMFKeys[row - 1].code;
+        if (code < 16 && halves.size() < 8) halves.append(code);
+    }
+    int written = 0;
+    for (qsizetype i = 0; i < halves.size(); i += 2, ++written)
+        out.byte(halves[i] + 16 * (i + 1 < halves.size() ? halves[i + 1] : 0));
+    out.fill(5 - written, 0);
+}
+
+// DTMF memory: 11 key characters ended by 255.
+QString decodeDTMFMemory(ImageIn& in) {
+    std::array<int, 11> c{};
+    for (int& code : c) code = in.code();
+    QString r;
+    for (int code : c) {
+        if (code == 255) break;
+        r += QChar(code);
+        r += QLatin1Char(' ');
+    }
+    r = TrimBlanks(cutAtNul(r));
+    return r.isEmpty() ? NoneStored : r;
+}
+void encodeDTMFMemory(ImageOut& out, const QString& text) {
+    QByteArray keys;
+    if (!isEmptyEntry(text)) keys = ToLatin1(text).replace(' ', QByteArray()).left(11);
+    out.chars(keys);
+    out.fill(11 - static_cast<int>(keys.size()), 255);
+}
+
+// Remote-base memory: seven frequency and offset characters and a line not used.
+QString decodeRemoteBaseMemory(ImageIn& in) {
+    QString r;
+    for (int i = 0; i < 7; ++i) {
+        const int c = in.code();
+        if (c != 255) r += QChar(c);
+    }
+    in.discard(1);
+    r = cutAtNul(r);
+    return r.isEmpty() ? NoneStored : r;
+}
+void encodeRemoteBaseMemory(ImageOut& out, const QString& text) {
+    QByteArray chars;
+    if (!isEmptyEntry(text)) chars = ToLatin1(text).left(7);
+    out.chars(chars);
+    out.fill(8 - static_cast<int>(chars.size()), 255);
+}
+
+// Set point: a single-precision number, least significant byte first, stored in hundredths.
+QString decodeSetPoint(ImageIn& in) {
+    std::array<int, 4> bytes{};
+    for (int& b : bytes) b = in.code();
+    if (bytes == std::array<int, 4>{255, 255, 255, 255}) return QStringLiteral("0");
+    // The product is formed in single precision, as the controller's value is one.
+    const float hundredfold = BytesToSingle(bytes) * 100.0f;
+    const double r = RoundHalfEven(static_cast<double>(hundredfold));
+    if (!(r >= -35000 && r <= 35000)) throw decodeError(DecodeError::Overflow);
+    return QString::number(static_cast<int>(r));
+}
+void encodeSetPoint(ImageOut& out, const QString& text) {
+    const QString s = TrimBlanks(text);
+    const bool negative = s.startsWith(QLatin1Char('A')) || s.startsWith(QLatin1Char('-'));
+    float v = static_cast<float>(Val(negative ? QStringView(s).mid(1) : QStringView(s)) / 100.0);
+    if (negative) v = -v;
+    quint32 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 4; ++i) out.byte(static_cast<int>((bits >> (8 * i)) & 0xFF));
+}
+
+// Meter type: the word the controller keeps for each meter type code "0" to "6".
+constexpr int MeterTypeWords[] = {0, 224, 62, 227, 101, 150, 176};
+
+QString decodeMeterType(ImageIn& in) {
+    const double word = in.word();
+    for (int code = 0; code < int(std::size(MeterTypeWords)); ++code)
+        if (word == MeterTypeWords[code]) return QString::number(code);
     return {};
+}
+void encodeMeterType(ImageOut& out, const QString& text) {
+    const QString c = TrimBlanks(text);
+    const bool known = c.size() == 1 && c[0] >= QLatin1Char('0') && c[0] <= QLatin1Char('6');
+    out.word(known ? MeterTypeWords[c[0].unicode() - '0'] : 255);
+}
+
+// Day rule: one line feeding DOW, Monthly and Week of the same setpoint; a monthly setpoint
+// is its week and day of the week in two characters.
+void decodeDayRule(ImageIn& in, SettingsModel& m, int i) {
+    const QString t = latin1(in.value());
+    if (t.size() == 2) {
+        m.Monthly[i] = QStringLiteral("1");
+        m.Week[i] = t.left(1);
+        m.DOW[i] = t.mid(1);
+    } else {
+        m.Monthly[i] = QStringLiteral("0");
+        m.DOW[i] = t;
+    }
+}
+void encodeDayRule(ImageOut& out, const SettingsModel& m, int i) {
+    if (m.Monthly[i] == QLatin1String("1"))
+        out.number(TrimBlanks(m.Week[i]) + TrimBlanks(m.DOW[i]));
+    else
+        out.number(m.DOW[i]);
 }
 
 // One decoded instance: the text to store and, for the rules, the value it came from.
@@ -77,326 +424,256 @@ Decoded textOnly(QString text) {
     return d;
 }
 
+// What a field's rule stores in place of the decoded text.
+QString storedText(FieldRule rule, const Decoded& d) {
+    switch (rule) {
+    case FieldRule::None:
+        break;
+    case FieldRule::FlagElseZero:
+        if (d.text != QLatin1String("0") && d.text != QLatin1String("1"))
+            return QStringLiteral("0");
+        break;
+    case FieldRule::EmptyIf255:
+        if (d.number == 255) return {};
+        break;
+    case FieldRule::ZeroIf255:
+        if (d.number == 255) return QStringLiteral("0");
+        break;
+    case FieldRule::Text255IsZero:
+        if (d.raw == "255") return QStringLiteral("0");
+        break;
+    case FieldRule::MeterAlarmType:
+        if (d.number == 255) return QStringLiteral("0");
+        if (d.text == QLatin1String("20") || d.text == QLatin1String("21") ||
+            d.text == QLatin1String("22"))
+            return d.text.right(1);
+        break;
+    case FieldRule::AtMost90:
+        // Compared as it stands, neither rounded nor bounded: "90.4" and "99999" are
+        // above 90; a text that is no number stops the decode.
+        if (NumberValue(d.raw) > 90) return QStringLiteral("90");
+        break;
+    case FieldRule::MacroAbove90Is1:
+        if (d.number > 90) return QStringLiteral("1");
+        break;
+    case FieldRule::ZeroIs0000:
+        if (d.number == 0) return QStringLiteral("0000");
+        break;
+    case FieldRule::EmptyIsZero:
+        if (d.text.isEmpty()) return QStringLiteral("0");
+        break;
+    case FieldRule::Hour:
+        if (d.number == 255) return padTo2({});
+        if (d.number == 254) return QStringLiteral("0A");
+        return padTo2(d.text);
+    case FieldRule::Minute:
+        if (d.number == 255) return padTo2({});
+        return padTo2(d.text);
+    case FieldRule::ScheduledMacro:
+        if (d.number < 1) return QStringLiteral("01");
+        if (d.number == 255) return padTo2({});
+        return padTo2(d.text);
+    }
+    return d.text;
+}
+
+// The other way: the value a stored text stands for where a rule gave it. The rules that map
+// many values to one text leave the text to be encoded as it stands.
+QString encodedText(FieldRule rule, const QString& stored) {
+    switch (rule) {
+    case FieldRule::EmptyIf255:
+    case FieldRule::Minute:
+    case FieldRule::ScheduledMacro:
+        return stored.isEmpty() ? QStringLiteral("255") : stored;
+    case FieldRule::Hour:
+        if (stored == QLatin1String("0A")) return QStringLiteral("254");
+        return stored.isEmpty() ? QStringLiteral("255") : stored;
+    case FieldRule::EmptyIsZero:
+        return stored == QLatin1String("0") ? QString() : stored;
+    case FieldRule::None:
+    case FieldRule::FlagElseZero:
+    case FieldRule::ZeroIf255:
+    case FieldRule::Text255IsZero:
+    case FieldRule::MeterAlarmType:
+    case FieldRule::AtMost90:
+    case FieldRule::MacroAbove90Is1:
+    case FieldRule::ZeroIs0000:
+        break;
+    }
+    return stored;
+}
+
 class EramDecoder {
 public:
-    EramDecoder(QIODevice& image, SettingsModel& model) : lines_(image), m_(model) {}
+    EramDecoder(QIODevice& image, SettingsModel& model) : in_(image), m_(model) {}
 
     void decodeField(const ImageField& f) {
         for (int i = f.first; i < f.first + f.count; ++i) {
-            if (f.kind == FieldKind::DayRule) {
-                dayRule(i);
+            if (f.kind == ImageFieldKind::DayRule) {
+                decodeDayRule(in_, m_, i);
                 continue;
             }
             const Decoded d = decode(f, i);
-            if (f.setting) f.setting(m_, i) = applyRule(f.rule, d);
+            if (f.setting) f.setting(m_, i) = storedText(f.rule, d);
         }
     }
 
 private:
-    QByteArray value() { return ImageValue(lines_.take()); }
-    void discard(int n) {
-        for (int i = 0; i < n; ++i) lines_.take();
-    }
-    double number() { return LeadingNumber(value()); }
-    double word() {
-        const double low = number();
-        return low + 256 * number();
-    }
     Decoded single() {
         Decoded d;
-        d.raw = value();
+        d.raw = in_.value();
         d.text = latin1(d.raw);
         d.number = LeadingNumber(d.raw);
         return d;
     }
     Decoded fromWord() {
         Decoded d;
-        d.number = word();
+        d.number = in_.word();
         d.text = latin1(NumberText(d.number));
         return d;
     }
 
     Decoded decode(const ImageField& f, int index) {
         switch (f.kind) {
-        case FieldKind::Text:
+        case ImageFieldKind::Text:
             return single();
-        case FieldKind::Trimmed: {
+        case ImageFieldKind::Trimmed: {
             Decoded d = single();
             d.text = TrimBlanks(d.text);
             return d;
         }
-        case FieldKind::Number: {
+        case ImageFieldKind::Number: {
             Decoded d = single();
             d.text = latin1(NumberText(d.number));
             return d;
         }
-        case FieldKind::Word:
+        case ImageFieldKind::Word:
             return fromWord();
-        case FieldKind::BlankWord: {
+        case ImageFieldKind::BlankWord: {
             Decoded d = fromWord();
             d.text.prepend(QLatin1Char(' '));
             return d;
         }
-        case FieldKind::SignedWord:
-            return textOnly(signedWord());
-        case FieldKind::Calibration:
-            return textOnly(calibration());
-        case FieldKind::Prefix:
-            return textOnly(prefix(f.size));
-        case FieldKind::RemoteBasePrefix:
-            return textOnly(remoteBasePrefix());
-        case FieldKind::CWList:
-            return textOnly(cwList(Val(f.length(m_, index))));
-        case FieldKind::VoiceList:
-            return textOnly(voiceList(Val(f.length(m_, index))));
-        case FieldKind::MessageList:
-            return textOnly(messageList());
-        case FieldKind::MacroList:
-            return textOnly(macroList(f.size));
-        case FieldKind::MacroKeyCode:
-            return textOnly(macroKeyCode());
-        case FieldKind::DTMFMemory:
-            return textOnly(dtmfMemory());
-        case FieldKind::RemoteBaseMemory:
-            return textOnly(remoteBaseMemory());
-        case FieldKind::SetPoint:
-            return textOnly(setPoint());
-        case FieldKind::MeterType:
-            return textOnly(meterTypeCode(word()));
-        case FieldKind::IDExtras: {
+        case ImageFieldKind::SignedWord:
+            return textOnly(decodeSignedWord(in_));
+        case ImageFieldKind::Calibration:
+            return textOnly(decodeCalibration(in_));
+        case ImageFieldKind::Prefix:
+            return textOnly(decodePrefix(in_, f.size));
+        case ImageFieldKind::RemoteBasePrefix:
+            return textOnly(decodeRemoteBasePrefix(in_));
+        case ImageFieldKind::CWList:
+            return textOnly(decodeCWList(in_, Val(f.length(m_, index))));
+        case ImageFieldKind::VoiceList:
+            return textOnly(decodeVoiceList(in_, Val(f.length(m_, index))));
+        case ImageFieldKind::MessageList:
+            return textOnly(decodeMessageList(in_));
+        case ImageFieldKind::MacroList:
+            return textOnly(decodeMacroList(in_, f.size));
+        case ImageFieldKind::MacroKeyCode:
+            return textOnly(decodeMacroKeyCode(in_));
+        case ImageFieldKind::DTMFMemory:
+            return textOnly(decodeDTMFMemory(in_));
+        case ImageFieldKind::RemoteBaseMemory:
+            return textOnly(decodeRemoteBaseMemory(in_));
+        case ImageFieldKind::SetPoint:
+            return textOnly(decodeSetPoint(in_));
+        case ImageFieldKind::MeterType:
+            return textOnly(decodeMeterType(in_));
+        case ImageFieldKind::IDExtras: {
             Decoded d = single();
             // A byte 255 is a slot the controller never set; the loader defaults it.
             if (CharacterCode(d.raw) == 255) d.text.clear();
             return d;
         }
-        case FieldKind::Skip:
-            discard(f.size);
+        case ImageFieldKind::Skip:
+            in_.discard(f.size);
             return {};
-        case FieldKind::DayRule:
+        case ImageFieldKind::DayRule:
             break;
         }
         return {};
     }
 
-    static QString applyRule(FieldRule rule, const Decoded& d) {
-        switch (rule) {
-        case FieldRule::None:
-            break;
-        case FieldRule::FlagElseZero:
-            if (d.text != QLatin1String("0") && d.text != QLatin1String("1"))
-                return QStringLiteral("0");
-            break;
-        case FieldRule::EmptyIf255:
-            if (d.number == 255) return {};
-            break;
-        case FieldRule::ZeroIf255:
-            if (d.number == 255) return QStringLiteral("0");
-            break;
-        case FieldRule::Text255IsZero:
-            if (d.raw == "255") return QStringLiteral("0");
-            break;
-        case FieldRule::MeterAlarmType:
-            if (d.number == 255) return QStringLiteral("0");
-            if (d.text == QLatin1String("20") || d.text == QLatin1String("21") ||
-                d.text == QLatin1String("22"))
-                return d.text.right(1);
-            break;
-        case FieldRule::AtMost90:
-            // Compared as it stands, neither rounded nor bounded: "90.4" and "99999" are
-            // above 90; a text that is no number stops the decode.
-            if (NumberValue(d.raw) > 90) return QStringLiteral("90");
-            break;
-        case FieldRule::MacroAbove90Is1:
-            if (d.number > 90) return QStringLiteral("1");
-            break;
-        case FieldRule::ZeroIs0000:
-            if (d.number == 0) return QStringLiteral("0000");
-            break;
-        case FieldRule::EmptyIsZero:
-            if (d.text.isEmpty()) return QStringLiteral("0");
-            break;
-        case FieldRule::Hour:
-            if (d.number == 255) return padTo2({});
-            if (d.number == 254) return QStringLiteral("0A");
-            return padTo2(d.text);
-        case FieldRule::Minute:
-            if (d.number == 255) return padTo2({});
-            return padTo2(d.text);
-        case FieldRule::ScheduledMacro:
-            if (d.number < 1) return QStringLiteral("01");
-            if (d.number == 255) return padTo2({});
-            return padTo2(d.text);
-        }
-        return d.text;
-    }
-
-    void dayRule(int i) {
-        const QString t = latin1(value());
-        if (t.size() == 2) {
-            m_.Monthly[i] = QStringLiteral("1");
-            m_.Week[i] = t.left(1);
-            m_.DOW[i] = t.mid(1);
-        } else {
-            m_.Monthly[i] = QStringLiteral("0");
-            m_.DOW[i] = t;
-        }
-    }
-
-    QString signedWord() {
-        auto byte = [this] {
-            const double b = RoundHalfEven(number());
-            if (b < 0 || b > 255) throw decodeError(DecodeError::Overflow);
-            return static_cast<int>(b);
-        };
-        const int low = byte();
-        int v = low + 256 * byte();
-        if (v >= 32768) v -= 65536;
-        return v < 0 ? QLatin1Char('A') + QString::number(-v) : QString::number(v);
-    }
-
-    QString calibration() {
-        // A byte 255 is memory the controller never wrote; it adds nothing.
-        auto part = [this] {
-            const double b = number();
-            return b == 255 ? 0.0 : b;
-        };
-        const double low = part();
-        return latin1(NumberText(low + 256 * part()));
-    }
-
-    QString prefix(int n) {
-        QString r;
-        for (int i = 1; i <= n; ++i) {
-            const QByteArray raw = value();
-            const int c = CharacterCode(raw);
-            if (raw == "0") {
-                discard(n - i);
-                break;
-            }
-            if (i < n) r += QChar(c);
-        }
-        return cutAtNul(r);
-    }
-
-    QString remoteBasePrefix() {
-        QString r;
-        for (int i = 1; i <= 6; ++i) {
-            const int c = CharacterCode(value());
-            if (c == 252 || c == 253 || c == '0') continue;
-            if (i < 6) r += QChar(c);
-        }
-        return cutAtNul(r);
-    }
-
-    QString cwList(double length) {
-        QString list;
-        for (int i = 0; i < 15; ++i) {
-            list += CWCodeToChar(latin1(value()));
-            list += QLatin1Char(' ');
-        }
-        return cutToLength(list, length);
-    }
-
-    QString voiceList(double length) {
-        QString list;
-        for (int i = 0; i < 22; ++i) {
-            list += VocabularyCodeToWord(latin1(NumberText(word())));
-            list += QLatin1Char(' ');
-        }
-        return cutToLength(list, length);
-    }
-
-    QString messageList() {
-        QString r;
-        bool ended = false;
-        for (int i = 1; i <= 10; ++i) {
-            const QByteArray raw = value();
-            if (raw == "0") ended = true;
-            if (ended || i == 10) continue;
-            r += raw == "255" ? QStringLiteral("ZERO") : VocabularyCodeToWord(latin1(raw));
-            r += QLatin1Char(' ');
-        }
-        r = TrimBlanks(r);
-        return r.isEmpty() ? NoneStored : r;
-    }
-
-    QString macroList(int n) {
-        std::array<int, 16> b{};
-        for (int i = 0; i < n; ++i) b[i] = WholeNumber(value());
-        QString r;
-        int i = 0; // 0-based: b[i] is byte i + 1
-        while (i < n && b[i] != 0) {
-            int code = b[i++];
-            bool complete = true;
-            for (int k = 0; k < 3 && b[i - 1] == 255; ++k) {
-                if (i >= n) {
-                    // A 16-byte macro never escapes past its end; in a 7-byte macro the code
-                    // whose escape runs past the block is dropped.
-                    if (n == 16) throw decodeError(DecodeError::SubscriptOutOfRange);
-                    complete = false;
-                    break;
-                }
-                code += b[i++];
-            }
-            if (!complete) break;
-            r += functionNumber(code);
-            r += QLatin1Char(' ');
-        }
-        r.chop(1);
-        return r.isEmpty() ? NoneStored : r;
-    }
-
-    QString macroKeyCode() {
-        QString chars;
-        for (int i = 1; i <= 5; ++i) {
-            const int c = CharacterCode(value());
-            if (c == 0) {
-                discard(5 - i);
-                break;
-            }
-            if (i < 5) chars += QChar(c);
-        }
-        return DecodeMacroCode(chars);
-    }
-
-    QString dtmfMemory() {
-        std::array<int, 11> c{};
-        for (int& code : c) code = CharacterCode(value());
-        QString r;
-        for (int code : c) {
-            if (code == 255) break;
-            r += QChar(code);
-            r += QLatin1Char(' ');
-        }
-        r = TrimBlanks(cutAtNul(r));
-        return r.isEmpty() ? NoneStored : r;
-    }
-
-    QString remoteBaseMemory() {
-        QString r;
-        for (int i = 0; i < 7; ++i) {
-            const int c = CharacterCode(value());
-            if (c != 255) r += QChar(c);
-        }
-        discard(1);
-        r = cutAtNul(r);
-        return r.isEmpty() ? NoneStored : r;
-    }
-
-    QString setPoint() {
-        std::array<int, 4> bytes{};
-        for (int& b : bytes) b = CharacterCode(value());
-        if (bytes == std::array<int, 4>{255, 255, 255, 255}) return QStringLiteral("0");
-        // The product is formed in single precision, as the controller's value is one.
-        const float hundredfold = BytesToSingle(bytes) * 100.0f;
-        const double r = RoundHalfEven(static_cast<double>(hundredfold));
-        if (!(r >= -35000 && r <= 35000)) throw decodeError(DecodeError::Overflow);
-        return QString::number(static_cast<int>(r));
-    }
-
-    ImageLines lines_;
+    ImageIn in_;
     SettingsModel& m_;
 };
+
+void encodeField(ImageOut& out, SettingsModel& m, const ImageField& f) {
+    for (int i = f.first; i < f.first + f.count; ++i) {
+        if (f.kind == ImageFieldKind::DayRule) {
+            encodeDayRule(out, m, i);
+            continue;
+        }
+        const QString text = encodedText(f.rule, f.setting ? f.setting(m, i) : QString());
+        switch (f.kind) {
+        case ImageFieldKind::Text:
+        case ImageFieldKind::Trimmed:
+        case ImageFieldKind::Number:
+        case ImageFieldKind::IDExtras:
+            out.number(text);
+            break;
+        case ImageFieldKind::Word:
+        case ImageFieldKind::BlankWord:
+        case ImageFieldKind::Calibration:
+            out.word(text);
+            break;
+        case ImageFieldKind::SignedWord:
+            encodeSignedWord(out, text);
+            break;
+        case ImageFieldKind::Prefix:
+            encodePrefix(out, text, f.size);
+            break;
+        case ImageFieldKind::RemoteBasePrefix:
+            encodeRemoteBasePrefix(out, text);
+            break;
+        case ImageFieldKind::CWList:
+            encodeCWList(out, text);
+            break;
+        case ImageFieldKind::VoiceList:
+            encodeVoiceList(out, text);
+            break;
+        case ImageFieldKind::MessageList:
+            encodeMessageList(out, text);
+            break;
+        case ImageFieldKind::MacroList:
+            encodeMacroList(out, text, f.size);
+            break;
+        case ImageFieldKind::MacroKeyCode:
+            encodeMacroKeyCode(out, text);
+            break;
+        case ImageFieldKind::DTMFMemory:
+            encodeDTMFMemory(out, text);
+            break;
+        case ImageFieldKind::RemoteBaseMemory:
+            encodeRemoteBaseMemory(out, text);
+            break;
+        case ImageFieldKind::SetPoint:
+            encodeSetPoint(out, text);
+            break;
+        case ImageFieldKind::MeterType:
+            encodeMeterType(out, text);
+            break;
+        case ImageFieldKind::Skip:
+            out.fill(f.size, 0);
+            break;
+        case ImageFieldKind::DayRule:
+            break;
+        }
+    }
+}
+
+// The lengths that cut the CW and voice lists, counted from the lists themselves.
+void countListLengths(SettingsModel& m) {
+    for (const ImageSection& section : EramLayout())
+        for (const ImageField& f : section.fields) {
+            if (f.kind != ImageFieldKind::CWList && f.kind != ImageFieldKind::VoiceList) continue;
+            const int most = f.kind == ImageFieldKind::CWList ? CWListTokens : VoiceListWords;
+            for (int i = f.first; i < f.first + f.count; ++i)
+                f.length(m, i) =
+                    QString::number(qMin<qsizetype>(tokens(f.setting(m, i)).size(), most));
+        }
+}
 
 } // namespace
 
@@ -406,6 +683,17 @@ void DecodeEramImage(QIODevice& image, SettingsModel& model, QString& location) 
         location = QString::fromLatin1(section.location);
         for (const ImageField& f : section.fields) decoder.decodeField(f);
     }
+}
+
+QByteArray EncodeEramImage(const ControllerSettings& settings) {
+    // The layout reaches settings through the whole model; the lengths are worked out in it.
+    auto m = std::make_unique<SettingsModel>();
+    static_cast<ControllerSettings&>(*m) = settings;
+    countListLengths(*m);
+    ImageOut out;
+    for (const ImageSection& section : EramLayout())
+        for (const ImageField& f : section.fields) encodeField(out, *m, f);
+    return out.bytes();
 }
 
 QString DecodeMacroCode(const QString& text) {

@@ -1,19 +1,28 @@
 #pragma once
-// The main memory image decoder without windows or files: it reads the image's lines from a
-// device and stores each field in the settings model as soon as it is complete.
+// The main memory image without windows or files: the decoder reads the image's lines from a
+// device and stores each field in the settings model as soon as it is complete; the encoder
+// writes the bytes a controller holding a configuration would dump. Both walk the one layout
+// table, each kind of field with its decoder and encoder side by side.
 
+#include <QByteArray>
 #include <QString>
 
 class QIODevice;
 
 namespace kvx {
 
+struct ControllerSettings;
 struct SettingsModel;
 
 // Decodes the 105 sections in file order. `location` takes each section's location text
 // before its first line is read. A failure throws KvxError; `location` then names the
 // section that failed and every setting stored before the failure stays in the model.
 void DecodeEramImage(QIODevice& image, SettingsModel& model, QString& location);
+
+// The image of `settings`: one byte per line, EramLineCount of them, in file order. The CW
+// and voice lengths are counted from the identifications themselves; a value that does not
+// fit its field is cut to it. Needs the lookup tables (InitProgram).
+QByteArray EncodeEramImage(const ControllerSettings& settings);
 
 // The DTMF keys packed in the bytes of a macro's key code: each character (at most 4) is one
 // byte, its low half then its high half a key code, a zero half adding nothing.

@@ -19,13 +19,13 @@ template <auto Member> QString& at(SM& m, int index) {
         return member[index];
 }
 
-ImageField field(FieldKind kind, SettingAccessor setting, int count = 1,
+ImageField field(ImageFieldKind kind, SettingAccessor setting, int count = 1,
                  FieldRule rule = FieldRule::None) {
     return ImageField{.kind = kind, .setting = setting, .count = count, .rule = rule};
 }
 
 // Prefixes, macro lists and skipped lines: `size` lines per instance.
-ImageField sized(FieldKind kind, int size, SettingAccessor setting, int count = 1,
+ImageField sized(ImageFieldKind kind, int size, SettingAccessor setting, int count = 1,
                  FieldRule rule = FieldRule::None) {
     return ImageField{.kind = kind, .setting = setting, .count = count, .size = size, .rule = rule};
 }
@@ -37,13 +37,13 @@ ImageField from(int first, ImageField f) {
 }
 
 // One CW or voice identification, cut to the length of the same index.
-ImageField list(FieldKind kind, SettingAccessor setting, int index, SettingAccessor length) {
+ImageField list(ImageFieldKind kind, SettingAccessor setting, int index, SettingAccessor length) {
     return ImageField{
         .kind = kind, .setting = setting, .first = index, .count = 1, .length = length};
 }
 
 std::vector<ImageSection> buildLayout() {
-    using enum FieldKind;
+    using enum ImageFieldKind;
     using enum FieldRule;
     // The identification extras are stored port by port: ID1, ID2, ID3 of port 1, then port 2...
     std::vector<ImageField> extras;
@@ -201,37 +201,37 @@ std::vector<ImageSection> buildLayout() {
 
 int InstanceLines(const ImageField& f) {
     switch (f.kind) {
-    case FieldKind::Text:
-    case FieldKind::Trimmed:
-    case FieldKind::Number:
-    case FieldKind::IDExtras:
-    case FieldKind::DayRule:
+    case ImageFieldKind::Text:
+    case ImageFieldKind::Trimmed:
+    case ImageFieldKind::Number:
+    case ImageFieldKind::IDExtras:
+    case ImageFieldKind::DayRule:
         return 1;
-    case FieldKind::Word:
-    case FieldKind::BlankWord:
-    case FieldKind::SignedWord:
-    case FieldKind::Calibration:
-    case FieldKind::MeterType:
+    case ImageFieldKind::Word:
+    case ImageFieldKind::BlankWord:
+    case ImageFieldKind::SignedWord:
+    case ImageFieldKind::Calibration:
+    case ImageFieldKind::MeterType:
         return 2;
-    case FieldKind::SetPoint:
+    case ImageFieldKind::SetPoint:
         return 4;
-    case FieldKind::MacroKeyCode:
+    case ImageFieldKind::MacroKeyCode:
         return 5;
-    case FieldKind::RemoteBasePrefix:
+    case ImageFieldKind::RemoteBasePrefix:
         return 6;
-    case FieldKind::RemoteBaseMemory:
+    case ImageFieldKind::RemoteBaseMemory:
         return 8;
-    case FieldKind::MessageList:
+    case ImageFieldKind::MessageList:
         return 10;
-    case FieldKind::DTMFMemory:
+    case ImageFieldKind::DTMFMemory:
         return 11;
-    case FieldKind::CWList:
-        return 15;
-    case FieldKind::VoiceList:
-        return 44;
-    case FieldKind::Prefix:
-    case FieldKind::MacroList:
-    case FieldKind::Skip:
+    case ImageFieldKind::CWList:
+        return CWListTokens;
+    case ImageFieldKind::VoiceList:
+        return 2 * VoiceListWords;
+    case ImageFieldKind::Prefix:
+    case ImageFieldKind::MacroList:
+    case ImageFieldKind::Skip:
         return f.size;
     }
     return 0;

@@ -10,7 +10,7 @@ namespace kvx {
 
 struct SettingsModel;
 
-enum class FieldKind {
+enum class ImageFieldKind {
     Text,             // 1 line, the value text unchanged
     Trimmed,          // 1 line, without leading and trailing blanks
     Number,           // 1 line, the number the text begins with
@@ -53,7 +53,7 @@ enum class FieldRule {
 using SettingAccessor = QString& (*)(SettingsModel&, int index);
 
 struct ImageField {
-    FieldKind kind;
+    ImageFieldKind kind;
     SettingAccessor setting = nullptr; // nullptr: read and not used
     int first = 1;                     // indexes first .. first + count - 1
     int count = 1;
@@ -75,5 +75,8 @@ int SectionLines(const ImageSection& section);
 const std::vector<ImageSection>& EramLayout();
 
 inline constexpr int EramLineCount = 3763;
+// Tokens in one CW identification, words (two lines each) in one voice identification.
+inline constexpr int CWListTokens = 15;
+inline constexpr int VoiceListWords = 22;
 
 } // namespace kvx

@@ -17,6 +17,10 @@
 
 namespace kvx {
 
+QString Memfile;
+QString RTCMemfile;
+QString APMemfile;
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -151,7 +155,7 @@ void RtcOption() {
     }
     // HasRTC stays set whatever happens to the board's data: the controller has the option.
     SetHasRTC(true, Procedure);
-    if (RTCDownload() != Success)
+    if (RTCDownload(RTCMemfile) != Success)
         Warn(title, {QStringLiteral("The RTC Option data could NOT be downloaded"),
                      QStringLiteral("The program will proceed without the RTC Option data")});
     else if (LoadRTCEram(RTCMemfile) != Success)
@@ -167,7 +171,7 @@ void AutopatchOption() {
                 QStringLiteral("Download Complete! Do you have the LX5 (Autopatch) Option "
                                "installed?")))
         return;
-    if (APDownload() != Success)
+    if (APDownload(APMemfile) != Success)
         Warn(title, {QStringLiteral("The Autopatch Option data could NOT be downloaded"), proceed});
     else if (LoadAPEram(APMemfile) != Success)
         Warn(title,
@@ -207,7 +211,7 @@ void mnuKD900Download_Click() {
         M.DatFileName = DownloadDatabase(stamp);
         const bool existedBefore = QFileInfo::exists(M.DatFileName);
 
-        if (KD900Download() != Success) {
+        if (KD900Download(Memfile) != Success) {
             Warn(QStringLiteral("Download Error"),
                  {QStringLiteral("An error occurred during the download"),
                   QStringLiteral("The download is not complete and is not useable"),

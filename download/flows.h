@@ -12,6 +12,12 @@
 
 namespace kvx {
 
+// The dump files of the last download or import: set before the dumps run (or to the files
+// chosen for an import) and decoded from there.
+extern QString Memfile;
+extern QString RTCMemfile;
+extern QString APMemfile;
+
 class FlowShell {
 public:
     virtual ~FlowShell() = default;

@@ -40,17 +40,29 @@ QByteArray joinedWithCrLf(const QList<QByteArray>& lines) {
 // A link to the simulator plus the dump file names in the test's program folder.
 struct DumpLink : SimulatedLink {
     RecordingProgress progress;
+    const QString Memfile = home.file(QStringLiteral("download.mem"));
+    const QString RTCMemfile = home.file(QStringLiteral("rtcdownload.mem"));
+    const QString APMemfile = home.file(QStringLiteral("apdownload.mem"));
     DumpLink() {
-        Memfile = home.file(QStringLiteral("download.mem"));
-        RTCMemfile = home.file(QStringLiteral("rtcdownload.mem"));
-        APMemfile = home.file(QStringLiteral("apdownload.mem"));
         M.Lock = QStringLiteral("4321");
         M.Terminator = QStringLiteral("#");
         // Real ticks for full transfers: five silent ticks are a long way off.
         timers.setIntervalMs(100);
     }
-    QByteArray file(Dump d) const {
-        return readBytes(d == Dump::Main ? Memfile : d == Dump::RTC ? RTCMemfile : APMemfile);
+    QString path(Dump d) const {
+        return d == Dump::Main ? Memfile : d == Dump::RTC ? RTCMemfile : APMemfile;
+    }
+    QByteArray file(Dump d) const { return readBytes(path(d)); }
+    int run(Dump d) const {
+        switch (d) {
+        case Dump::Main:
+            return KD900Download(Memfile);
+        case Dump::RTC:
+            return RTCDownload(RTCMemfile);
+        case Dump::AP:
+            return APDownload(APMemfile);
+        }
+        return -1;
     }
     int countOf(const QByteArray& line) const { return int(sim.lines().count(line)); }
     void checkEndState() const {
@@ -62,18 +74,6 @@ struct DumpLink : SimulatedLink {
         QVERIFY(!progress.visible);
     }
 };
-
-int runDump(Dump d) {
-    switch (d) {
-    case Dump::Main:
-        return KD900Download();
-    case Dump::RTC:
-        return RTCDownload();
-    case Dump::AP:
-        return APDownload();
-    }
-    return -1;
-}
 
 const QList<QByteArray> RtcRecords = {"T101146520001\r\n", "T205\x05\x06\r\n",
                                       "T310123\xFF\xFF\r\n"};
@@ -101,7 +101,7 @@ private Q_SLOTS:
         link.sim.setMainImage(image);
         link.sim.setPacing(pacing);
 
-        QCOMPARE(KD900Download(), Success);
+        QCOMPARE(KD900Download(link.Memfile), Success);
         QCOMPARE(link.file(Dump::Main), joinedWithCrLf(image));
         QVERIFY(link.ui.boxes.isEmpty());
         link.checkEndState();
@@ -118,7 +118,7 @@ private Q_SLOTS:
             QCOMPARE(link.sim.dumpAcknowledgements(), image.size() + 1);
             QCOMPARE(link.progress.value, int(image.size()) - 1);
         }
-        QFile f(Memfile);
+        QFile f(link.Memfile);
         QCOMPARE(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
         link.sim.setMainImage(image);
         link.sim.setEndMarker(Dump::Main, endMarker);
         if (joinWith > 0) link.sim.addDumpFault(Dump::Main, DumpFault::joinWithNext(joinWith));
-        QCOMPARE(KD900Download(), Success);
+        QCOMPARE(KD900Download(link.Memfile), Success);
         QCOMPARE(link.file(Dump::Main), joinedWithCrLf(image.mid(0, expectedLines)));
         QVERIFY(link.ui.boxes.isEmpty());
         link.checkEndState();
@@ -158,7 +158,7 @@ private Q_SLOTS:
         const QList<QByteArray> image = numberedLines(200);
         link.sim.setMainImage(image);
         link.sim.addDumpFault(Dump::Main, DumpFault::split(123, 2));
-        QCOMPARE(KD900Download(), Success);
+        QCOMPARE(KD900Download(link.Memfile), Success);
         QCOMPARE(link.file(Dump::Main), joinedWithCrLf(image));
         QCOMPARE(link.sim.dumpAcknowledgements(), image.size() + 1);
         link.checkEndState();
@@ -169,7 +169,7 @@ private Q_SLOTS:
         TickPerYield ticking(link.ui);
         link.sim.setMainImage(numberedLines(3));
         link.sim.setEndMarker(Dump::Main, "Complete\r\n");
-        QCOMPARE(KD900Download(), Failure);
+        QCOMPARE(KD900Download(link.Memfile), Failure);
         QCOMPARE(link.file(Dump::Main), joinedWithCrLf(numberedLines(3)) + "Complete\r\n");
         QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("Serial Timeout")});
     }
@@ -195,7 +195,7 @@ private Q_SLOTS:
         int silentTicks = 0;
         ticking.onYield = [&] { silentTicks = M.SerialTimerTicks; };
 
-        QCOMPARE(runDump(dump), Failure);
+        QCOMPARE(link.run(dump), Failure);
         QCOMPARE(silentTicks, 5);
         QCOMPARE(link.ui.boxes.size(), 1);
         const auto& box = link.ui.boxes.first().request;
@@ -226,7 +226,7 @@ private Q_SLOTS:
         for (int i = 0; i < limit + 50; ++i) records.append("RA" + QByteArray::number(i) + "\r\n");
         link.sim.setMainImage(numberedLines(limit + 50));
         link.sim.setRecords(dump, records);
-        QCOMPARE(runDump(dump), Failure);
+        QCOMPARE(link.run(dump), Failure);
         QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("Serial 2 Timeout")});
         QCOMPARE(ticking.ticks2, limit + 1);
         link.checkEndState();
@@ -240,7 +240,7 @@ private Q_SLOTS:
         ticking.onYield = [&] {
             if (++yields == 10) M.CancelDownload = true; // the progress window's Escape
         };
-        QCOMPARE(KD900Download(), Failure);
+        QCOMPARE(KD900Download(link.Memfile), Failure);
         QVERIFY(!M.CancelDownload);
         QCOMPARE(link.ui.boxes.size(), 1);
         QCOMPARE(link.ui.boxes.first().request.title, QStringLiteral("KVX"));
@@ -254,7 +254,7 @@ private Q_SLOTS:
         link.sim.setRecords(Dump::RTC, RtcRecords);
         ticking.onYield = {};
         M.CancelDownload = true;
-        QCOMPARE(RTCDownload(), Failure);
+        QCOMPARE(RTCDownload(link.RTCMemfile), Failure);
         QVERIFY(!M.CancelDownload);
         QCOMPARE(link.ui.texts(),
                  QStringList{QStringLiteral("Download Canceled. Click OK to return to KVX")});
@@ -273,11 +273,9 @@ private Q_SLOTS:
         M.ComPort = 5;
         writeBytes(link.home.file(QStringLiteral("kvx.ini")),
                    "[Ports]\r\nCOM5=/nonexistent/tty\r\n");
-        QCOMPARE(runDump(dump), Failure);
+        QCOMPARE(link.run(dump), Failure);
         QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("Serial Port Error")});
-        QVERIFY(!QFile::exists(dump == Dump::Main  ? Memfile
-                               : dump == Dump::RTC ? RTCMemfile
-                                                   : APMemfile));
+        QVERIFY(!QFile::exists(link.path(dump)));
         QVERIFY(!M.PortError);
         QVERIFY(!link.progress.visible);
     }
@@ -296,9 +294,7 @@ private Q_SLOTS:
         QFETCH(Dump, dump);
         QFETCH(bool, pipe);
         DumpLink link;
-        const QString path = dump == Dump::Main  ? Memfile
-                             : dump == Dump::RTC ? RTCMemfile
-                                                 : APMemfile;
+        const QString path = link.path(dump);
         std::unique_ptr<WatchedFifo> fifo;
         if (pipe) {
             fifo = std::make_unique<WatchedFifo>(path);
@@ -306,7 +302,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(QDir().mkdir(path));
         }
-        QCOMPARE(runDump(dump), Failure);
+        QCOMPARE(link.run(dump), Failure);
         QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("***** KVX SYSTEM ERROR *****")});
         QVERIFY2(link.ui.boxes[0].request.text.contains(
                      QStringLiteral("Error = Path/File access error (") + path +
@@ -328,7 +324,7 @@ private Q_SLOTS:
         link.sim.addFault(Fault::nack().on("^1SendRTCEram$").times(1));
         link.sim.addDumpFault(Dump::RTC, DumpFault::insertBefore(2, "T3C", 150));
         link.sim.addDumpFault(Dump::RTC, DumpFault::joinWithNext(3));
-        QCOMPARE(RTCDownload(), Success);
+        QCOMPARE(RTCDownload(link.RTCMemfile), Success);
         QCOMPARE(link.file(Dump::RTC), QByteArray("-\r\n") + RtcRecords[0] + "\r\n" +
                                            RtcRecords[1] + "\r\n" + RtcRecords[2] +
                                            "\r\nComplete\r\n");
@@ -347,7 +343,7 @@ private Q_SLOTS:
         DumpLink link;
         link.sim.setRecords(Dump::RTC, RtcRecords.mid(0, 1));
         link.sim.addFault(Fault::reply("Timeout").on("^1SendRTCEram$").times(1));
-        QCOMPARE(RTCDownload(), Success);
+        QCOMPARE(RTCDownload(link.RTCMemfile), Success);
         QCOMPARE(link.file(Dump::RTC),
                  QByteArray("Timeout\r\n") + RtcRecords[0] + "\r\nComplete\r\n");
     }
@@ -357,7 +353,7 @@ private Q_SLOTS:
         link.sim.setRecords(Dump::AP, ApRecords);
         link.sim.addDumpFault(Dump::AP, DumpFault::insertBefore(1, "+SendAPEram", 100));
         link.sim.addDumpFault(Dump::AP, DumpFault::insertBefore(3, "-", 100));
-        QCOMPARE(APDownload(), Success);
+        QCOMPARE(APDownload(link.APMemfile), Success);
         QByteArray expected;
         for (const QByteArray& r : ApRecords) expected += r + "\r\n";
         QCOMPARE(link.file(Dump::AP), expected + "Complete\r\n"); // "RIComplete" as "Complete"
@@ -407,7 +403,7 @@ private Q_SLOTS:
         DumpLink link;
         link.sim.setMainImage(numberedLines(50));
         link.sim.addDumpFault(Dump::Main, DumpFault::disconnectAfter(10));
-        QCOMPARE(KD900Download(), Failure);
+        QCOMPARE(KD900Download(link.Memfile), Failure);
         QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("***** KVX SYSTEM ERROR *****")});
         QVERIFY(link.ui.texts().first().contains(
             QStringLiteral("Location = KVXMain: KD900Download\r\n\r\nError downloading settings "
@@ -420,7 +416,7 @@ private Q_SLOTS:
         DumpLink link;
         const QByteArray record("T207\x00\xE9\x7F\xFF\r\n", 10);
         link.sim.setRecords(Dump::RTC, {record});
-        QCOMPARE(RTCDownload(), Success);
+        QCOMPARE(RTCDownload(link.RTCMemfile), Success);
         QCOMPARE(link.file(Dump::RTC), record + "\r\nComplete\r\n");
     }
 };

@@ -110,6 +110,32 @@ bool carried(const DatabaseKey& k, int index) {
     return true;
 }
 
+// Decodes `file` and checks that every setting the image carries came back as `config` holds
+// it, and that the others kept the sentinel.
+void expectCarriedSettingsBack(SettingsModel& config, const QByteArray& file) {
+    const Outcome o = decode(file);
+    QCOMPARE(o.error, 0);
+    QCOMPARE(o.location, QStringLiteral("TOT Reset Timer (4083, 4084, 4085)"));
+    int compared = 0;
+    for (const DatabaseKey& k : DatabaseKeys()) {
+        if (k.kind != KeyKind::Setting) continue;
+        for (int i = 1; i <= k.dimension; ++i) {
+            const QString expected = carried(k, i) ? k.value(i, config) : Sentinel;
+            if (k.value(i, *o.model) != expected)
+                QFAIL(qPrintable(k.keyName(i) + QStringLiteral(": decoded \"") +
+                                 k.value(i, *o.model) + QStringLiteral("\", expected \"") +
+                                 expected + QLatin1Char('"')));
+            ++compared;
+        }
+    }
+    QVERIFY(compared > 1500);
+    QCOMPARE(o.model->CWID1Length, config.CWID1Length);
+    QCOMPARE(o.model->CWID2Length, config.CWID2Length);
+    QCOMPARE(o.model->VoiceID1Length, config.VoiceID1Length);
+    QCOMPARE(o.model->VoiceID2Length, config.VoiceID2Length);
+    QCOMPARE(o.model->VoiceID3Length, config.VoiceID3Length);
+}
+
 } // namespace
 
 class TestEramDecoder : public QObject {
@@ -271,27 +297,38 @@ private Q_SLOTS:
         test::FillKnownConfiguration(config);
         const QList<QByteArray> values = test::EncodeEramValues(config);
         QCOMPARE(values.size(), qsizetype(EramLineCount));
-        const Outcome o = decode(test::EramFile(values));
-        QCOMPARE(o.error, 0);
-        QCOMPARE(o.location, QStringLiteral("TOT Reset Timer (4083, 4084, 4085)"));
-        int compared = 0;
-        for (const DatabaseKey& k : DatabaseKeys()) {
-            if (k.kind != KeyKind::Setting) continue;
-            for (int i = 1; i <= k.dimension; ++i) {
-                const QString expected = carried(k, i) ? k.value(i, config) : Sentinel;
-                if (k.value(i, *o.model) != expected)
-                    QFAIL(qPrintable(k.keyName(i) + QStringLiteral(": decoded \"") +
-                                     k.value(i, *o.model) + QStringLiteral("\", expected \"") +
-                                     expected + QLatin1Char('"')));
-                ++compared;
-            }
+        expectCarriedSettingsBack(config, test::EramFile(values));
+    }
+
+    // The program's own encoder, which the simulator serves, against its decoder: every field
+    // kind's encoder gives back the bytes its decoder reads as the same text.
+    void roundTripThroughTheImageEncoder() {
+        SettingsModel config;
+        fillWithSentinel(config);
+        test::FillKnownConfiguration(config);
+        // A byte holds a number, not its spelling: the text fields the known configuration
+        // spells with a leading zero are set as a controller holds them.
+        const auto asByte = [](QString& v) { v = QString::number(v.toInt()); };
+        for (int p = 1; p <= 3; ++p)
+            for (auto* a : {&config.RcvMacroActive, &config.P1MessageNum, &config.P2MessageNum,
+                            &config.P3MessageNum})
+                asByte((*a)[p]);
+        for (int i = 1; i <= 5; ++i) {
+            asByte(config.AlarmLowMacroNum[i]);
+            asByte(config.AlarmHighMacroNum[i]);
         }
-        QVERIFY(compared > 1500);
-        QCOMPARE(o.model->CWID1Length, config.CWID1Length);
-        QCOMPARE(o.model->CWID2Length, config.CWID2Length);
-        QCOMPARE(o.model->VoiceID1Length, config.VoiceID1Length);
-        QCOMPARE(o.model->VoiceID2Length, config.VoiceID2Length);
-        QCOMPARE(o.model->VoiceID3Length, config.VoiceID3Length);
+        for (int m = 1; m <= RemoteMemoryWithoutRTC; ++m) asByte(config.CTCSS[m]);
+        asByte(config.DTMFSpeech);
+        const QByteArray bytes = EncodeEramImage(config);
+        QCOMPARE(bytes.size(), qsizetype(EramLineCount));
+        QList<QByteArray> values;
+        for (char b : bytes) values << QByteArray::number(static_cast<unsigned char>(b));
+        expectCarriedSettingsBack(config, test::EramFile(values));
+        // The lengths are counted from the lists, not taken from the model.
+        SettingsModel stale = config;
+        stale.CWID1Length.fill(QStringLiteral("1"));
+        stale.VoiceID3Length.fill(QStringLiteral("0"));
+        QCOMPARE(EncodeEramImage(stale), bytes);
     }
 
     // Values at the lines where the image keeps them, with the rules of each field.

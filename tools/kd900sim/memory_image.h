@@ -1,8 +1,9 @@
 #pragma once
 // What the simulated controller holds in its memories, made from a configuration: the main
-// memory image (one byte per line, "address,value", in the controller's field order) and the
-// records of the RTC and autopatch option boards.
+// memory image (one byte per line, "address,value", in the controller's field order, made by
+// the download's own image encoder) and the records of the RTC and autopatch option boards.
 
+#include "download/eram_layout.h"
 #include "model/settings_model.h"
 
 #include <QByteArray>
@@ -11,7 +12,7 @@
 
 namespace kd900sim {
 
-inline constexpr int MainImageLines = 3763;
+inline constexpr int MainImageLines = kvx::EramLineCount;
 
 // The main memory image, lines without line ends. Values that do not fit their field are cut
 // to it (a byte holds 0 to 255).
