@@ -5,6 +5,7 @@
 // every build, with an error that names it. The load checks are built as this program starts:
 // one misspelt stem there stops it before the first test.
 
+#include "download/eram_layout.h"
 #include "editors/common/widgets/editor_factory.h"
 #include "editors/common/widgets/editor_window.h"
 #include "editors/portswitches/portswitches_logic.h"
@@ -16,9 +17,9 @@
 #include "model/tables/program_init.h"
 #include "storage/key_check.h"
 #include "storage/load_sections.h"
-#include "tests/model/image_layout_names.h"
 #include "tests/support/scripted_ui.h"
 
+#include <QHash>
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
@@ -27,6 +28,37 @@ using namespace kvx;
 using kvx::test::ScriptedUi;
 
 namespace {
+
+// The section of each image field element that is neither an element of a registry setting
+// nor the length of an identifier list (or cannot be reached at all), with the element;
+// `fed` counts the elements checked.
+QStringList ImageFieldsOutsideTheRegistry(int& fed) {
+    QHash<const QString*, QString> keyOf;
+    for (const KeyElement& e : KeysInWriteOrder(true))
+        if (e.key->text) keyOf.insert(&e.value(), e.keyName());
+    // The lengths that cut the CW and voice lists are read from the image, not kept.
+    for (const ImageSection& section : EramLayout())
+        for (const ImageField& f : section.fields)
+            if (f.length) keyOf.insert(&f.length(M, f.first), QStringLiteral("length"));
+    QStringList outside;
+    fed = 0;
+    for (const ImageSection& section : EramLayout()) {
+        for (const ImageField& f : section.fields) {
+            if (!f.setting) continue;
+            for (int i = f.first; i < f.first + f.count; ++i) {
+                const QString where =
+                    QStringLiteral("%1 [%2]").arg(QLatin1String(section.location)).arg(i);
+                try {
+                    if (!keyOf.contains(&f.setting(M, i))) outside.append(where);
+                } catch (const KvxError& e) {
+                    outside.append(where + QStringLiteral(": ") + e.description());
+                }
+                ++fed;
+            }
+        }
+    }
+    return outside;
+}
 
 // The description of the KvxError `run` throws; a null string when it throws none.
 QString errorOf(const std::function<void()>& run) {
@@ -247,7 +279,7 @@ private Q_SLOTS:
     // lengths of the CW and voice identifiers are the image's own.
     void theImageLayoutFeedsRegistrySettings() {
         int fed = 0;
-        QCOMPARE(test::ImageFieldsOutsideTheRegistry(fed), QStringList());
+        QCOMPARE(ImageFieldsOutsideTheRegistry(fed), QStringList());
         QVERIFY(fed > 1000);
     }
 };
