@@ -101,10 +101,8 @@ void ReportEramDecodeError() {
 }
 
 void WriteKey(const QString& section, const QString& key, const QString& value, const QString& file,
-              bool programSettings, const QString& procedure) {
-    if (WriteSetting(section, key, value, file,
-                     programSettings ? IniKind::ProgramSettings : IniKind::Database) == Success)
-        return;
+              const QString& procedure) {
+    if (WriteSetting(section, key, value, file, IniKind::Database) == Success) return;
     ShowSystemError(KvxError(err::PathFileAccess, QStringLiteral("Path/File access error")),
                     QLatin1String(ObjectName), procedure, QStringLiteral("WriteSetting"),
                     QStringLiteral("Could not write ") + key + QStringLiteral(" to ") + file);
@@ -113,7 +111,7 @@ void WriteKey(const QString& section, const QString& key, const QString& value, 
 void SetHasRTC(bool hasRTC, const QString& procedure) {
     M.HasRTC = hasRTC;
     WriteKey(QStringLiteral("Version"), QStringLiteral("HasRTC"),
-             hasRTC ? QStringLiteral("1") : QStringLiteral("0"), M.DatFileName, false, procedure);
+             hasRTC ? QStringLiteral("1") : QStringLiteral("0"), M.DatFileName, procedure);
 }
 
 void WriteAndLoad(const QString& stamp, bool databaseExistedBefore) {

@@ -35,9 +35,10 @@ void ReportEramDecodeError();
 // HasRTC from the user's answer, also written into the new database's Version section.
 void SetHasRTC(bool hasRTC, const QString& procedure);
 
-// Writes one key, reporting a failure in the system error box (the command goes on).
+// Writes one key of a database, reporting a failure in the system error box (the command goes
+// on). The program's own settings are written through their own module.
 void WriteKey(const QString& section, const QString& key, const QString& value, const QString& file,
-              bool programSettings, const QString& procedure);
+              const QString& procedure);
 
 // FileWrite, the information box, FileLoad and, after a successful load, the main window's
 // after-load steps. When the database cannot be written the command ends there (FileWrite has
