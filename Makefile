@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz test-asan fault-sweep format clean
+.PHONY: all deps configure build run test test-clang bench fuzz test-asan fault-sweep format clean
 
 all: build
 
@@ -32,6 +32,11 @@ bench: build
 # libFuzzer harnesses in build-fuzz (clang); FUZZ_TIME, FUZZ_TARGETS, FUZZ_PARALLEL: fuzz/run.sh.
 fuzz:
 	JOBS=$(JOBS) bash fuzz/run.sh
+
+# The same suite built with clang in its own folder (installs clang when missing; not in CI).
+test-clang:
+	@bash scripts/install-deps.sh clang
+	$(MAKE) test BUILD=build-clang CMAKE_FLAGS="-DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)"
 
 # Warnings are not errors here: the sanitizers' instrumentation makes GCC warn falsely.
 test-asan:
