@@ -3,7 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-clang bench fuzz test-asan fault-sweep format clean
+.PHONY: all deps configure build run test test-clang bench fuzz test-asan fault-sweep format \
+        format-check clean
 
 all: build
 
@@ -50,6 +51,11 @@ fault-sweep: build
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails, naming each file and line, when a tracked source is not as `make format` leaves it.
+format-check:
+	@bash scripts/install-deps.sh clang-format
+	git ls-files -z '*.cpp' '*.h' | xargs -0 -P $(JOBS) -n 50 clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD)
