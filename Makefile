@@ -27,8 +27,12 @@ test: build
 	XDG_RUNTIME_DIR=$${XDG_RUNTIME_DIR:-/tmp/kvx-runtime-$$(id -u)} \
 	    ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Runs every benchmark program CMake lists, all of them even when one fails, and then says which
+# failed (a benchmark fails only on a wrong result, never on its timing).
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
+	@[ -f $(BUILD)/benches.txt ] || { echo "No benchmarks in $(BUILD) (configured with KVX_BENCH=OFF)"; exit 1; }
+	@failed=""; while read -r b; do echo "== $$b"; "$$b" || failed="$$failed $$b"; done < $(BUILD)/benches.txt; \
+	    [ -z "$$failed" ] || { echo "Benchmarks failed:$$failed"; exit 1; }
 
 # libFuzzer harnesses in build-fuzz (clang); FUZZ_TIME, FUZZ_TARGETS, FUZZ_PARALLEL: fuzz/run.sh.
 fuzz:
