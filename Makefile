@@ -3,7 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench fuzz test-asan fault-sweep format clean
+.PHONY: all deps configure build run test test-clang bench fuzz test-asan fault-sweep format \
+        format-check clean
 
 all: build
 
@@ -26,12 +27,21 @@ test: build
 	XDG_RUNTIME_DIR=$${XDG_RUNTIME_DIR:-/tmp/kvx-runtime-$$(id -u)} \
 	    ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Runs every benchmark program CMake lists, all of them even when one fails, and then says which
+# failed (a benchmark fails only on a wrong result, never on its timing).
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
+	@[ -f $(BUILD)/benches.txt ] || { echo "No benchmarks in $(BUILD) (configured with KVX_BENCH=OFF)"; exit 1; }
+	@failed=""; while read -r b; do echo "== $$b"; "$$b" || failed="$$failed $$b"; done < $(BUILD)/benches.txt; \
+	    [ -z "$$failed" ] || { echo "Benchmarks failed:$$failed"; exit 1; }
 
 # libFuzzer harnesses in build-fuzz (clang); FUZZ_TIME, FUZZ_TARGETS, FUZZ_PARALLEL: fuzz/run.sh.
 fuzz:
 	JOBS=$(JOBS) bash fuzz/run.sh
+
+# The same suite built with clang in its own folder (installs clang when missing; not in CI).
+test-clang:
+	@bash scripts/install-deps.sh clang
+	$(MAKE) test BUILD=build-clang CMAKE_FLAGS="-DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)"
 
 # Warnings are not errors here: the sanitizers' instrumentation makes GCC warn falsely.
 test-asan:
@@ -45,6 +55,11 @@ fault-sweep: build
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+# Fails, naming each file and line, when a tracked source is not as `make format` leaves it.
+format-check:
+	@bash scripts/install-deps.sh clang-format
+	git ls-files -z '*.cpp' '*.h' | xargs -0 -P $(JOBS) -n 50 clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD)

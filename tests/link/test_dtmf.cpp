@@ -13,6 +13,7 @@
 #include "tests/support/test_home.h"
 
 #include <QtTest>
+#include <utility>
 
 using namespace kvx;
 
@@ -78,11 +79,11 @@ private Q_SLOTS:
     void tonePairs() {
         int low = 0, high = 0;
         QVERIFY(DTMFTonePair(QStringLiteral("1"), &low, &high));
-        QCOMPARE(QPair(low, high), QPair(697, 1209));
+        QCOMPARE(std::pair(low, high), std::pair(697, 1209));
         QVERIFY(DTMFTonePair(QStringLiteral("#"), &low, &high));
-        QCOMPARE(QPair(low, high), QPair(941, 1477));
+        QCOMPARE(std::pair(low, high), std::pair(941, 1477));
         QVERIFY(DTMFTonePair(QStringLiteral("15"), &low, &high));
-        QCOMPARE(QPair(low, high), QPair(852, 1633));
+        QCOMPARE(std::pair(low, high), std::pair(852, 1633));
         QVERIFY(!DTMFTonePair(QStringLiteral("b"), &low, &high));
     }
 
