@@ -4,10 +4,10 @@
 #include "download/flows.h"
 #include "download/flows_steps.h"
 #include "download/load_eram.h"
+#include "model/regular_file.h"
 #include "model/seams/errors.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
-#include "model/regular_file.h"
 
 #include <QFile>
 #include <QFileInfo>

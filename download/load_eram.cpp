@@ -3,11 +3,11 @@
 #include "download/eram_decoder.h"
 #include "download/option_decoders.h"
 #include "download/progress_window.h"
+#include "model/regular_file.h"
 #include "model/seams/interaction.h"
 #include "model/seams/programfolder.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
-#include "model/regular_file.h"
 
 #include <QFile>
 

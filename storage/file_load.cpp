@@ -1,6 +1,7 @@
 #include "storage/file_load.h"
 
 #include "model/error_log.h"
+#include "model/regular_file.h"
 #include "model/seams/interaction.h"
 #include "model/seams/programfolder.h"
 #include "model/settings_model.h"
@@ -9,7 +10,6 @@
 #include "model/text.h"
 #include "storage/key_check.h"
 #include "storage/load_sections.h"
-#include "model/regular_file.h"
 
 #include <QStringList>
 #include <cstdio>

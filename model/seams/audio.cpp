@@ -17,7 +17,11 @@ AudioOutput* current = &silent;
 
 } // namespace
 
-AudioOutput& audio() { return *current; }
-void setAudio(AudioOutput* implementation) { current = implementation ? implementation : &silent; }
+AudioOutput& audio() {
+    return *current;
+}
+void setAudio(AudioOutput* implementation) {
+    current = implementation ? implementation : &silent;
+}
 
 } // namespace kvx

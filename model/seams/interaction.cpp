@@ -15,12 +15,23 @@ public:
         const Answer* list = ok;
         int n = 1;
         switch (r.buttons) {
-        case Buttons::OK: break;
-        case Buttons::OKCancel: list = okCancel, n = 2; break;
-        case Buttons::AbortRetryIgnore: list = ari, n = 3; break;
-        case Buttons::YesNoCancel: list = ync, n = 3; break;
-        case Buttons::YesNo: list = yn, n = 2; break;
-        case Buttons::RetryCancel: list = rc, n = 2; break;
+        case Buttons::OK:
+            break;
+        case Buttons::OKCancel:
+            list = okCancel, n = 2;
+            break;
+        case Buttons::AbortRetryIgnore:
+            list = ari, n = 3;
+            break;
+        case Buttons::YesNoCancel:
+            list = ync, n = 3;
+            break;
+        case Buttons::YesNo:
+            list = yn, n = 2;
+            break;
+        case Buttons::RetryCancel:
+            list = rc, n = 2;
+            break;
         }
         const int i = r.defaultButton >= 1 && r.defaultButton <= n ? r.defaultButton - 1 : 0;
         return list[i];
@@ -40,8 +51,12 @@ UserInteraction* current = &headless;
 
 } // namespace
 
-UserInteraction& ui() { return *current; }
-void setUi(UserInteraction* implementation) { current = implementation ? implementation : &headless; }
+UserInteraction& ui() {
+    return *current;
+}
+void setUi(UserInteraction* implementation) {
+    current = implementation ? implementation : &headless;
+}
 
 Answer MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title,
               int defaultButton) {
@@ -60,7 +75,11 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title,
                          defaultText);
 }
 
-void DoEvents() { ui().yield(); }
-void Beep() { ui().beep(); }
+void DoEvents() {
+    ui().yield();
+}
+void Beep() {
+    ui().beep();
+}
 
 } // namespace kvx

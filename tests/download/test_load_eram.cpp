@@ -6,9 +6,9 @@
 #include "model/tables/program_init.h"
 #include "tests/download/image_encoder.h"
 #include "tests/download/recording_progress.h"
-#include "tests/support/watched_fifo.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
+#include "tests/support/watched_fifo.h"
 
 #include <QDir>
 #include <QFileInfo>

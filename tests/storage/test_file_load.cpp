@@ -6,10 +6,10 @@
 #include "storage/ini.h"
 #include "tests/storage/read_only_files.h"
 #include "tests/storage/storage_test_util.h"
-#include "tests/support/watched_fifo.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
+#include "tests/support/watched_fifo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "storage/ini.h"
-#include "tests/support/watched_fifo.h"
 #include "tests/support/test_home.h"
+#include "tests/support/watched_fifo.h"
 
 #include <QDir>
 #include <QFile>

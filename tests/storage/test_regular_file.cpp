@@ -2,8 +2,8 @@
 // path is ever opened in a way that waits (a pipe) or never ends (a device).
 
 #include "model/regular_file.h"
-#include "tests/support/watched_fifo.h"
 #include "tests/support/test_home.h"
+#include "tests/support/watched_fifo.h"
 
 #include <QDir>
 #include <QFile>
