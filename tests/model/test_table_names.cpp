@@ -117,7 +117,7 @@ private Q_SLOTS:
             "change flag", [] { RequireChangeFlag(u"HangTimeChange"); },
             "Unknown change flag \"HangTimeChange\"");
         row(
-            "load check", [] { load::KeyCheck{.stem = "P1Dealy1"}; },
+            "load check", [] { [[maybe_unused]] const load::KeyCheck check{.stem = "P1Dealy1"}; },
             "Unknown database key \"P1Dealy1\"");
         row(
             "command setting",
