@@ -144,7 +144,7 @@ private Q_SLOTS:
     }
 
     void faultsFromText_data() {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("faultText");
         QTest::addColumn<Fault>("expected");
         QTest::newRow("refusal") << "nack@12" << Fault::nack().onLine(12);
         QTest::newRow("silence from a line on") << "silence@40-" << Fault::silence().fromLine(40);
@@ -160,10 +160,10 @@ private Q_SLOTS:
         QTest::newRow("pulled cable") << "disconnect@100" << Fault::disconnect().onLine(100);
     }
     void faultsFromText() {
-        QFETCH(QString, spec);
+        QFETCH(QString, faultText);
         QFETCH(Fault, expected);
         QString error;
-        const std::optional<Fault> f = kd900sim::ParseFault(spec, &error);
+        const std::optional<Fault> f = kd900sim::ParseFault(faultText, &error);
         QVERIFY2(f, qPrintable(error));
         QCOMPARE(int(f->kind), int(expected.kind));
         QCOMPARE(f->text, expected.text);
@@ -179,18 +179,18 @@ private Q_SLOTS:
     }
 
     void textsThatAreNoFault_data() {
-        QTest::addColumn<QString>("spec");
-        for (const char* spec :
+        QTest::addColumn<QString>("faultText");
+        for (const char* faultText :
              {"nack", "nack@", "nack@0", "nack@-3", "nack@x", "nack@3x0", "nack@/(/", "nack@//",
               "nack:1@3", "refuse@3", "garbage:@3", "garbage:\\q@3", "garbage:\\x4@3", "delay@3",
               "delay:-5@3", "split:0@3", "split:1:2:3@3", "silence@3--"})
-            QTest::newRow(spec) << QString::fromLatin1(spec);
+            QTest::newRow(faultText) << QString::fromLatin1(faultText);
     }
     void textsThatAreNoFault() {
-        QFETCH(QString, spec);
+        QFETCH(QString, faultText);
         QString error;
-        QVERIFY(!kd900sim::ParseFault(spec, &error));
-        QVERIFY2(error.contains(spec), qPrintable(error));
+        QVERIFY(!kd900sim::ParseFault(faultText, &error));
+        QVERIFY2(error.contains(faultText), qPrintable(error));
     }
 
     void delayedAndSplitAnswers() {

@@ -51,9 +51,9 @@ int main(int argc, char* argv[]) {
     parser.process(app);
 
     QList<kd900sim::Fault> faults;
-    for (const QString& spec : parser.values(fault)) {
+    for (const QString& faultText : parser.values(fault)) {
         QString error;
-        const auto f = kd900sim::ParseFault(spec, &error);
+        const auto f = kd900sim::ParseFault(faultText, &error);
         if (!f) {
             std::fprintf(stderr, "kd900sim: %s\n", qPrintable(error));
             return 2;

@@ -567,15 +567,15 @@ bool positiveNumber(const QString& text, int* value, bool zeroAllowed = false) {
 
 } // namespace
 
-std::optional<Fault> ParseFault(const QString& spec, QString* error) {
+std::optional<Fault> ParseFault(const QString& faultText, QString* error) {
     const auto fail = [&](const QString& why) -> std::optional<Fault> {
-        if (error) *error = QStringLiteral("fault \"%1\": %2").arg(spec, why);
+        if (error) *error = QStringLiteral("fault \"%1\": %2").arg(faultText, why);
         return std::nullopt;
     };
-    const qsizetype at = spec.indexOf(u'@');
+    const qsizetype at = faultText.indexOf(u'@');
     if (at < 0) return fail(QStringLiteral("no @ between what and where"));
-    const QStringList what = spec.left(at).split(u':');
-    QString where = spec.mid(at + 1);
+    const QStringList what = faultText.left(at).split(u':');
+    QString where = faultText.mid(at + 1);
     const QString kind = what.first();
     const auto args = what.size() - 1;
 
@@ -605,8 +605,8 @@ std::optional<Fault> ParseFault(const QString& spec, QString* error) {
             return fail(QStringLiteral("split needs a gap in milliseconds"));
         f.splitAfter(bytes, ms);
     } else {
-        return fail(
-            QStringLiteral("\"%1\" is not a fault kind with its arguments").arg(spec.left(at)));
+        return fail(QStringLiteral("\"%1\" is not a fault kind with its arguments")
+                        .arg(faultText.left(at)));
     }
 
     // A count at the end: "x" and digits after the line choice.

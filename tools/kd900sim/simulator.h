@@ -152,7 +152,7 @@ struct DumpFault {
 //   COUNT  at most this many times
 // TEXT may hold \r, \n, \\ and \xHH (an @ is written \x40). Returns nothing and says why in
 // *error when the text is not a fault.
-std::optional<Fault> ParseFault(const QString& spec, QString* error = nullptr);
+std::optional<Fault> ParseFault(const QString& faultText, QString* error = nullptr);
 // The fault syntax as --help shows it.
 QString FaultSyntaxHelp();
 
