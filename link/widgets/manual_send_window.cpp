@@ -2,6 +2,7 @@
 
 #include "model/seams/clock.h"
 #include "model/tables/init_dtmf.h"
+#include "model/widgets/title_width.h"
 #include "storage/program_settings.h"
 
 #include <QHBoxLayout>
@@ -13,13 +14,6 @@
 #include <QVBoxLayout>
 
 namespace kvx {
-
-namespace {
-
-// What a window manager's title bar takes besides the title: the icon and three buttons.
-constexpr int TitleBarRoom = 150;
-
-} // namespace
 
 ManualSendData::ManualSendData(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ManualSendData"));
@@ -55,10 +49,7 @@ ManualSendData::ManualSendData(QWidget* parent) : QDialog(parent) {
     setTabOrder(send, close);
 
     // First opened wide enough for the whole title; kvx.ini's size replaces this one.
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    resize(sizeHint().expandedTo(
-        QSize(QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + TitleBarRoom, 0)));
+    resize(sizeHint().expandedTo(QSize(TitleWidth(*this, windowTitle()), 0)));
     Form_Load();
 }
 

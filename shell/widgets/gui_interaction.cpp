@@ -1,5 +1,7 @@
 #include "shell/widgets/gui_interaction.h"
 
+#include "model/widgets/title_width.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -16,14 +18,6 @@ namespace {
 
 QWidget* parentWindow() {
     return QApplication::activeWindow();
-}
-
-// Room for a box's whole title in its title bar: the window system draws it bold, beside its
-// icon and its buttons, and cuts it ("Sele... date") in a box sized to a short text.
-int titleRoom(const QWidget& box, const QString& title) {
-    QFont bold = box.font();
-    bold.setBold(true);
-    return qMin(QFontMetrics(bold).horizontalAdvance(title) + 140, 1000);
 }
 
 // How deep the running operations' yields are nested.
@@ -104,8 +98,9 @@ Answer GuiInteraction::messageBox(const MessageBoxRequest& r) {
         QPushButton* b = box.addButton(choices[i].button);
         if (i == r.defaultButton - 1) box.setDefaultButton(b);
     }
+    // A box sized to a short text would have its title cut ("Sele... date").
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(titleRoom(box, r.title), 0, QSizePolicy::Minimum),
+        grid->addItem(new QSpacerItem(TitleWidth(box, r.title), 0, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
@@ -123,7 +118,7 @@ std::optional<QString> GuiInteraction::inputBox(const QString& prompt, const QSt
     dialog.setWindowTitle(title);
     dialog.setLabelText(QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     dialog.setTextValue(defaultText);
-    dialog.setMinimumWidth(titleRoom(dialog, title));
+    dialog.setMinimumWidth(TitleWidth(dialog, title));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue();
 }

@@ -6,6 +6,7 @@
 #include "link/serial_timers.h"
 #include "model/seams/interaction.h"
 #include "model/settings_model.h"
+#include "tests/support/forwarding_ui.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
@@ -17,29 +18,15 @@ namespace kvx::test {
 
 // Delivers one tick of each enabled serial timer per yield, so a test counts ticks exactly.
 // Installed over a ScriptedUi, whose boxes and answers it passes through.
-class TickPerYield final : public UserInteraction {
+class TickPerYield final : public ForwardingUi {
 public:
     // The timers' own ticks are held off meanwhile, so the count is exact.
     explicit TickPerYield(ScriptedUi& inner)
-        : inner_(inner), interval_(serialTimers().intervalMs()) {
+        : ForwardingUi(inner), interval_(serialTimers().intervalMs()) {
         serialTimers().setIntervalMs(Never);
-        setUi(this);
     }
-    ~TickPerYield() override {
-        setUi(&inner_);
-        serialTimers().setIntervalMs(interval_);
-    }
-    TickPerYield(const TickPerYield&) = delete;
-    TickPerYield& operator=(const TickPerYield&) = delete;
+    ~TickPerYield() override { serialTimers().setIntervalMs(interval_); }
 
-    Answer messageBox(const MessageBoxRequest& r) override { return inner_.messageBox(r); }
-    std::optional<QString> inputBox(const QString& p, const QString& t, const QString& d) override {
-        return inner_.inputBox(p, t, d);
-    }
-    QString chooseOpenFile(const FileChoice& c) override { return inner_.chooseOpenFile(c); }
-    QString chooseSaveFile(const FileChoice& c) override { return inner_.chooseSaveFile(c); }
-    void beep() override { inner_.beep(); }
-    bool openInViewer(const QString& p) override { return inner_.openInViewer(p); }
     void yield() override {
         inner_.yield();
         if (serialTimers().serialTimerEnabled()) {
@@ -59,7 +46,6 @@ public:
 
 private:
     static constexpr int Never = 24 * 3600 * 1000;
-    ScriptedUi& inner_;
     int interval_;
 };
 
