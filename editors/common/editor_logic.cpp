@@ -162,7 +162,7 @@ void EditorLogic::loadWorkingCopy() {
 
 void EditorLogic::display() {
     for (int f = 0; f < fields_.size(); ++f) {
-        if (fields_.at(f).kind != FieldKind::Text) continue;
+        if (fields_.at(f).kind != FieldKind::Text || fields_.at(f).entry) continue;
         for (int c = firstControl(f); c <= lastControl(f); ++c) {
             const int e = element(f, c);
             QString& text = slot(f, c).text;
@@ -214,6 +214,7 @@ void EditorLogic::change(int f, int control, const QString& text) {
     const Field& row = fields_.at(f);
     ControlState& c = slot(f, control);
     c.text = text;
+    if (row.entry) return;
     const int el = element(f, control);
     if (storesChange(row, el)) {
         work(f, el) = row.transform ? row.transform(text) : TrimBlanks(text);
@@ -318,7 +319,7 @@ bool EditorLogic::checkChanged() {
     if (pendingEdit() > 0 && !revalidatePending()) return false;
     for (int f = 0; f < fields_.size(); ++f) {
         const Field& row = fields_.at(f);
-        if (row.kind != FieldKind::Text) continue;
+        if (row.kind != FieldKind::Text || row.entry) continue;
         for (int i = 1; i <= row.setting.usedCount(); ++i)
             if (working(f, i) != modelValue(f, i) && !validateElement(f, i)) return false;
     }

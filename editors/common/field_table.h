@@ -117,7 +117,11 @@ struct Field {
     TextTransform transform = nullptr; // what Change stores; nullptr: blanks trimmed
     QString emptyDefault{};            // what an empty box becomes on Validate; null: nothing
     bool digitsOnly = false;           // the box accepts only "0" to "9"
-    std::optional<Range> range{};      // checked with IsInvalidNumber unless `validator` is set
+    // An entry box: its text becomes a value only when the editor takes it (a number waiting
+    // for Add). Its Change keeps the text alone (no working value, colour or pending-edit
+    // word); the editor checks the text (validateElement) when the box is left.
+    bool entry = false;
+    std::optional<Range> range{}; // checked with IsInvalidNumber unless `validator` is set
     FieldValidator validator{};
     QString message{};        // warning text; with a range, followed by "min and max"
     ElementText messageFor{}; // replaces `message` when the text depends on the element

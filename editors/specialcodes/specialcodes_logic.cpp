@@ -5,6 +5,8 @@
 #include "model/text.h"
 #include "model/validators.h"
 
+#include <algorithm>
+
 namespace kvx {
 
 namespace {
@@ -20,6 +22,27 @@ QString prefixOrNone(const QString& text) {
     if (text == QLatin1String("NONE") || text.isEmpty()) return QStringLiteral("0");
     return upperTrimmed(text);
 }
+
+// Autodial and toll numbers are dialled by the controller: DTMF keys only (none: an empty slot).
+bool dialsAsIs(QStringView number) {
+    return std::all_of(number.begin(), number.end(), IsDTMFKeyChar);
+}
+
+const char* const DialKeysOnly = "invalid.  Must be DTMF characters only (0-9, A-D, *, #)";
+
+QString autoDialMessage(int slot) {
+    return QStringLiteral("Autopatch: Autodial Slot %1 Phone Number ").arg(slot) +
+           QLatin1String(DialKeysOnly);
+}
+
+// `slot` 0: no slot is free for it.
+QString tollMessage(int slot) {
+    return (slot > 0 ? QStringLiteral("Toll Restrict: Slot %1 Number ").arg(slot)
+                     : QStringLiteral("Toll Restrict: Number ")) +
+           QLatin1String(DialKeysOnly);
+}
+
+const QString TollTitle = QStringLiteral("Toll Restrict");
 
 QString twoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -98,17 +121,28 @@ QList<Field> SpecialCodesLogic::specialCodesFields() {
                flagOf(&C::EnablePatchChanged)),
         choice("PatchMuteSet", FieldKind::Check, KVX_SETTING(PatchMute),
                flagOf(&C::PatchMuteChanged)),
-        // The phone number of the slot on show: no check at all, any text, in capitals.
+        // The phone number of the slot on show, in capitals, DTMF keys only.
         {.name = QStringLiteral("AutoDialNumberSet"),
          .setting = KVX_SETTING(AutoDial),
          .index = IndexMode::OnShow,
          .code = S::AutoDialNumberCode,
          .transform = upperTrimmed,
+         .validator = [](const EditorLogic&, const QString& number,
+                         int) { return dialsAsIs(number) ? Success : Failure; },
+         .messageFor = autoDialMessage,
+         .title = numberedTitle(QStringLiteral("Autodial Slot ")),
          .flag = flagOf(&C::AutoDialChanged)},
         {.name = QStringLiteral("TollRestrict"),
          .kind = FieldKind::Value,
          .setting = KVX_SETTING(TollRestrict),
          .index = IndexMode::Single,
+         .flag = flagOf(&C::TollRestrictChanged)},
+        // The number the Add button puts into the first free toll slot.
+        {.name = QStringLiteral("TollRestrictSet"),
+         .setting = KVX_SETTING(TollRestrict),
+         .index = IndexMode::Single,
+         .code = S::TollRestrictEntryCode,
+         .entry = true,
          .flag = flagOf(&C::TollRestrictChanged)},
         keysField("DTMFTestPrefixSet", KVX_SETTING(DTMFTestPrefix), S::DTMFTestPrefixCode,
                   range::DTMFTestPrefix, "DTMF Pad Test: Prefix invalid.  Must be between ",
@@ -140,7 +174,8 @@ QList<Field> SpecialCodesLogic::specialCodesFields() {
 SpecialCodesLogic::SpecialCodesLogic(QObject* parent)
     : EditorLogic(EditorId::SpecialCodes, specialCodesFields(), parent),
       autoDial_(fieldNamed("AutoDialNumberSet")), tollRestrict_(fieldNamed("TollRestrict")),
-      macroSubset_(fieldNamed("MacroSubset")), dtmfPort_(fieldNamed("DTMFPortSet")) {}
+      tollEntry_(fieldNamed("TollRestrictSet")), macroSubset_(fieldNamed("MacroSubset")),
+      dtmfPort_(fieldNamed("DTMFPortSet")) {}
 
 int SpecialCodesLogic::fieldNamed(const char* name) const {
     return findField(QString::fromLatin1(name));
@@ -179,6 +214,22 @@ void SpecialCodesLogic::display() {
 
 int SpecialCodesLogic::elementOnShow(const Field&) const {
     return CurrentAutoDialSlot;
+}
+
+void SpecialCodesLogic::showElement(const Field&, int slot) {
+    AutoDialSlotSet_Click(slot);
+}
+
+int SpecialCodesLogic::firstFreeTollSlot() const {
+    for (int slot = 1; slot <= field(tollRestrict_).setting.size; ++slot)
+        if (working(tollRestrict_, slot).isEmpty()) return slot;
+    return 0;
+}
+
+bool SpecialCodesLogic::validateElement(int f, int element) {
+    if (f != tollEntry_) return EditorLogic::validateElement(f, element);
+    if (dialsAsIs(TrimBlanks(controlText(f, 0)))) return true;
+    return refuse(f, 1, tollMessage(firstFreeTollSlot()), TollTitle);
 }
 
 void SpecialCodesLogic::changed(const Field& f, int element) {
@@ -223,14 +274,13 @@ void SpecialCodesLogic::cboMacroSubsetEnd_Click(int macro) {
 bool SpecialCodesLogic::TollAdd_Click(const QString& boxText) {
     const QString number = TrimBlanks(boxText);
     if (number.isEmpty()) return false;
-    const int size = field(tollRestrict_).setting.size;
-    int slot = 1;
-    while (slot <= size && !working(tollRestrict_, slot).isEmpty()) ++slot;
-    if (slot > size) {
+    const int slot = firstFreeTollSlot();
+    if (!dialsAsIs(number)) return refuse(tollEntry_, 1, tollMessage(slot), TollTitle);
+    if (slot == 0) {
         MsgBox(QStringLiteral("You have used all 100 of your Toll Restrictions (Blacklist).  You "
                               "cannot enter additional restrictions until you delete one or more "
                               "existing restrictions\r\n\r\nToll restriction was NOT added"),
-               Buttons::OK, Icon::Exclamation, QStringLiteral("Toll Restrict"));
+               Buttons::OK, Icon::Exclamation, TollTitle);
         Q_EMIT focusOn(Focus::TollRestrictSet);
         return false;
     }
@@ -246,7 +296,7 @@ bool SpecialCodesLogic::TollAdd_Click(const QString& boxText) {
 void SpecialCodesLogic::TollDelete_Click(int row) {
     if (row < 0 || row >= tollList_.size()) {
         MsgBox(QStringLiteral("Nothing was selected for delete"), Buttons::OK, Icon::Exclamation,
-               QStringLiteral("Toll Restrict"));
+               TollTitle);
         Q_EMIT focusOn(Focus::TollRestrictList);
         return;
     }
@@ -255,6 +305,20 @@ void SpecialCodesLogic::TollDelete_Click(int row) {
     frame2Red_ = true;
     pendingEdit() = 0;
     Q_EMIT extrasChanged();
+}
+
+// A toll number reaches the working copy only through Add, which checks it; one the file held
+// with blanks around it is taken trimmed and so counts as changed.
+bool SpecialCodesLogic::checkBeforeApply() {
+    for (int slot = 1; slot <= field(tollRestrict_).setting.size; ++slot) {
+        const QString number = working(tollRestrict_, slot);
+        if (number == modelValue(tollRestrict_, slot) || dialsAsIs(number)) continue;
+        Q_EMIT focusOn(Focus::TollRestrictList);
+        MsgBox(tollMessage(slot), Buttons::OK, Icon::Exclamation, TollTitle);
+        Q_EMIT focusOn(Focus::TollRestrictList);
+        return false;
+    }
+    return true;
 }
 
 bool SpecialCodesLogic::checkBeforeCopy() {

@@ -8,7 +8,8 @@
 //   AutoDialSlotSet          -> AutoDialSlotSet_Click(slot) (the number box is a field)
 //   cboMacroSubsetStart/End  -> cboMacroSubsetStart_Click(n) / cboMacroSubsetEnd_Click(n)
 //   TollAdd, TollDelete      -> TollAdd_Click(text) / TollDelete_Click(row)
-// and redraws them on extrasChanged().
+// and redraws them on extrasChanged(). The toll number box is an entry box of the table:
+// checked when left, stored only by Add.
 
 #include "editors/common/editor_logic.h"
 
@@ -29,7 +30,8 @@ public:
         DTMFTestPrefixCode = 9,
         PreAccessCode = 10,
         PreProgramCode = 11,
-        AutoDialNumberCode = 12, // only while the Change runs
+        AutoDialNumberCode = 12,    // only while the Change runs
+        TollRestrictEntryCode = 13, // never set: the box is an entry box
     };
 
     // Autodial memories: the slot whose number the box shows.
@@ -70,7 +72,12 @@ protected:
     void loadWorkingCopy() override;
     void display() override;
     int elementOnShow(const Field& field) const override;
+    void showElement(const Field& field, int slot) override;
     void changed(const Field& field, int element) override;
+    // The toll number box: DTMF keys only, named by the slot Add would fill.
+    bool validateElement(int f, int element) override;
+    // Every changed toll number: DTMF keys only.
+    bool checkBeforeApply() override;
     // The macro subset rule, with its own box.
     bool checkBeforeCopy() override;
     // AutopatchEdited, and DataSaved from the flags as they stand.
@@ -80,9 +87,12 @@ private:
     static QList<Field> specialCodesFields();
     int fieldNamed(const char* name) const;
     void joinMacroSubset();
+    // The slot Add fills next; 0 when all are taken.
+    int firstFreeTollSlot() const;
 
     int autoDial_ = -1;
     int tollRestrict_ = -1;
+    int tollEntry_ = -1;
     int macroSubset_ = -1;
     int dtmfPort_ = -1;
     bool startRed_ = false;

@@ -85,6 +85,23 @@ class TestSpecialCodesWindow : public QObject {
         QVERIFY(kvx::test::choose(combo(name), entry));
     }
     void reopen() { window = kvx::test::openEditor(EditorId::SpecialCodes); }
+    // Input as the window system delivers it: to the window, at the size it opens.
+    void clickOn(QWidget* c) const {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          c->mapTo(window.get(), c->rect().center()));
+        settle();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) const {
+        QTest::keyClick(window->windowHandle(), k, modifiers);
+        settle();
+    }
+    void keys(const QString& text) const {
+        for (QChar c : text) QTest::keyClick(window->windowHandle(), c.toLatin1());
+        settle();
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
 
 private Q_SLOTS:
     void initTestCase() { InitProgram(); }
@@ -424,18 +441,106 @@ private Q_SLOTS:
     void anAutodialNumberChangedInSlot150FlagsThatSlotOnly() {
         choose(QStringLiteral("AutoDialSlotSet"), QStringLiteral("150"));
         QCOMPARE(box(QStringLiteral("AutoDialNumberSet"))->text(), QString());
-        kvx::test::type(box(QStringLiteral("AutoDialNumberSet")), QStringLiteral(" 555 0100 x12 "));
+        kvx::test::type(box(QStringLiteral("AutoDialNumberSet")), QStringLiteral(" 555*0100#a12 "));
         QVERIFY(isRed(box(QStringLiteral("AutoDialNumberSet"))));
         QCOMPARE(M.SpecialCodesPendingEdit, 0);
         M.DataSaved = true;
         press("Apply");
         QVERIFY(ui->boxes.isEmpty());
-        QCOMPARE(M.AutoDial[150], QStringLiteral("555 0100 X12"));
+        QCOMPARE(M.AutoDial[150], QStringLiteral("555*0100#A12"));
         QVERIFY(M.AutoDialChanged[150]);
         QCOMPARE(kvx::test::changeFlagsSet(), 1);
         QVERIFY(M.AutopatchEdited);
         QVERIFY(!M.DataSaved);
         QCOMPARE(combo(QStringLiteral("AutoDialSlotSet"))->currentText(), QStringLiteral("1"));
+    }
+
+    // Autodial and toll numbers are dialled by the controller: a character that is no DTMF key
+    // is refused when its box is left (however it got in) and Add takes no such number.
+    void phoneAndTollNumbersHoldDTMFKeysOnly_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("leave"); // "Tab", "Apply" or "TollAdd"
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        const QString keysOnly =
+            QStringLiteral("invalid.  Must be DTMF characters only (0-9, A-D, *, #)");
+        const QString autodial = QStringLiteral("Autopatch: Autodial Slot 1 Phone Number ");
+        const QString toll = QStringLiteral("Toll Restrict: Slot 1 Number ");
+        QTest::newRow("autodial letters, Tab") << "AutoDialNumberSet"
+                                               << "55xq"
+                                               << "Tab"
+                                               << "Autodial Slot 1" << autodial + keysOnly;
+        QTest::newRow("autodial blank inside, Apply") << "AutoDialNumberSet"
+                                                      << "555 1212"
+                                                      << "Apply"
+                                                      << "Autodial Slot 1" << autodial + keysOnly;
+        QTest::newRow("toll E, Tab") << "TollRestrictSet"
+                                     << "7E77"
+                                     << "Tab"
+                                     << "Toll Restrict" << toll + keysOnly;
+        QTest::newRow("toll lower-case key, Add") << "TollRestrictSet"
+                                                  << "1a"
+                                                  << "TollAdd"
+                                                  << "Toll Restrict" << toll + keysOnly;
+    }
+    void phoneAndTollNumbersHoldDTMFKeysOnly() {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(QString, leave);
+        QFETCH(QString, title);
+        QLineEdit* b = box(name);
+        clickOn(b);
+        key(Qt::Key_A, Qt::ControlModifier);
+        keys(typed);
+        if (leave == QLatin1String("Tab"))
+            key(Qt::Key_Tab);
+        else
+            clickOn(w(leave));
+        QCOMPARE(ui->titles(), QStringList{title});
+        QTEST(ui->texts().value(0), "message");
+        QCOMPARE(QApplication::focusWidget(), b);
+        QCOMPARE(b->text(), typed);
+
+        // Apply, too, finds the box refused and stops there; nothing reaches the model.
+        clickOn(w(QStringLiteral("Apply")));
+        QCOMPARE(ui->titles().size(), 2);
+        QCOMPARE(ui->titles().last(), ui->titles().first());
+        QCOMPARE(M.AutoDial[1], QStringLiteral("5551234"));
+        QCOMPARE(entries(tollList()), (QStringList{"002 | 976", "007 | 1900"}));
+        QCOMPARE(kvx::test::changeFlagsSet(), 0);
+    }
+
+    // Apply checks every changed autodial slot, also one left without its check (Apply called
+    // as DoApply, another slot put on show): the slot comes on show before its warning.
+    void applyRefusesAnAutodialNumberOfOtherKeys() {
+        clickOn(box(QStringLiteral("AutoDialNumberSet")));
+        key(Qt::Key_A, Qt::ControlModifier);
+        keys(QStringLiteral("55XQ"));
+        logic().AutoDialSlotSet_Click(3);
+        QCOMPARE(box(QStringLiteral("AutoDialNumberSet"))->text(), QStringLiteral("911"));
+        window->DoApply();
+        QCOMPARE(ui->titles(), (QStringList{"Autodial Slot 1", "APPLY FAIL"}));
+        QCOMPARE(combo(QStringLiteral("AutoDialSlotSet"))->currentText(), QStringLiteral("1"));
+        QCOMPARE(box(QStringLiteral("AutoDialNumberSet"))->text(), QStringLiteral("55XQ"));
+        QCOMPARE(QApplication::focusWidget(), box(QStringLiteral("AutoDialNumberSet")));
+        QCOMPARE(M.AutoDial[1], QStringLiteral("5551234"));
+        QVERIFY(!M.AutoDialChanged[1]);
+    }
+
+    // A toll number the file held with blanks around it is taken trimmed, so Apply copies it:
+    // one holding other keys is refused there, naming its slot.
+    void applyRefusesATollNumberOfOtherKeys() {
+        M.TollRestrict[4] = QStringLiteral(" 7|77 ");
+        reopen();
+        window->DoApply();
+        QCOMPARE(ui->titles(), (QStringList{"Toll Restrict", "APPLY FAIL"}));
+        QCOMPARE(ui->texts().first(),
+                 QStringLiteral("Toll Restrict: Slot 4 Number invalid.  Must be DTMF characters "
+                                "only (0-9, A-D, *, #)"));
+        QCOMPARE(QApplication::focusWidget(), tollList());
+        QCOMPARE(M.TollRestrict[4], QStringLiteral(" 7|77 "));
+        QCOMPARE(kvx::test::changeFlagsSet(), 0);
     }
 
     // Browsing: a slot whose number differs from the box's runs the box's change.

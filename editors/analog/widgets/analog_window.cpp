@@ -2,12 +2,12 @@
 
 #include "editors/dtmf/widgets/editor_controls.h"
 #include "model/tables/widgets/table_widgets.h"
+#include "model/widgets/key_filter.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,7 +71,8 @@ QWidget* AnalogWindow::makeAlarmPage() {
     al->addRow(QStringLiteral("Meter Number"),
                bindCombo(new QComboBox(alarms), QStringLiteral("MeterNumSet")));
     QLineEdit* trip = bindText(numberBox(alarms), QStringLiteral("MeterSetPointSet"));
-    trip->installEventFilter(this);
+    // The minus key types the negative mark "A".
+    SetKeyFilter(trip, [](QChar c) { return c == u'-' ? QChar(u'A') : c; });
     al->addRow(QStringLiteral("Trip Value"), trip);
     al->addRow(QStringLiteral("Macro To Call"),
                bindCombo(new QComboBox(alarms), QStringLiteral("MeterMacroSet")));
@@ -81,16 +82,6 @@ QWidget* AnalogWindow::makeAlarmPage() {
     layout->addWidget(alarms);
     layout->addStretch();
     return page;
-}
-
-// The trip value's minus key types the negative mark "A".
-bool AnalogWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->text() == QLatin1String("-")) {
-        static_cast<QLineEdit*>(watched)->insert(QStringLiteral("A"));
-        return true;
-    }
-    return EditorWindow::eventFilter(watched, event);
 }
 
 void AnalogWindow::fillLists() {

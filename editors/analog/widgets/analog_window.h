@@ -21,7 +21,6 @@ public:
 
 protected:
     void fillLists() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeChannelPage(int channel);

@@ -2,16 +2,14 @@
 
 #include "editors/common/widgets/box_sizes.h"
 #include "editors/unlock/widgets/frm_unlock.h"
-#include "model/seams/interaction.h"
 #include "model/tables/widgets/table_widgets.h"
+#include "model/widgets/key_filter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -142,9 +140,9 @@ QWidget* SpecialCodesWindow::makeAutopatchFrame() {
     frame2_ = new QGroupBox(QStringLiteral("Toll Restrict"), frame);
     frame2_->setObjectName(QStringLiteral("Frame2"));
     auto* tl = new QGridLayout(frame2_);
-    tollRestrictSet_ = new QLineEdit(frame2_);
-    tollRestrictSet_->setObjectName(QStringLiteral("TollRestrictSet"));
-    tollRestrictSet_->installEventFilter(this);
+    tollRestrictSet_ = bindText(new QLineEdit(frame2_), QStringLiteral("TollRestrictSet"));
+    // "|" separates the entries of the list, so a number may not hold one.
+    SetKeyFilter(tollRestrictSet_, [](QChar c) { return c == u'|' ? QChar() : c; });
     tl->addWidget(tollRestrictSet_, 0, 0, 1, 2);
     auto* add1 = new QPushButton(QStringLiteral("&Add"), frame2_);
     add1->setObjectName(QStringLiteral("TollAdd"));
@@ -304,16 +302,6 @@ void SpecialCodesWindow::focusOn(SpecialCodesLogic::Focus control) {
         break;
     }
     if (w) w->setFocus(Qt::OtherFocusReason);
-}
-
-bool SpecialCodesWindow::eventFilter(QObject* watched, QEvent* event) {
-    // "|" separates the entries of the list, so a number may not hold one.
-    if (watched == tollRestrictSet_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->text() == QLatin1String("|")) {
-        Beep();
-        return true;
-    }
-    return EditorWindow::eventFilter(watched, event);
 }
 
 void SpecialCodesWindow::TollAdd_Click() {

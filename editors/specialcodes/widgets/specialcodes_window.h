@@ -29,7 +29,6 @@ public:
 
 protected:
     void fillLists() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* makeRegenerateFrame();
