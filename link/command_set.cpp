@@ -5,7 +5,9 @@
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
 #include "model/settings_model.h"
+#include "model/tables/choice_tables.h"
 #include "model/text.h"
+#include "model/validators.h"
 
 #include <QHash>
 #include <QSet>
@@ -535,9 +537,13 @@ QString render(const Template& t, int n, const std::optional<QString>& arg, cons
     return out;
 }
 
+// "NONE" also stands in a remote-base frequency whose offset is not chosen yet.
 bool anyIndexedHolds(const Compiled& c, int n, QLatin1String marker) {
-    for (const DatabaseKey* k : c.indexed)
-        if (k->value(n) == marker) return true;
+    const bool none = marker == QLatin1String("NONE");
+    for (const DatabaseKey* k : c.indexed) {
+        const QString& value = k->value(n);
+        if (value == marker || (none && !FrequencyWithoutOffset(value).isNull())) return true;
+    }
     return false;
 }
 
@@ -631,6 +637,13 @@ QString UnsendableValue(const CommandRow& row, const QList<Command>& commands,
         for (const Command::Value& v : cmd.values) {
             if (v.text.contains(QLatin1Char('\r')) || v.text.contains(QLatin1Char('\n')))
                 return QStringLiteral("%1 holds a line break.").arg(v.name);
+            // Numbers the controller dials (a file may hold any text for them).
+            const bool dialled = v.name.startsWith(QLatin1String("AutoDial(")) ||
+                                 v.name.startsWith(QLatin1String("TollRestrict("));
+            if (dialled && !std::all_of(v.text.begin(), v.text.end(), IsDTMFKeyChar))
+                return QStringLiteral("%1 holds a character that is no DTMF key (0-9, A-D, *, #), "
+                                      "so the controller cannot dial it.")
+                    .arg(v.name);
             if (!carriesTerminator && !terminator.isEmpty() &&
                 AsciiUpper(v.text).contains(AsciiUpper(terminator)))
                 return QStringLiteral("%1 holds the terminator key %2, which would end the "

@@ -8,6 +8,7 @@
 #include "model/seams/serialport.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
+#include "storage/factory_codes.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -64,7 +65,7 @@ QString MaskAccessCode(const QString& command) {
                                        QRegularExpression::DotMatchesEverythingOption);
     const auto m = re.match(command);
     if (!m.hasMatch()) return command;
-    return m.captured(1) + QString(m.capturedLength(2), QLatin1Char('*')) + m.captured(3);
+    return m.captured(1) + MaskedCode(m.captured(2)) + m.captured(3);
 }
 
 QString ReadInput(int waitMs) {

@@ -35,14 +35,17 @@ bool MainWindowLogic::databaseLoaded() const {
     return M.DatFileLoaded && !M.DatFileName.isEmpty();
 }
 
-// Asked before another file replaces the model. false: the flow stops.
-bool MainWindowLogic::unsavedPromptBeforeLoad() {
+// Asked before a file replaces the model, another one or (`reload`) the same one read again
+// from disk. false: the flow stops.
+bool MainWindowLogic::unsavedPromptBeforeLoad(bool reload) {
     if (M.DataSaved) return true;
     const Answer a = MsgBox(
         QStringLiteral("You have not saved your current .DAT file changes.") + CRLF +
             QStringLiteral("All changes will be lost unless you save the file.") + CRLF + CRLF +
-            QStringLiteral("Do you want to save the current .DAT file before opening a different "
-                           ".DAT file?"),
+            (reload ? QStringLiteral("Do you want to save the current .DAT file before it is "
+                                     "reloaded?")
+                    : QStringLiteral("Do you want to save the current .DAT file before opening a "
+                                     "different .DAT file?")),
         Buttons::YesNoCancel, Icon::Exclamation,
         QStringLiteral("UNSAVED CHANGES IN YOUR DAT FILE"));
     if (a == Answer::Cancel) return false;

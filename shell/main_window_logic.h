@@ -146,7 +146,7 @@ public:
 
 private:
     void showWhetherDatabaseOpen();
-    bool unsavedPromptBeforeLoad();
+    bool unsavedPromptBeforeLoad(bool reload = false);
     bool databaseLoaded() const;
     void loadDatabase(const QString& path);
     bool readyToReload();

@@ -122,7 +122,7 @@ void MainWindowLogic::showWhetherDatabaseOpen() {
 // The RTC and DVR options are written into the open database, which is then loaded again
 // from disk. Unapplied and unsaved edits would be lost by that, so both are asked about first.
 bool MainWindowLogic::readyToReload() {
-    return fCheckUnappliedChanges() == Success && unsavedPromptBeforeLoad();
+    return fCheckUnappliedChanges() == Success && unsavedPromptBeforeLoad(true);
 }
 
 void MainWindowLogic::reloadDatabase() {

@@ -15,7 +15,7 @@ FactoryCodes ReadFactoryCodes() {
 }
 
 QString MaskedCode(const QString& code) {
-    return QString(code.size(), u'*');
+    return QString(code.size(), QChar(MaskCharacter));
 }
 
 } // namespace kvx

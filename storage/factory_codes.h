@@ -19,7 +19,12 @@ struct FactoryCodes {
 // or not a valid code of its kind reads as its factory value.
 FactoryCodes ReadFactoryCodes();
 
-// An access code as error.log may show it: one "*" per character.
+// What stands for each character of a masked access code: no DTMF key, and nothing a code
+// could be taken to hold ("*" is a key: "**" reads as a code of two stars).
+inline constexpr char16_t MaskCharacter = u'x';
+
+// An access code as error.log and the communications error box may show it: one
+// MaskCharacter per character.
 QString MaskedCode(const QString& code);
 
 } // namespace kvx

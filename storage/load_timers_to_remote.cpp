@@ -404,17 +404,24 @@ void PadFrequency(QString& v, int m) {
     v = padded;
 }
 
-// Six frequency digits, then the offset digit 1 to 3.
+// Digits, or from memory 11 on the frequency digits of a memory whose offset is not chosen yet.
+int IsInvalidStoredFrequency(const QString& v, int m) {
+    const QString digits = FrequencyWithoutOffset(v);
+    if (!digits.isNull() && m > RemoteMemoryWithoutRTC) return IsInvalidRBFrequency(digits, m);
+    return IsInvalidRBFrequency(v, m);
+}
+
+// Six frequency digits, then the offset digit 1 to 3 (or "NONE" while it is not chosen).
 void LoadFrequency(LoadContext& load, int m) {
     static const KeyCheck row{
         .stem = "FreqString",
         .pre = {RemoveBlanks(), UpperCase(), EmptyAboveTenBecomesNone(), PadFrequency},
-        .fails = IndexedValidator(IsInvalidRBFrequency),
+        .fails = IndexedValidator(IsInvalidStoredFrequency),
         .fallback = "1465202",
         .item = "Logic Alarms/R Base: Remote Base Memories: Memory Number %1: Frequency"};
     load.check(row, m);
     QString& v = M.FreqString[m];
-    if (Unset(v) || v.isEmpty()) return;
+    if (Unset(v) || v.isEmpty() || !FrequencyWithoutOffset(v).isNull()) return;
     const QString offset = v.right(1);
     if (IsInvalidNumber(offset, 1, 3) == 0) return;
     LogFinding(QStringLiteral("Logic Alarms/R Base: Remote Base Memories: Memory Number %1: "
@@ -430,7 +437,8 @@ void LoadFrequency(LoadContext& load, int m) {
 void WarnPartlyFilled(LoadContext&, int m) {
     const QString fields[] = {M.FreqString[m], M.CTCSS[m], M.CTCSSMode[m], M.RadioMode[m]};
     const auto unset = std::count_if(std::begin(fields), std::end(fields), Unset);
-    if (unset == 0 || unset == 4) return;
+    const bool withoutOffset = !FrequencyWithoutOffset(fields[0]).isNull();
+    if ((unset == 0 && !withoutOffset) || unset == 4) return;
     const QStringList lines = {
         QStringLiteral("Logic Alarms/R Base: Memory Number %1").arg(m),
         QStringLiteral("Some of the parameters for the Remote Base Memory have been entered and "

@@ -198,9 +198,12 @@ void AlarmsRemoteLogic::showElement(const Field& field, int element) {
 void AlarmsRemoteLogic::loadWorkingCopy() {
     for (int i = 1; i <= RemoteMemoryCount; ++i) {
         const QString& freq = M.FreqString[i];
+        const QString withoutOffset = FrequencyWithoutOffset(freq);
         const bool unset = freq == None;
-        split_->storedFrequency[i] = unset ? None : freq.left(freq.size() - 1);
-        split_->storedOffset[i] = unset ? None : freq.right(1);
+        split_->storedFrequency[i] = unset                     ? None
+                                     : !withoutOffset.isNull() ? withoutOffset
+                                                               : freq.left(freq.size() - 1);
+        split_->storedOffset[i] = unset || !withoutOffset.isNull() ? None : freq.right(1);
     }
     EditorLogic::loadWorkingCopy(); // the edited parts start as loaded
     warned_.clear();
@@ -354,11 +357,10 @@ void AlarmsRemoteLogic::warnOfPartlySetMemories() const {
 
 void AlarmsRemoteLogic::afterCopyBack() {
     for (int i = 1; i <= RemoteMemoryCount; ++i) {
-        // A frequency without an offset digit has no stored form: the memory stays unset,
-        // as the partly-set warning has just said it will not be uploaded.
+        // A frequency without its offset keeps "NONE" in the offset's place: what was typed is
+        // kept, and the memory is not uploaded until its offset is chosen.
         const QString& freq = split_->frequency[i];
-        const QString& offset = split_->offset[i];
-        const QString value = freq == None || offset == None ? None : freq + offset;
+        const QString value = freq == None ? None : freq + split_->offset[i];
         if (value == M.FreqString[i]) continue;
         M.RemoteMemoryChanged = true;
         M.DataSaved = false;

@@ -1,6 +1,7 @@
 #include "editors/analog/analog_logic.h"
 
 #include "model/tables/choice_tables.h"
+#include "model/text.h"
 
 namespace kvx {
 
@@ -71,7 +72,15 @@ QList<Field> analogFields() {
 
 } // namespace
 
-AnalogLogic::AnalogLogic(QObject* parent) : EditorLogic(EditorId::Analog, analogFields(), parent) {}
+AnalogLogic::AnalogLogic(QObject* parent)
+    : EditorLogic(EditorId::Analog, analogFields(), parent),
+      tripValue_(findField(QStringLiteral("MeterSetPointSet"))) {}
+
+bool AnalogLogic::checkBeforeCopy() {
+    for (int alarm = 1; alarm <= field(tripValue_).setting.size; ++alarm)
+        work(tripValue_, alarm) = AsciiUpper(working(tripValue_, alarm));
+    return true;
+}
 
 int AnalogLogic::elementOnShow(const Field&) const {
     return CurrentMeterAlarm;

@@ -19,6 +19,12 @@ public:
 protected:
     int elementOnShow(const Field& field) const override;
     void showElement(const Field& field, int alarm) override;
+    // Trip values are applied in capitals, as the loader reads them: "a7" and "A7" are one
+    // value to the controller before and after a reload.
+    bool checkBeforeCopy() override;
+
+private:
+    int tripValue_ = -1;
 };
 
 } // namespace kvx

@@ -25,6 +25,12 @@ UpdateDialog::UpdateDialog(QWidget* parent) : QDialog(parent) {
     bar_->setMinimum(0);
     percent_ = new QLabel(QStringLiteral("0% Complete"), this);
     for (QPushButton* b : {complete_, update_, interrupt_, close_}) b->setAutoDefault(false);
+    // The progress keeps its room while hidden: the buttons never move under the pointer.
+    for (QWidget* w : std::initializer_list<QWidget*>{progressLabel_, bar_, percent_}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {complete_, update_, interrupt_, close_}) buttons->addWidget(b);

@@ -209,6 +209,12 @@ int IsInvalidRBFrequency(const QString& value, int memoryNumber) {
         if (c < u'0' || c > u'9') return 8;
     return 0;
 }
+QString FrequencyWithoutOffset(const QString& freqString) {
+    const QLatin1String none("NONE");
+    if (freqString.size() <= none.size() || !freqString.endsWith(none)) return {};
+    return freqString.chopped(none.size());
+}
+
 int IsInvalidRBCTCSSCode(const QString& value, int memoryNumber) {
     return isInvalidRBNumber(value, memoryNumber, 0, 49);
 }

@@ -68,6 +68,10 @@ int IsInvalidRBFrequency(const QString& value, int memoryNumber); // digits only
 int IsInvalidRBCTCSSCode(const QString& value, int memoryNumber); // 0..49
 int IsInvalidRBCTCSSMode(const QString& value, int memoryNumber); // 0..2
 int IsInvalidRBMode(const QString& value, int memoryNumber);      // 1..5
+// A memory whose frequency is set while its offset is not chosen keeps "NONE" in the offset
+// digit's place ("146520NONE"): it is kept, and not uploaded while it stays so. The frequency
+// digits of such a FreqString; a null string for any other value.
+QString FrequencyWithoutOffset(const QString& freqString);
 
 // A meter trip value 0..35000, optionally preceded by "A" or "a".
 int IsInvalidTripValue(const QString& value);

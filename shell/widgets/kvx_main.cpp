@@ -13,6 +13,7 @@
 #include "shell/widgets/toolbar_icons.h"
 #include "storage/widgets/please_wait.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -52,6 +53,23 @@ constexpr QSize FrameAllowance(16, 40);
 
 QString escapedCaption(const QString& path) {
     return QString(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// A window given the focus hands it to its first control in tab order that takes typing (a
+// page's tab only chooses the page), as Tab would, so typing goes somewhere at once. A window
+// that already holds the focus in one of its controls keeps it there.
+void focusFirstControl(QWidget* window) {
+    const QWidget* inside = QApplication::focusWidget();
+    if (inside && inside != window && window->isAncestorOf(inside)) return;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+        if (!window->isAncestorOf(w) || !w->isVisibleTo(window) || !w->isEnabled() ||
+            (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || qobject_cast<QTabBar*>(target))
+            continue;
+        w->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    window->setFocus();
 }
 
 } // namespace
@@ -427,7 +445,7 @@ void KVXMain::focusEditor(int tab) {
     if (!sub) return;
     mdi_->setActiveSubWindow(sub);
     sub->raise();
-    if (sub->widget()) sub->widget()->setFocus();
+    if (sub->widget()) focusFirstControl(sub->widget());
 }
 
 // ---- placement, modal windows, closing

@@ -347,9 +347,9 @@ private Q_SLOTS:
         QCOMPARE(M.AlarmsRemotePendingEdit, -1);
     }
 
-    // A frequency typed into a memory whose offset was never chosen has no stored form: the
-    // memory is reported partly set and stays unset.
-    void frequencyWithoutAnOffsetStaysUnset() {
+    // A frequency typed into a memory whose offset was never chosen is kept as typed, "NONE" in
+    // the offset's place: the memory is reported partly set, saved, and shown again as typed.
+    void aFrequencyWithoutAnOffsetIsKept() {
         open();
         showMemory(30);
         d->enter(frequency(), QStringLiteral("146520"), ctcss());
@@ -358,13 +358,19 @@ private Q_SLOTS:
         d->click(option("FMSet"));
         d->click(d->button(QStringLiteral("Apply")));
         QCOMPARE(d->ui.titles(), QStringList{"Remote Base Error"});
+        QVERIFY(d->ui.texts().first().contains(QStringLiteral("  Freq = '146520'\r\n  Offset = "
+                                                              "'NONE'\r\n")));
         QVERIFY(d->ui.texts().first().endsWith(QStringLiteral("controller:\r\n30")));
-        QCOMPARE(M.FreqString[30], None);
+        QCOMPARE(M.FreqString[30], QStringLiteral("146520NONE"));
         QCOMPARE(M.CTCSS[30], QStringLiteral("03"));
-        QCOMPARE(frequency()->text(), QString());
+        QVERIFY(M.RemoteMemoryChanged);
+        QCOMPARE(frequency()->text(), QStringLiteral("146520"));
+        for (const char* offset : {"OtherMinus", "OtherSimplex", "OtherPlus"})
+            QVERIFY(!option(offset)->isChecked());
+        QVERIFY(d->allBlack());
 
+        // Once its offset is chosen the memory is whole.
         d->click(option("OtherPlus"));
-        d->enter(frequency(), QStringLiteral("146520"), ctcss());
         d->click(d->button(QStringLiteral("Apply")));
         QCOMPARE(d->ui.boxes.size(), 1);
         QCOMPARE(M.FreqString[30], QStringLiteral("1465203"));

@@ -218,6 +218,32 @@ private Q_SLOTS:
         QVERIFY(M.MeterAlarmChanged[1] && M.MeterAlarmChanged[3]);
     }
 
+    // A trip value goes into the model in capitals, as the loader reads it, so the controller
+    // gets the same text before and after a reload; "a101" is the stored "A101" again.
+    void tripValuesAreAppliedInCapitals_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("applied");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("a7") << "a7"
+                            << "A7" << true;
+        QTest::newRow("the stored value in lower case") << "a101"
+                                                        << "A101" << false;
+    }
+    void tripValuesAreAppliedInCapitals() {
+        QFETCH(QString, typed);
+        QFETCH(bool, changed);
+        showAlarmTab();
+        d->enter(trip(), typed, d->combo(QStringLiteral("MeterNumSet")));
+        QCOMPARE(trip()->text(), typed);
+        M.DataSaved = true;
+        d->click(d->button(QStringLiteral("Apply")));
+        QVERIFY(d->ui.boxes.isEmpty());
+        QTEST(M.MeterSetPoint[1], "applied");
+        QTEST(trip()->text(), "applied");
+        QCOMPARE(M.MeterAlarmChanged[1], changed);
+        QCOMPARE(M.DataSaved, !changed);
+    }
+
     // With a trip value waiting, Apply checks it before anything is copied.
     void doApplyChecksTheTripValueFirst() {
         showAlarmTab();

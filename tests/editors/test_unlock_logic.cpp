@@ -460,7 +460,7 @@ private Q_SLOTS:
         QCOMPARE(w.sim.lines(), (QList<QByteArray>{"1*90001111", "3*90003333"}));
         QCOMPARE(w.ui.titles(), (QStringList{UpdateQuestionTitle, "KD900 Communications Error"}));
         // The box names the command without the code.
-        QVERIFY(w.ui.texts()[1].contains(QStringLiteral("3*9000****")));
+        QVERIFY(w.ui.texts()[1].contains(QStringLiteral("3*9000xxxx")));
         QVERIFY(!w.ui.texts()[1].contains(QStringLiteral("3333")));
         QCOMPARE(code(0), (Code{"1111", "", false}));
         QCOMPARE(databaseKey(QStringLiteral("CurrentPortUnlock(1)")), QStringLiteral("1111"));

@@ -380,6 +380,18 @@ private Q_SLOTS:
         QTest::newRow("terminator in a new lock code") << "DTMFSendLock" << 1 << "NewLock=1#"
                                                        << "#"
                                                        << "NewLock";
+        QTest::newRow("letters in an autodial number")
+            << "DTMFSendAutoDial" << 1 << "AutoDial[1]=55XQ"
+            << ""
+            << "AutoDial(1)";
+        QTest::newRow("list separator in a toll entry")
+            << "DTMFSendTollRestrict" << 4 << "TollRestrict[4]=7|77"
+            << ""
+            << "TollRestrict(4)";
+        QTest::newRow("every DTMF key in an autodial number")
+            << "DTMFSendAutoDial" << 2 << "AutoDial[2]=0123456789ABCD*#"
+            << ""
+            << "";
         QTest::newRow("plain value") << "DTMFSendAPPrefix" << 1 << "APPrefix=9*"
                                      << "#"
                                      << "";
@@ -405,6 +417,26 @@ private Q_SLOTS:
             QCOMPARE(problem, QString());
         else
             QVERIFY2(problem.startsWith(problemNames + QLatin1Char(' ')), qPrintable(problem));
+    }
+
+    // A remote-base memory is sent whole or not at all: not while a field is unset, nor while
+    // its frequency waits for its offset.
+    void incompleteRemoteMemoriesAreNotSent_data() {
+        QTest::addColumn<QString>("frequency");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("whole") << "1465203" << true;
+        QTest::newRow("unset") << "NONE" << false;
+        QTest::newRow("offset not chosen") << "146520NONE" << false;
+    }
+    void incompleteRemoteMemoriesAreNotSent() {
+        QFETCH(QString, frequency);
+        M.FreqString[15] = frequency;
+        M.CTCSS[15] = QStringLiteral("10");
+        M.CTCSSMode[15] = QStringLiteral("1");
+        M.RadioMode[15] = QStringLiteral("4");
+        const CommandRow& row = CommandNamed(u"DTMFSendRemoteMemory");
+        QTEST(!CommandNotSent(row, 15), "sent");
+        QTEST(!RenderCommand(row, 15).isEmpty(), "sent");
     }
 
     // A sender plays the command's keys, then the terminator; a refused value plays nothing.

@@ -205,15 +205,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("shown");
         QTest::newRow("unlock") << "2*90001234"
-                                << "2*9000****";
+                                << "2*9000xxxx";
         QTest::newRow("lock") << "1*901098"
-                              << "1*9010**";
+                              << "1*9010xx";
+        // A code of keys that look like the mask itself.
+        QTest::newRow("lock of two stars") << "1*9010**"
+                                           << "1*9010xx";
         QTest::newRow("terminator") << "1*9020#"
-                                    << "1*9020*";
+                                    << "1*9020x";
         QTest::newRow("no context digit") << "*9000555"
-                                          << "*9000***";
+                                          << "*9000xxx";
         QTest::newRow("line end kept") << "1*9010123\r"
-                                       << "1*9010***\r";
+                                       << "1*9010xxx\r";
         QTest::newRow("empty code") << "1*9020"
                                     << "1*9020";
         QTest::newRow("other command") << "1*9030123"
@@ -232,7 +235,7 @@ private Q_SLOTS:
         OpenSerialPort();
         sendCommand(QStringLiteral("1*90104321"));
         QVERIFY(M.CommError);
-        QVERIFY(link.ui.texts().first().contains(QStringLiteral("\r\n1*9010****\r\n")));
+        QVERIFY(link.ui.texts().first().contains(QStringLiteral("\r\n1*9010xxxx\r\n")));
         QVERIFY(!link.ui.texts().first().contains(QStringLiteral("4321")));
     }
 

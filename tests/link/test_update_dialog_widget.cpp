@@ -36,7 +36,9 @@ private Q_SLOTS:
         QVERIFY(!d.percentLabel()->isVisible());
     }
 
-    // While a run goes on only Interrupt can be pressed, and the close box interrupts.
+    // While a run goes on only Interrupt can be pressed, and the close box interrupts. The
+    // buttons stay where they were when the progress bar appears, so a click aimed at
+    // Interrupt finds it.
     void duringARun() {
         test::SimulatedLink link;
         test::loadUploadDatabase(link.home);
@@ -44,11 +46,23 @@ private Q_SLOTS:
         link.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(12));
         UpdateDialog d;
         d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const auto buttonPlaces = [&d] {
+            QList<QRect> places;
+            for (QPushButton* b :
+                 {d.completeButton(), d.updateButton(), d.interruptButton(), d.closeButton()})
+                places.append(QRect(b->mapTo(&d, QPoint()), b->size()));
+            return places;
+        };
+        const QList<QRect> placesBefore = buttonPlaces();
+        const QSize sizeBefore = d.size();
+        QList<QRect> placesDuring;
         QList<bool> enabled;
         bool closed = false;
         ticks.onYield = [&] {
             if (closed || link.sim.lines().size() < 12) return;
             closed = true;
+            placesDuring = buttonPlaces();
             enabled = {d.completeButton()->isEnabled(), d.updateButton()->isEnabled(),
                        d.closeButton()->isEnabled(), d.interruptButton()->isEnabled()};
             QVERIFY(d.progressBar()->isVisible());
@@ -58,6 +72,8 @@ private Q_SLOTS:
         link.ui.answers({Answer::Yes, Answer::Yes, Answer::OK, Answer::OK});
         QTest::mouseClick(d.completeButton(), Qt::LeftButton);
         QCOMPARE(enabled, (QList<bool>{false, false, false, true}));
+        QCOMPARE(placesDuring, placesBefore);
+        QCOMPARE(d.size(), sizeBefore);
         QCOMPARE(link.ui.titles(), (QStringList{"Send Complete Configuration", "Interrupt Update",
                                                 "Wait", "Update Error"}));
         QCOMPARE(link.sim.lines().size(), 12);

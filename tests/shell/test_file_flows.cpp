@@ -3,6 +3,10 @@
 
 #include "main_window_fixture.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace kvx;
@@ -25,6 +29,7 @@ private Q_SLOTS:
     void flows_data();
     void flows();
     void afterLoad();
+    void afterLoadTheFocusIsInTheTimersFirstControl();
     void closeAgainAfterSaving();
     void captionShortensLongPaths_data();
     void captionShortensLongPaths();
@@ -216,6 +221,31 @@ void TestFileFlows::afterLoad() {
     for (QAction* a : w.recentFileItems())
         if (a->isVisible()) listed << a->data().toString();
     QCOMPARE(listed, (QStringList{one, two}));
+}
+
+// The Timers window gets the focus after a load: its first control in tab order that takes
+// typing has it (not the page's tab), so typing goes there at once.
+void TestFileFlows::afterLoadTheFocusIsInTheTimersFirstControl() {
+    MainWindowFixture f;
+    f.startWithDatabase();
+    KVXMain& w = *f.window;
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWidget* timers = w.editorWindow(0)->widget();
+    auto* first = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(first);
+    QVERIFY(timers->isAncestorOf(first));
+    QWidget* before = timers->nextInFocusChain();
+    while (before != first) {
+        QVERIFY(!before->isVisibleTo(timers) || !before->isEnabled() ||
+                (before->focusPolicy() & Qt::TabFocus) != Qt::TabFocus ||
+                qobject_cast<QTabWidget*>(before) || qobject_cast<QTabBar*>(before) ||
+                !timers->isAncestorOf(before));
+        before = before->nextInFocusChain();
+    }
+    first->selectAll();
+    QTest::keyClick(w.windowHandle(), Qt::Key_7);
+    QCOMPARE(first->text(), QStringLiteral("7"));
 }
 
 void TestFileFlows::closeAgainAfterSaving() {

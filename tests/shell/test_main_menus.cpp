@@ -53,6 +53,8 @@ private Q_SLOTS:
     void rtcNoConfirmedWritesAndReloads();
     void rtcYesAlreadyTickedAsksNothing();
     void optionReloadAsksAboutUnsavedChanges();
+    void theUnsavedQuestionOfAReloadSpeaksOfAReload_data();
+    void theUnsavedQuestionOfAReloadSpeaksOfAReload();
     void dvrWriteReloadsFromDisk();
     void reloadAbandonedAtTheVersionQuestion();
     void errorLog();
@@ -299,6 +301,26 @@ void TestMainMenus::optionReloadAsksAboutUnsavedChanges() {
     QVERIFY(!M.DataSaved);
     QCOMPARE(f.editorCount(), 11);
     Q_UNUSED(w);
+}
+
+// The RTC and DVR items read the same file again: the question does not speak of another one.
+void TestMainMenus::theUnsavedQuestionOfAReloadSpeaksOfAReload_data() {
+    QTest::addColumn<QString>("item");
+    for (const char* item : {"mnuRTCyes", "mnuRTCno", "mnuDVRWrite", "mnuDVRNoWrite"})
+        QTest::newRow(item) << QString::fromLatin1(item);
+}
+void TestMainMenus::theUnsavedQuestionOfAReloadSpeaksOfAReload() {
+    QFETCH(QString, item);
+    MainWindowFixture f;
+    f.startWithDatabase();
+    M.DataSaved = false;
+    f.ui.answer(Answer::Cancel);
+    f.click(item);
+    QCOMPARE(f.ui.titles(), QStringList{"UNSAVED CHANGES IN YOUR DAT FILE"});
+    QCOMPARE(f.ui.texts().first(),
+             QStringLiteral("You have not saved your current .DAT file changes.\r\n"
+                            "All changes will be lost unless you save the file.\r\n\r\n"
+                            "Do you want to save the current .DAT file before it is reloaded?"));
 }
 
 void TestMainMenus::dvrWriteReloadsFromDisk() {

@@ -584,6 +584,22 @@ private Q_SLOTS:
              "'NONE')\r\n  FreqString = '1465202'\r\n  CTCSS = 'NONE'\r\n  CTCSS Mode = "
              "'NONE'\r\n  Radio Mode = 'NONE'\r\nThis Remote Base Memory will not be uploaded to "
              "the controller as is"});
+        // A frequency whose offset is not chosen yet keeps "NONE" in the offset's place, and
+        // only where a memory may be partly set.
+        row("memory 15 with a frequency but no offset",
+            {"Remote|FreqString(15)=146520NONE", "Remote|CTCSS(15)=10", "Remote|CTCSSMode(15)=1",
+             "Remote|RadioMode(15)=4"},
+            {"FreqString(15)=146520NONE", "CTCSS(15)=10"},
+            {"!Logic Alarms/R Base: Memory Number 15\r\nSome of the parameters for the Remote "
+             "Base Memory have been entered and some have not been entered (value of "
+             "'NONE')\r\n  FreqString = '146520NONE'\r\n  CTCSS = '10'\r\n  CTCSS Mode = "
+             "'1'\r\n  Radio Mode = '4'\r\nThis Remote Base Memory will not be uploaded to "
+             "the controller as is"});
+        row("memory 5 with a frequency but no offset", {"Remote|FreqString(5)=146520NONE"},
+            {"FreqString(5)=1465202"},
+            {"Logic Alarms/R Base: Remote Base Memories: Memory Number 5: Frequency not valid -- "
+             "DAT item: FreqString(5)\r\nValue received is '146520NONE'\r\nValue has been "
+             "defaulted to 1465202"});
         row("frequency with point and blank", {"Remote|FreqString(1)=146.520 2"},
             {"FreqString(1)=1465202"},
             {"Logic Alarms/R Base: Remote Base Memories: Memory Number 1: Frequency not valid -- "

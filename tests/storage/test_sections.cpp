@@ -307,12 +307,12 @@ private Q_SLOTS:
             {"CurrentPortUnlock(3)=37406"},
             {Lines({"Special Codes/Autopatch: Unlock/Lock/Terminator: Port 3 not valid -- DAT "
                     "item: CurrentPortUnlock(3)",
-                    "Value received is '*********'", "Value has been defaulted to *****"})});
+                    "Value received is 'xxxxxxxxx'", "Value has been defaulted to xxxxx"})});
         row("lock code of four keys", {"Unlock|Lock=a*1#"}, {"Lock=A*1#"});
         row("lock code missing", {"Unlock|Lock"}, {"Lock=D"},
             {Lines({"Special Codes/Autopatch: Unlock/Lock/Terminator: Lock not valid -- DAT "
                     "item: Lock",
-                    "Value received is ''", "Value has been defaulted to *"})});
+                    "Value received is ''", "Value has been defaulted to x"})});
         row("terminator star", {"Unlock|Terminator=*"}, {"Terminator=*"});
         row("terminator not a key", {"Unlock|Terminator=E"}, {"Terminator=#"}, logged());
         // The codes keep their values in the file: the load never writes them.
@@ -333,18 +333,18 @@ private Q_SLOTS:
             {"NewPortUnlock(3)=", "CurrentPortUnlock(3)=37406"},
             {Lines({"Special Codes/Autopatch: Unlock/Lock/Terminator: New Port 3 not valid -- "
                     "DAT item: NewPortUnlock(3)",
-                    "Value received is '*********'", "Value has been defaulted to '' (NONE)"})});
+                    "Value received is 'xxxxxxxxx'", "Value has been defaulted to '' (NONE)"})});
         row("new lock code of five keys", {"Unlock|NewLock=12345"}, {"NewLock=", "Lock=D"},
             logged());
         row("new terminator of two keys", {"Unlock|NewTerminator=**"}, {"NewTerminator="},
             {Lines({"Special Codes/Autopatch: Unlock/Lock/Terminator: New Terminator not valid "
                     "-- DAT item: NewTerminator",
-                    "Value received is '**'", "Value has been defaulted to '' (NONE)"})});
+                    "Value received is 'xx'", "Value has been defaulted to '' (NONE)"})});
         row("new unlock code holding the terminator", {"Unlock|NewPortUnlock(1)=12#4"},
             {"NewPortUnlock(1)="},
             {Lines({"Special Codes/Autopatch: Unlock/Lock/Terminator: New Port 1 contains the "
                     "Terminator Digit -- DAT item: NewPortUnlock(1)",
-                    "Value received is '****'", "Value has been defaulted to '' (NONE)"})});
+                    "Value received is 'xxxx'", "Value has been defaulted to '' (NONE)"})});
         row("new lock code holding the new terminator",
             {"Unlock|NewLock=19", "Unlock|NewTerminator=9"}, {"NewLock=19", "NewTerminator="},
             logged());
@@ -352,7 +352,7 @@ private Q_SLOTS:
             {"NewTerminator="},
             {Lines({"Special Codes/Autopatch: Unlock/Lock/Terminator: New Terminator is part "
                     "of an Unlock or Lock Code -- DAT item: NewTerminator",
-                    "Value received is '*'", "Value has been defaulted to '' (NONE)"})});
+                    "Value received is 'x'", "Value has been defaulted to '' (NONE)"})});
         row("new terminator freed by new unlock codes",
             {"Unlock|NewTerminator=7", "Unlock|NewPortUnlock(1)=1", "Unlock|NewPortUnlock(2)=2",
              "Unlock|NewPortUnlock(3)=3"},

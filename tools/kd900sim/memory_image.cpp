@@ -2,6 +2,7 @@
 
 #include "download/eram_decoder.h"
 #include "model/key_registry.h"
+#include "model/tables/choice_tables.h"
 #include "model/tables/init_ids.h"
 #include "model/tables/program_init.h"
 #include "model/text.h"
@@ -53,9 +54,11 @@ QList<QByteArray> EncodeRtcRecords(const ControllerSettings& s) {
     const auto number = [](int n) { return QByteArray::number(n).rightJustified(2, '0'); };
     QList<QByteArray> records;
     for (int m = 11; m <= 40; ++m) {
-        // A field the memory does not hold is blank in its place, as the controller keeps it.
+        // A field the memory does not hold is blank in its place, as the controller keeps it;
+        // so is a frequency whose offset was never chosen (it is never uploaded).
         const auto field = [](const QString& value, int width) {
-            return kvx::ToLatin1(isEmptyEntry(value) ? QString() : kvx::TrimBlanks(value))
+            const bool held = !isEmptyEntry(value) && kvx::FrequencyWithoutOffset(value).isNull();
+            return kvx::ToLatin1(held ? kvx::TrimBlanks(value) : QString())
                 .leftJustified(width, ' ', true);
         };
         const QByteArray fields = field(s.FreqString[m], 7) + field(s.CTCSS[m], 2) +
