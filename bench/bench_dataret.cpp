@@ -1,7 +1,7 @@
-// Reading a DataRet data file of 5,000, 10,000 and 20,000 entries into the control's two
-// collections, and adding one entry to it, against a bare read of the same file (open, read,
-// decode). The host's window waits for every call, so the cost must grow with the file's size
-// and stay small: 20,000 entries read well under 100 ms.
+// Reading a DataRet data file of 5,000, 10,000, 20,000 and 40,000 entries into the control's
+// two collections, and adding one entry to it, against a bare read of the same file (open, read,
+// decode). The host's window waits for every call, so the cost must grow in step with the
+// file's size and stay small: at 20,000 entries a read costs at most 30 bare reads.
 
 #include "datastore/datafile.h"
 
@@ -50,7 +50,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("values.txt"));
         // The bare read takes well under a millisecond: more runs keep its figure steady.
         constexpr int Runs = 10, BareRuns = 100;
-        for (int entries : {5000, 10000, 20000}) {
+        for (int entries : {5000, 10000, 20000, 40000}) {
             const QByteArray content = dataFileOf(entries);
             QVERIFY(writeFile(path, content));
 
@@ -61,13 +61,17 @@ private Q_SLOTS:
             });
             QVERIFY(sink > 0);
             DataStore store;
-            store.dataFile = path;
+            store.setDataFile(path);
             const double read = msPerRun(Runs, [&] { store.getDataValues(); });
             QCOMPARE(store.valueList()->Count(), entries + 1);
             QVERIFY(store.lastError().isEmpty());
-            std::printf("DataRet GetDataValues, %d entries: %.2f ms; bare read of the same file "
-                        "(baseline) %.2f ms; ratio %.1f; target < 100 ms (%s)\n",
-                        entries, read, bare, read / bare, read < 100 ? "met" : "NOT met");
+            const double ratio = read / bare;
+            std::printf("DataRet GetDataValues, %d entries: %.2f ms (%.0f ns an entry); bare read "
+                        "of the same file (baseline) %.2f ms; ratio %.1f%s\n",
+                        entries, read, read * 1e6 / entries, bare, ratio,
+                        entries != 20000 ? ""
+                        : ratio <= 30    ? "; target at most 30 (met)"
+                                         : "; target at most 30 (NOT met)");
 
             // Each add reads the file, then writes it whole.
             int n = 0;

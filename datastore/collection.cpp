@@ -4,7 +4,7 @@ namespace moxvale {
 
 DataCollection::DataCollection(QObject* parent) : QObject(parent) {}
 
-bool DataCollection::Add(const QVariant& item, const QString& key) {
+bool DataCollection::Add(QVariant item, const QString& key) {
     if (!key.isEmpty()) {
         // One look-up: a slot made now is new, one that was there means the key is taken.
         const qsizetype before = index_.size();
@@ -12,7 +12,7 @@ bool DataCollection::Add(const QVariant& item, const QString& key) {
         if (index_.size() == before) return false;
         slot = entries_.size();
     }
-    entries_.append({key, item});
+    entries_.append({key, std::move(item)});
     return true;
 }
 
@@ -30,6 +30,11 @@ QVariant DataCollection::Item(const QVariant& indexOrKey) const {
 void DataCollection::Clear() {
     entries_.clear();
     index_.clear();
+}
+
+void DataCollection::reserve(qsizetype count) {
+    entries_.reserve(count);
+    index_.reserve(count);
 }
 
 QVariantList DataCollection::Items() const {

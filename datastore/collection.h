@@ -25,12 +25,15 @@ public:
     explicit DataCollection(QObject* parent = nullptr);
 
     // Adds an item; returns false (and adds nothing) when the key is already used.
-    Q_INVOKABLE bool Add(const QVariant& item, const QString& key = QString());
+    Q_INVOKABLE bool Add(QVariant item, const QString& key = QString());
     // A 1-based index or a key; an invalid QVariant when there is no such item.
     Q_INVOKABLE QVariant Item(const QVariant& indexOrKey) const;
     Q_INVOKABLE int Count() const { return static_cast<int>(entries_.size()); }
     Q_INVOKABLE bool Contains(const QString& key) const { return index_.contains(key); }
     Q_INVOKABLE void Clear();
+    // Room for this many items, so that filling a large collection does not move it again and
+    // again.
+    void reserve(qsizetype count);
 
     // Items in insertion order, for hosts that enumerate.
     Q_INVOKABLE QVariantList Items() const;
@@ -45,3 +48,5 @@ private:
 };
 
 } // namespace moxvale
+
+Q_DECLARE_TYPEINFO(moxvale::DataCollection::Entry, Q_RELOCATABLE_TYPE);
