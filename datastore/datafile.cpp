@@ -66,7 +66,9 @@ public:
     QStringView name(const DataEntry& e) const {
         return QStringView(text_).mid(e.start, e.nameEnd - e.start);
     }
-    QString value(const DataEntry& e) const { return text_.mid(e.open + 1, e.close - e.open - 1); }
+    QStringView value(const DataEntry& e) const {
+        return QStringView(text_).mid(e.open + 1, e.close - e.open - 1);
+    }
 
 private:
     void skipBlanks() {
@@ -274,7 +276,7 @@ bool DataStore::readFile() {
     return true;
 }
 
-void DataStore::parseIntoCollections() {
+qsizetype DataStore::parseIntoCollections() {
     // The store writes names and values in the same order, so each name is first looked for in
     // the next entry of the data text; only a file that differs has its entries indexed by name
     // (the first entry of a name counts). Either way each entry is visited once or twice.
@@ -295,9 +297,12 @@ void DataStore::parseIntoCollections() {
 
     DataCollection* values = allData();
     DataCollection* names = valueList();
-    const qsizetype expected = nameList_.count(QLatin1Char('('));
-    values->reserve(expected);
-    names->reserve(expected);
+    // Filled for the first time: room for every name at once.
+    if (values->Count() == 0) {
+        const qsizetype expected = nameList_.count(QLatin1Char('('));
+        values->reserve(expected);
+        names->reserve(expected);
+    }
     QString problem;
     qsizetype listed = 0;
     qsizetype p = 0;
@@ -307,7 +312,7 @@ void DataStore::parseIntoCollections() {
             problem = QStringLiteral("its list of names is damaged");
             break;
         }
-        const QString name = nameList_.mid(p + 1, e - p - 1);
+        const QStringView name = QStringView(nameList_).mid(p + 1, e - p - 1);
         p = e + 1;
         DataEntry entry;
         if (entryCount < 0 && !(inOrder.next(&entry) && inOrder.name(entry) == name))
@@ -315,18 +320,18 @@ void DataStore::parseIntoCollections() {
         if (entryCount >= 0) {
             const auto it = byName.constFind(name);
             if (it == byName.cend()) {
-                problem =
-                    QStringLiteral("the name ") + quoted(name) + QStringLiteral(" has no value");
+                problem = QStringLiteral("the name ") + quoted(name.toString()) +
+                          QStringLiteral(" has no value");
                 break;
             }
             entry = *it;
         }
-        if (!values->Add(QVariant(inOrder.value(entry)), name)) {
-            problem =
-                QStringLiteral("the name ") + quoted(name) + QStringLiteral(" is listed twice");
+        if (!values->putAt(listed, inOrder.value(entry), name)) {
+            problem = QStringLiteral("the name ") + quoted(name.toString()) +
+                      QStringLiteral(" is listed twice");
             break;
         }
-        names->Add(name);
+        names->putAt(listed, name);
         ++listed;
     }
     if (problem.isEmpty()) {
@@ -336,13 +341,17 @@ void DataStore::parseIntoCollections() {
         if (extra) problem = QStringLiteral("its line of values holds more than its list of names");
     }
     if (!problem.isEmpty() && lastError_.isEmpty()) notReadWhole(problem);
+    return listed;
 }
 
 void DataStore::getDataValues() {
     lastError_.clear();
-    allData()->Clear();
-    valueList()->Clear();
-    if (readFile()) parseIntoCollections();
+    // The collections are filled again in place and then cut to what was read: an entry the
+    // file still holds at the same place is kept as it is, so reading a file again costs little
+    // more than comparing it with what the last read found.
+    const qsizetype read = readFile() ? parseIntoCollections() : 0;
+    allData()->truncate(read);
+    valueList()->truncate(read);
 }
 
 void DataStore::addDataValue(const QString& name) {

@@ -72,7 +72,7 @@ private:
     QString whyNoPath() const;         // "" when dataFile_ names a file
     bool refused(const QString& name); // sets lastError_ when the name or NewValueData is refused
     bool readFile();                   // false when the call must end (file created, or unreadable)
-    void parseIntoCollections();
+    qsizetype parseIntoCollections();  // how many entries it put into the collections
     void writeFile(const QString& nameListText, const QString& dataTextText);
     void writeBuffers() { writeFile(nameList_, dataText_); }
     void fail(const QString& why);

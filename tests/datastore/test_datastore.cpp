@@ -338,6 +338,50 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(laterPath), damaged ? later : twoLines("(new)", "new (2) "));
     }
 
+    // A read fills the collections again over what the last read left in them: they end
+    // holding what the file holds, in its order, each value found by its name.
+    void aReadReplacesWhatTheLastReadFound_data() {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QStringList>("readable");
+        QTest::addColumn<bool>("damaged");
+        const QByteArray abc = twoLines("(a)(b)(c)", "a (1) b (2) c (3) ");
+        QTest::newRow("one entry more") << twoLines("(a)(b)", "a (1) b (2) ") << abc
+                                        << QStringList({"a=1", "b=2", "c=3"}) << false;
+        QTest::newRow("one entry fewer, in the middle")
+            << abc << twoLines("(a)(c)", "a (1) c (3) ") << QStringList({"a=1", "c=3"}) << false;
+        QTest::newRow("same names, other order and values")
+            << abc << twoLines("(c)(a)(b)", "c (9) a (1) b (8) ")
+            << QStringList({"c=9", "a=1", "b=8"}) << false;
+        QTest::newRow("a later name listed twice")
+            << abc << twoLines("(b)(b)", "b (2) ") << QStringList({"b=2"}) << true;
+        QTest::newRow("an earlier name listed twice")
+            << abc << twoLines("(c)(a)(c)", "c (3) a (1) ") << QStringList({"c=3", "a=1"}) << true;
+    }
+    void aReadReplacesWhatTheLastReadFound() {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QStringList, readable);
+        QFETCH(bool, damaged);
+        writeFileBytes(path_, first);
+        DataStore s;
+        s.setDataFile(path_);
+        s.getDataValues();
+        QVERIFY(s.lastError().isEmpty());
+        writeFileBytes(path_, second);
+        s.getDataValues();
+        QCOMPARE(s.lastError().contains(QStringLiteral("listed twice")), damaged);
+        QCOMPARE(values(s), readable);
+        QCOMPARE(names(s).size(), readable.size());
+        for (const QString& entry : readable) {
+            const QString name = entry.section(QLatin1Char('='), 0, 0);
+            QCOMPARE(s.allData()->Item(name).toString(), entry.section(QLatin1Char('='), 1));
+        }
+        for (const char* gone : {"a", "b", "c"})
+            if (!names(s).contains(QLatin1String(gone)))
+                QVERIFY(!s.allData()->Contains(QString::fromLatin1(gone)));
+    }
+
     void switchingToANewFileStartsItEmpty() {
         writeFileBytes(path_, twoLines("(old)", "old (1) "));
         DataStore s;
@@ -668,6 +712,15 @@ private Q_SLOTS:
             QStringList want;
             for (const auto& [n, v] : expected) want.append(n + QLatin1Char('=') + v);
             QVERIFY2(values(reader) == want, qPrintable(what));
+
+            // The store's own collections, filled again over what its last read left, agree
+            // too, and find each value by its name.
+            s.getDataValues();
+            QVERIFY2(values(s) == want, qPrintable(what));
+            QCOMPARE(s.valueList()->Count(), expected.size());
+            for (const auto& [n, v] : expected)
+                QVERIFY2(s.allData()->Item(n).toString() == v && s.allData()->Contains(n),
+                         qPrintable(what + QStringLiteral(": ") + n));
         }
     }
 
