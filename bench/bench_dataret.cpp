@@ -1,7 +1,8 @@
-// Reading a DataRet data file of 5,000, 10,000 and 20,000 entries into the control's two
-// collections, and adding one entry to it, against a bare read of the same file (open, read,
-// decode). The host's window waits for every call, so the cost must grow with the file's size
-// and stay small: 20,000 entries read well under 100 ms.
+// Reading a DataRet data file of 5,000, 10,000, 20,000 and 40,000 entries into the control's
+// two collections, and adding one entry to it, against a bare read of the same file (open, read,
+// decode). The host's window waits for every call, so the cost must grow in step with the
+// file's size and stay small: at 20,000 entries a read costs at most 30 bare reads. Every call
+// of the control reads its file again; the first read of a new control is shown apart.
 
 #include "datastore/datafile.h"
 
@@ -11,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace moxvale;
 
@@ -27,11 +30,18 @@ QByteArray dataFileOf(int entries) {
     return names + "<ENDVALUEDECLARE>\"\r\n" + data + "\"\r\n";
 }
 
+// The median time of one run, in ms: other programs on the machine delay some runs, and the
+// median leaves those out without picking the luckiest run.
 template <typename F> double msPerRun(int runs, F&& body) {
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < runs; ++i) body();
-    return double(t.nsecsElapsed()) / 1e6 / runs;
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        body();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::nth_element(ms.begin(), ms.begin() + runs / 2, ms.end());
+    return ms[runs / 2];
 }
 
 bool writeFile(const QString& path, const QByteArray& content) {
@@ -49,8 +59,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("values.txt"));
         // The bare read takes well under a millisecond: more runs keep its figure steady.
-        constexpr int Runs = 10, BareRuns = 100;
-        for (int entries : {5000, 10000, 20000}) {
+        constexpr int Runs = 21, BareRuns = 101;
+        for (int entries : {5000, 10000, 20000, 40000}) {
             const QByteArray content = dataFileOf(entries);
             QVERIFY(writeFile(path, content));
 
@@ -61,13 +71,30 @@ private Q_SLOTS:
             });
             QVERIFY(sink > 0);
             DataStore store;
-            store.dataFile = path;
+            store.setDataFile(path);
             const double read = msPerRun(Runs, [&] { store.getDataValues(); });
             QCOMPARE(store.valueList()->Count(), entries + 1);
             QVERIFY(store.lastError().isEmpty());
-            std::printf("DataRet GetDataValues, %d entries: %.2f ms; bare read of the same file "
-                        "(baseline) %.2f ms; ratio %.1f; target < 100 ms (%s)\n",
-                        entries, read, bare, read / bare, read < 100 ? "met" : "NOT met");
+            const double ratio = read / bare;
+            std::printf("DataRet GetDataValues, %d entries: %.2f ms (%.0f ns an entry); bare read "
+                        "of the same file (baseline) %.2f ms; ratio %.1f%s\n",
+                        entries, read, read * 1e6 / entries, bare, ratio,
+                        entries != 20000 ? ""
+                        : ratio <= 30    ? "; target at most 30 (met)"
+                                         : "; target at most 30 (NOT met)");
+
+            // A new control reads into empty collections: every entry is made anew.
+            std::vector<DataStore> fresh(Runs);
+            std::size_t next = 0;
+            const double first = msPerRun(Runs, [&] {
+                DataStore& f = fresh[next++];
+                f.setDataFile(path);
+                f.getDataValues();
+            });
+            QCOMPARE(fresh.back().valueList()->Count(), entries + 1);
+            std::printf("DataRet first GetDataValues of a new control, %d entries: %.2f ms; ratio "
+                        "%.1f\n",
+                        entries, first, first / bare);
 
             // Each add reads the file, then writes it whole.
             int n = 0;

@@ -4,12 +4,19 @@
 #include <QHash>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace moxvale {
 
 namespace {
 const QString BeginMarker = QStringLiteral("<BEGINVALUEDECLARE>");
 const QString EndMarker = QStringLiteral("<ENDVALUEDECLARE>");
 const QString EmptyNameList = QStringLiteral("(NULL)");
+const QByteArray BeginMarkerBytes = BeginMarker.toLatin1();
+const QByteArray EndMarkerBytes = EndMarker.toLatin1();
+const QByteArray Utf8Bom = QByteArrayLiteral("\xef\xbb\xbf");
+// Names no file: the path until the host sets one.
+const QString DefaultDataFile = QStringLiteral("*.txt");
 
 QString quoted(const QString& text) {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -23,6 +30,15 @@ struct DataEntry {
     qsizetype close = 0;
 };
 
+// The first c at or after from, -1 when there is none. Names and values are short: a plain loop
+// reaches their ends sooner than a call into the string library does.
+qsizetype findChar(QStringView text, char16_t c, qsizetype from) {
+    const char16_t* const begin = text.utf16();
+    const char16_t* const end = begin + text.size();
+    const char16_t* const at = std::find(begin + from, end, c);
+    return at == end ? -1 : at - begin;
+}
+
 // Walks the entries of a data text in order, once. Entries are "name (value)" one after the
 // other; earlier rewrites leave blanks between them, and the first entry of a new file is
 // followed directly by the next.
@@ -32,9 +48,9 @@ public:
 
     bool next(DataEntry* e) {
         skipBlanks();
-        const qsizetype open = text_.indexOf(QLatin1Char('('), pos_);
+        const qsizetype open = findChar(text_, u'(', pos_);
         if (open < 0) return false;
-        const qsizetype close = text_.indexOf(QLatin1Char(')'), open);
+        const qsizetype close = findChar(text_, u')', open);
         if (close < 0) return false;
         qsizetype nameEnd = open;
         if (nameEnd > pos_ && text_[nameEnd - 1] == QLatin1Char(' ')) --nameEnd;
@@ -50,7 +66,9 @@ public:
     QStringView name(const DataEntry& e) const {
         return QStringView(text_).mid(e.start, e.nameEnd - e.start);
     }
-    QString value(const DataEntry& e) const { return text_.mid(e.open + 1, e.close - e.open - 1); }
+    QStringView value(const DataEntry& e) const {
+        return QStringView(text_).mid(e.open + 1, e.close - e.open - 1);
+    }
 
 private:
     void skipBlanks() {
@@ -73,6 +91,10 @@ bool findDataEntry(const QString& dataText, const QString& name, DataEntry* foun
     return false;
 }
 
+bool isLatin1(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
 // Why a name or value cannot go into the file, "" when it can.
 QString whyRefused(const QString& text) {
     // The name-list marker would make the data line read back as the name list.
@@ -93,15 +115,34 @@ QString whyRefused(const QString& text) {
 
 // The line's text without its quotes and markers. Only what is there is cut, so a line shorter
 // than the markers keeps what it holds.
-QString cutNameLine(QStringView line) {
-    if (line.startsWith(QLatin1Char('"'))) line = line.mid(1);
-    if (line.startsWith(BeginMarker)) line = line.mid(BeginMarker.size());
-    if (line.endsWith(QLatin1Char('"'))) line.chop(1);
-    if (line.endsWith(EndMarker)) line.chop(EndMarker.size());
-    return line.toString();
+QByteArrayView cutNameLine(QByteArrayView line) {
+    if (line.startsWith('"')) line = line.sliced(1);
+    if (line.startsWith(BeginMarkerBytes)) line = line.sliced(BeginMarkerBytes.size());
+    if (line.endsWith('"')) line.chop(1);
+    if (line.endsWith(EndMarkerBytes)) line.chop(EndMarkerBytes.size());
+    return line;
 }
-QString cutDataLine(QStringView line) {
-    return line.size() >= 2 ? line.mid(1, line.size() - 2).toString() : QString();
+QByteArrayView cutDataLine(QByteArrayView line) {
+    return line.size() >= 2 ? line.sliced(1, line.size() - 2) : QByteArrayView();
+}
+
+// The file's lines, each ended by CR LF, LF or CR (the last may be unended).
+QList<QByteArrayView> splitLines(QByteArrayView text) {
+    QList<QByteArrayView> lines;
+    qsizetype pos = 0;
+    qsizetype lf = -1;
+    while (pos < text.size()) {
+        if (lf < pos) {
+            lf = text.indexOf('\n', pos);
+            if (lf < 0) lf = text.size();
+        }
+        const qsizetype cr = text.sliced(pos, lf - pos).indexOf('\r');
+        const qsizetype end = cr < 0 ? lf : pos + cr;
+        lines.append(text.sliced(pos, end - pos));
+        pos = end + 1;
+        if (cr >= 0 && pos == lf) ++pos; // CR LF
+    }
+    return lines;
 }
 
 } // namespace
@@ -109,7 +150,7 @@ QString cutDataLine(QStringView line) {
 const QString DataStore::EmptyNameListLine = BeginMarker + EmptyNameList + EndMarker;
 const QString DataStore::EmptyDataTextLine = QStringLiteral("NULL (0)");
 
-DataStore::DataStore() : dataFile(QStringLiteral("*.txt")) {}
+DataStore::DataStore() : dataFile_(DefaultDataFile) {}
 
 DataStore::~DataStore() = default;
 
@@ -120,14 +161,19 @@ DataCollection* DataStore::valueList() const {
     return valueList_ ? valueList_.data() : const_cast<DataCollection*>(&ownedValueList_);
 }
 
-bool DataStore::usablePath() const {
-    // A pattern names no file: nothing is read, created, deleted or written through it.
-    return !dataFile.isEmpty() && !dataFile.contains(QLatin1Char('*')) &&
-           !dataFile.contains(QLatin1Char('?'));
+void DataStore::setDataFile(const QString& path) {
+    if (path == dataFile_) return;
+    dataFile_ = path;
+    dataFileSet_ = true;
+}
+
+QString DataStore::whyNoPath() const {
+    if (!dataFileSet_ || dataFile_.isEmpty()) return QStringLiteral("no data file has been set");
+    return {};
 }
 
 void DataStore::fail(const QString& why) {
-    lastError_ = QStringLiteral("The data file ") + quoted(dataFile) + QLatin1Char(' ') + why;
+    lastError_ = QStringLiteral("The data file ") + quoted(dataFile_) + QLatin1Char(' ') + why;
 }
 
 void DataStore::notReadWhole(const QString& problem) {
@@ -160,29 +206,35 @@ bool DataStore::refused(const QString& name) {
 }
 
 void DataStore::writeFile(const QString& nameListText, const QString& dataTextText) {
-    if (!usablePath()) return;
+    if (const QString why = whyNoPath(); !why.isEmpty()) {
+        fail(QStringLiteral("could not be written: ") + why);
+        return;
+    }
     // Built once in its final size: a large file is not copied piece by piece.
     QByteArray content;
     content.reserve(nameListText.size() + dataTextText.size() + 48);
-    content.append('"').append(BeginMarker.toLatin1()).append(nameListText.toLatin1());
-    content.append(EndMarker.toLatin1()).append("\"\r\n\"").append(dataTextText.toLatin1());
+    content.append('"').append(BeginMarkerBytes).append(nameListText.toLatin1());
+    content.append(EndMarkerBytes).append("\"\r\n\"").append(dataTextText.toLatin1());
     content.append("\"\r\n");
     // Written whole to a temporary file and renamed over the old one, so a failure part way
     // never destroys the data.
-    QSaveFile f(dataFile);
+    QSaveFile f(dataFile_);
     if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size() || !f.commit())
         fail(QStringLiteral("could not be written: ") + f.errorString());
 }
 
 bool DataStore::readFile() {
-    if (!usablePath()) return false;
-    QFile f(dataFile);
+    // Nothing of an earlier file carries over: a line the file lacks leaves its buffer empty.
+    nameList_.clear();
+    dataText_.clear();
+    if (const QString why = whyNoPath(); !why.isEmpty()) {
+        fail(QStringLiteral("can be neither opened nor created: ") + why);
+        return false;
+    }
+    QFile f(dataFile_);
     if (!f.exists()) {
         writeFile(EmptyNameList, EmptyDataTextLine);
-        // The file just created is the truth: nothing of an earlier file carries over.
-        nameList_.clear();
-        dataText_.clear();
-        if (!QFile::exists(dataFile)) fail(QStringLiteral("can be neither opened nor created"));
+        if (!QFile::exists(dataFile_)) fail(QStringLiteral("can be neither opened nor created"));
         return false;
     }
     if (!f.open(QIODevice::ReadOnly)) {
@@ -190,84 +242,116 @@ bool DataStore::readFile() {
         fail(QStringLiteral("cannot be read: ") + f.errorString());
         return false;
     }
-    const QString all = QString::fromLatin1(f.readAll());
+    const QByteArray bytes = f.readAll();
     f.close();
+    // A byte-order mark says an editor saved the file as UTF-8.
+    const bool utf8 = bytes.startsWith(Utf8Bom);
+    QList<QByteArrayView> lines =
+        splitLines(utf8 ? QByteArrayView(bytes).sliced(Utf8Bom.size()) : QByteArrayView(bytes));
+    // Empty lines after the last line of text are no line of values.
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
 
-    QStringView nameLine, dataLine;
+    QByteArrayView nameLine, dataLine;
     int nameLines = 0, dataLines = 0;
-    qsizetype pos = 0;
-    while (pos < all.size()) {
-        qsizetype end = pos;
-        while (end < all.size() && all[end] != QLatin1Char('\r') && all[end] != QLatin1Char('\n'))
-            ++end;
-        const QStringView line = QStringView(all).mid(pos, end - pos);
-        if (line.contains(BeginMarker)) {
+    for (const QByteArrayView line : lines) {
+        if (line.contains(BeginMarkerBytes)) {
             nameLine = line;
             ++nameLines;
         } else {
             dataLine = line;
             ++dataLines;
         }
-        if (end < all.size() && all[end] == QLatin1Char('\r')) ++end;
-        if (end < all.size() && all[end] == QLatin1Char('\n')) ++end;
-        pos = end;
     }
-    // A line that is missing leaves its buffer as it was.
-    if (nameLines) nameList_ = cutNameLine(nameLine);
-    if (dataLines) dataText_ = cutDataLine(dataLine);
+    const auto text = [utf8](QByteArrayView line) {
+        return utf8 ? QString::fromUtf8(line) : QString::fromLatin1(line);
+    };
+    if (nameLines) nameList_ = text(cutNameLine(nameLine));
+    if (dataLines) dataText_ = text(cutDataLine(dataLine));
     // Only the last of several lines counts; writing would drop the others.
     if (nameLines > 1 || dataLines > 1)
         notReadWhole(QStringLiteral("it holds more than one line of names or of values"));
+    else if (utf8 && (!isLatin1(nameList_) || !isLatin1(dataText_)))
+        notReadWhole(QStringLiteral("it holds characters beyond Latin-1, or bytes that are not "
+                                    "UTF-8"));
     return true;
 }
 
-void DataStore::parseIntoCollections() {
-    // Each data entry once, by name, so reading costs the same for every entry whatever the
-    // file's size.
-    DataTextScanner scan(dataText_);
-    QList<DataEntry> found;
-    for (DataEntry e; scan.next(&e);) found.append(e);
-    const qsizetype entryCount = found.size();
-    QHash<QStringView, DataEntry> entries;
-    entries.reserve(entryCount);
-    // Back to front, so that the first entry of a name is the one kept.
-    for (auto it = found.crbegin(); it != found.crend(); ++it) entries.insert(scan.name(*it), *it);
-    const bool dataClean = scan.restIsBlank();
+qsizetype DataStore::parseIntoCollections() {
+    // The store writes names and values in the same order, so each name is first looked for in
+    // the next entry of the data text; only a file that differs has its entries indexed by name
+    // (the first entry of a name counts). Either way each entry is visited once or twice.
+    DataTextScanner inOrder(dataText_);
+    QHash<QStringView, DataEntry> byName;
+    qsizetype entryCount = -1; // known once the entries are indexed
+    bool dataClean = true;
+    const auto indexEntries = [&] {
+        DataTextScanner scan(dataText_);
+        QList<DataEntry> found;
+        for (DataEntry e; scan.next(&e);) found.append(e);
+        byName.reserve(found.size());
+        for (auto it = found.crbegin(); it != found.crend(); ++it)
+            byName.insert(scan.name(*it), *it);
+        entryCount = found.size();
+        dataClean = scan.restIsBlank();
+    };
 
+    DataCollection* values = allData();
+    DataCollection* names = valueList();
+    // Filled for the first time: room for every name at once.
+    if (values->Count() == 0) {
+        const qsizetype expected = nameList_.count(QLatin1Char('('));
+        values->reserve(expected);
+        names->reserve(expected);
+    }
     QString problem;
     qsizetype listed = 0;
     qsizetype p = 0;
     while (p < nameList_.size()) {
-        const qsizetype e = nameList_.indexOf(QLatin1Char(')'), p);
+        const qsizetype e = findChar(nameList_, u')', p);
         if (nameList_[p] != QLatin1Char('(') || e < 0) {
             problem = QStringLiteral("its list of names is damaged");
             break;
         }
-        const QString name = nameList_.mid(p + 1, e - p - 1);
+        const QStringView name = QStringView(nameList_).mid(p + 1, e - p - 1);
         p = e + 1;
-        const auto it = entries.constFind(name);
-        if (it == entries.cend()) {
-            problem = QStringLiteral("the name ") + quoted(name) + QStringLiteral(" has no value");
+        DataEntry entry;
+        if (entryCount < 0 && !(inOrder.next(&entry) && inOrder.name(entry) == name))
+            indexEntries();
+        if (entryCount >= 0) {
+            const auto it = byName.constFind(name);
+            if (it == byName.cend()) {
+                problem = QStringLiteral("the name ") + quoted(name.toString()) +
+                          QStringLiteral(" has no value");
+                break;
+            }
+            entry = *it;
+        }
+        if (!values->putAt(listed, inOrder.value(entry), name)) {
+            problem = QStringLiteral("the name ") + quoted(name.toString()) +
+                      QStringLiteral(" is listed twice");
             break;
         }
-        if (!allData()->Add(scan.value(*it), name)) {
-            problem =
-                QStringLiteral("the name ") + quoted(name) + QStringLiteral(" is listed twice");
-            break;
-        }
-        valueList()->Add(name);
+        names->putAt(listed, name);
         ++listed;
     }
-    if (problem.isEmpty() && (!dataClean || listed != entryCount))
-        problem = QStringLiteral("its line of values holds more than its list of names");
+    if (problem.isEmpty()) {
+        DataEntry more;
+        const bool extra = entryCount < 0 ? inOrder.next(&more) || !inOrder.restIsBlank()
+                                          : !dataClean || listed != entryCount;
+        if (extra) problem = QStringLiteral("its line of values holds more than its list of names");
+    }
     if (!problem.isEmpty() && lastError_.isEmpty()) notReadWhole(problem);
+    return listed;
 }
 
 void DataStore::getDataValues() {
     lastError_.clear();
-    allData()->Clear();
-    valueList()->Clear();
-    if (readFile()) parseIntoCollections();
+    // The collections are filled again in place and then cut to what was read: an entry the
+    // file still holds at the same place is kept as it is, so reading a file again costs little
+    // more than comparing it with what the last read found.
+    const qsizetype read = readFile() ? parseIntoCollections() : 0;
+    allData()->truncate(read);
+    valueList()->truncate(read);
 }
 
 void DataStore::addDataValue(const QString& name) {
@@ -276,13 +360,18 @@ void DataStore::addDataValue(const QString& name) {
     getDataValues();
     if (!lastError_.isEmpty()) return;
     if (nameList_.contains(name)) {
-        if (!automaticRewrite) {
-            if (messageHook_)
-                messageHook_(QStringLiteral("DataRet Object Error"),
-                             QStringLiteral("Error, Ambiguous or Semi-Ambiguous Value Name"));
+        // With AutomaticRewrite an entry of exactly this name gets the new value; a name that
+        // only occurs inside another is refused either way, as is any name without it.
+        if (automaticRewrite && nameList_.contains(QLatin1Char('(') + name + QLatin1Char(')'))) {
+            rewriteDataValue(name);
             return;
         }
-        rewriteDataValue(name);
+        lastError_ = QStringLiteral("The value name ") + quoted(name) +
+                     QStringLiteral(" is ambiguous: it is already in the data file, or part of a "
+                                    "name there; nothing was written");
+        if (!automaticRewrite && messageHook_)
+            messageHook_(QStringLiteral("DataRet Object Error"),
+                         QStringLiteral("Error, Ambiguous or Semi-Ambiguous Value Name"));
         return;
     }
     nameList_ += QLatin1Char('(') + name + QLatin1Char(')');

@@ -10,7 +10,8 @@
 // lines as last read or written, without markers and quotes. Every operation but ClearAll
 // starts by reading the file again, so several instances may share one file, the last writer
 // winning; a file that cannot be read whole (a damaged line, a value without a name) is
-// changed by nothing but ClearAll. No widget code here.
+// changed by nothing but ClearAll. An empty file holds no entries; a UTF-8 byte-order mark at
+// its start and empty lines at its end are passed over. No widget code here.
 
 #include "datastore/collection.h"
 
@@ -32,7 +33,12 @@ public:
     using MessageHook = std::function<void(const QString& title, const QString& text)>;
     void setMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }
 
-    QString dataFile; // default "*.txt": names no usable file
+    // The data file's path, used exactly as given (wildcards are not expanded). Until the host
+    // sets another, it is "*.txt", which names no file: every call then fails and says so, as
+    // it does for "". Setting the path the store already has changes nothing.
+    const QString& dataFile() const { return dataFile_; }
+    void setDataFile(const QString& path);
+
     bool automaticRewrite = false;
     QString newValueData;
 
@@ -55,22 +61,25 @@ public:
 
     // The failure of the last call that the host must learn of ("" when none): the file could
     // be neither opened nor created, read or written, it is not in the form the store writes
-    // (then no call but ClearAll changes it), or a name or value was refused.
+    // (then no call but ClearAll changes it), or a name or value was refused (an ambiguous name
+    // too).
     const QString& lastError() const { return lastError_; }
 
     static const QString EmptyNameListLine; // "<BEGINVALUEDECLARE>(NULL)<ENDVALUEDECLARE>"
     static const QString EmptyDataTextLine; // "NULL (0)"
 
 private:
-    bool usablePath() const;
+    QString whyNoPath() const;         // "" when dataFile_ names a file
     bool refused(const QString& name); // sets lastError_ when the name or NewValueData is refused
     bool readFile();                   // false when the call must end (file created, or unreadable)
-    void parseIntoCollections();
+    qsizetype parseIntoCollections();  // how many entries it put into the collections
     void writeFile(const QString& nameListText, const QString& dataTextText);
     void writeBuffers() { writeFile(nameList_, dataText_); }
     void fail(const QString& why);
     void notReadWhole(const QString& problem);
 
+    QString dataFile_;
+    bool dataFileSet_ = false;
     QString nameList_;
     QString dataText_;
     QString lastError_;

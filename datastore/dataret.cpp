@@ -27,8 +27,8 @@ void DataRet::setEnabledProperty(bool on) {
 
 void DataRet::setDataFile(const QVariant& path) {
     const QString p = path.toString();
-    if (p == store_.dataFile) return;
-    store_.dataFile = p;
+    if (p == store_.dataFile()) return;
+    store_.setDataFile(p);
     Q_EMIT DataFileChanged();
 }
 

@@ -48,7 +48,7 @@ public:
     // The control's own state, whatever its parents' (a disabled form disables it too).
     bool Enabled() const { return !testAttribute(Qt::WA_ForceDisabled); }
     void setEnabledProperty(bool on);
-    QVariant DataFile() const { return store_.dataFile; }
+    QVariant DataFile() const { return store_.dataFile(); }
     void setDataFile(const QVariant& path);
     bool AutomaticRewrite() const { return store_.automaticRewrite; }
     void setAutomaticRewrite(bool on);

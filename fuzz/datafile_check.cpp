@@ -61,7 +61,7 @@ QString CheckDataFile(const QByteArray& input) {
     }
 
     DataStore store;
-    store.dataFile = path;
+    store.setDataFile(path);
     store.automaticRewrite = fields.value(3) == "1";
     store.newValueData = value;
     store.getDataValues();
@@ -98,7 +98,7 @@ QString CheckDataFile(const QByteArray& input) {
     }
     if (after != written(store)) return QStringLiteral("the file does not hold the buffers");
     DataStore reader;
-    reader.dataFile = path;
+    reader.setDataFile(path);
     reader.getDataValues();
     if (reader.nameList() != store.nameList() || reader.dataText() != store.dataText())
         return QStringLiteral("the file written reads back differently");

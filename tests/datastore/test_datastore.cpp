@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +39,34 @@ QStringList names(const DataStore& s) {
     return out;
 }
 
+void runOperation(DataStore& s, const QString& operation, const QString& name) {
+    if (operation == QLatin1String("get"))
+        s.getDataValues();
+    else if (operation == QLatin1String("add"))
+        s.addDataValue(name);
+    else if (operation == QLatin1String("rewrite"))
+        s.rewriteDataValue(name);
+    else if (operation == QLatin1String("remove"))
+        s.removeDataValue(name);
+    else if (operation == QLatin1String("clear"))
+        s.clearAll();
+    else
+        QFAIL(qPrintable(QStringLiteral("no such operation: ") + operation));
+}
+
+// Makes a new empty folder the current one for as long as it lives.
+class InFolder {
+public:
+    InFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+    ~InFolder() { QDir::setCurrent(previous_); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
 struct Boxes {
     QStringList shown;
     void attach(DataStore& s) {
@@ -63,7 +92,7 @@ private Q_SLOTS:
 
     void clearAllThenAddKeepsTheNullEntryFirst() {
         DataStore s;
-        s.dataFile = path_;
+        s.setDataFile(path_);
         s.clearAll();
         QCOMPARE(fileBytes(path_), twoLines("(NULL)", "NULL (0)"));
         s.newValueData = QStringLiteral("1");
@@ -81,13 +110,13 @@ private Q_SLOTS:
 
     void newInstanceWithoutFileWritesOnlyTheNewEntry() {
         DataStore s;
-        s.dataFile = path_;
+        s.setDataFile(path_);
         s.newValueData = QStringLiteral("1");
         s.addDataValue(QStringLiteral("alpha"));
         QVERIFY(s.lastError().isEmpty());
         QCOMPARE(fileBytes(path_), twoLines("(alpha)", "alpha (1) "));
         DataStore other;
-        other.dataFile = path_;
+        other.setDataFile(path_);
         other.getDataValues();
         QCOMPARE(values(other), QStringList({"alpha=1"}));
     }
@@ -96,7 +125,7 @@ private Q_SLOTS:
         DataStore s;
         Boxes boxes;
         boxes.attach(s);
-        s.dataFile = path_;
+        s.setDataFile(path_);
         s.newValueData = QStringLiteral("1");
         s.addDataValue(QStringLiteral("alpha"));
         s.newValueData = QStringLiteral("2");
@@ -117,6 +146,54 @@ private Q_SLOTS:
         QCOMPARE(values(s), QStringList({"alpha=9", "beta=2"}));
         // Each rewrite leaves the blank that followed the old value behind.
         QCOMPARE(s.dataText(), QStringLiteral("alpha (9)  beta (2) "));
+    }
+
+    // A name already in the file, or part of a name there, is refused, and the host learns
+    // why whether or not the box shows; with AutomaticRewrite only an entry of exactly that name
+    // is rewritten.
+    void ambiguousNameIsRefusedWithAReason_data() {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<bool>("automaticRewrite");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("boxes");
+        const QByteArray alpha = twoLines("(alpha)", "alpha (1) ");
+        QTest::newRow("part of a name, AutomaticRewrite") << alpha << true << "alp" << alpha << 0;
+        QTest::newRow("part of a name") << alpha << false << "alp" << alpha << 1;
+        QTest::newRow("whole name") << alpha << false << "alpha" << alpha << 1;
+        QTest::newRow("part of the file's own NULL, AutomaticRewrite")
+            << twoLines("(NULL)", "NULL (0)") << true << "ULL" << twoLines("(NULL)", "NULL (0)")
+            << 0;
+    }
+    void ambiguousNameIsRefusedWithAReason() {
+        QFETCH(QByteArray, start);
+        QFETCH(bool, automaticRewrite);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, boxes);
+        writeFileBytes(path_, start);
+        DataStore s;
+        Boxes shown;
+        shown.attach(s);
+        s.setDataFile(path_);
+        s.automaticRewrite = automaticRewrite;
+        s.newValueData = QStringLiteral("new");
+        s.addDataValue(name);
+        QCOMPARE(fileBytes(path_), expected);
+        QCOMPARE(shown.shown.size(), boxes);
+        QVERIFY2(s.lastError().contains(QStringLiteral("ambiguous")), qPrintable(s.lastError()));
+    }
+
+    // AutomaticRewrite rewrites an entry of exactly the name even when it is also part of another.
+    void automaticRewriteTakesTheWholeName() {
+        writeFileBytes(path_, twoLines("(alpha)(alp)", "alpha (1) alp (2) "));
+        DataStore s;
+        s.setDataFile(path_);
+        s.automaticRewrite = true;
+        s.newValueData = QStringLiteral("new");
+        s.addDataValue(QStringLiteral("alp"));
+        QVERIFY2(s.lastError().isEmpty(), qPrintable(s.lastError()));
+        QCOMPARE(fileBytes(path_), twoLines("(alpha)(alp)", "alpha (1) alp (new)  "));
     }
 
     void entriesAreMatchedWhole_data() {
@@ -145,19 +222,16 @@ private Q_SLOTS:
         QFETCH(QByteArray, expected);
         writeFileBytes(path_, start);
         DataStore s;
-        s.dataFile = path_;
+        s.setDataFile(path_);
         s.newValueData = QStringLiteral("new");
-        if (operation == QLatin1String("rewrite"))
-            s.rewriteDataValue(name);
-        else
-            s.removeDataValue(name);
+        runOperation(s, operation, name);
         QCOMPARE(fileBytes(path_), expected);
     }
 
     void readingFindsValuesByWholeName() {
         writeFileBytes(path_, twoLines("(p)(q)", "p (q) q (1) "));
         DataStore s;
-        s.dataFile = path_;
+        s.setDataFile(path_);
         s.getDataValues();
         QCOMPARE(values(s), QStringList({"p=q", "q=1"}));
         // Two reads in a row hold each name once.
@@ -165,34 +239,157 @@ private Q_SLOTS:
         QCOMPARE(names(s), QStringList({"p", "q"}));
     }
 
-    void aPatternNamesNoFile() {
-        QDir d(dir_.path());
-        const QString literal = dir_.filePath(QStringLiteral("*.txt"));
-        writeFileBytes(literal, twoLines("(keep)", "keep (1) "));
-        writeFileBytes(path_, twoLines("(other)", "other (2) "));
+    // Until the host sets a path, and when it sets "", no call reads, creates or writes a file,
+    // not even one named "*.txt", and each call says why.
+    void noDataFileSetFailsAndSaysSo_data() {
+        QTest::addColumn<bool>("setEmpty");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("why");
+        for (const char* op : {"get", "add", "rewrite", "remove", "clear"}) {
+            const QString why = QLatin1String(op) == QLatin1String("clear")
+                                    ? QStringLiteral("could not be written: no data file")
+                                    : QStringLiteral("can be neither opened nor created: no data");
+            QTest::addRow("left at *.txt, %s", op) << false << QString::fromLatin1(op) << why;
+            QTest::addRow("set to empty, %s", op) << true << QString::fromLatin1(op) << why;
+        }
+    }
+    void noDataFileSetFailsAndSaysSo() {
+        QFETCH(bool, setEmpty);
+        QFETCH(QString, operation);
+        QFETCH(QString, why);
+        InFolder folder;
+        writeFileBytes(QStringLiteral("*.txt"), twoLines("(keep)", "keep (1) "));
         DataStore s;
-        QCOMPARE(s.dataFile, QStringLiteral("*.txt"));
-        s.dataFile = literal;
-        s.newValueData = QStringLiteral("x");
-        s.getDataValues();
+        QCOMPARE(s.dataFile(), QStringLiteral("*.txt"));
+        s.setDataFile(QStringLiteral("*.txt")); // the default again: still not set
+        if (setEmpty) s.setDataFile(QString());
+        s.newValueData = QStringLiteral("1");
+        runOperation(s, operation, QStringLiteral("keep"));
+        QVERIFY2(s.lastError().contains(why), qPrintable(s.lastError()));
         QCOMPARE(s.valueList()->Count(), 0);
+        QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden),
+                 QStringList({QStringLiteral("*.txt")}));
+        QCOMPARE(fileBytes(QStringLiteral("*.txt")), twoLines("(keep)", "keep (1) "));
+    }
+
+    // A name the host sets is used as it is: wildcard characters name themselves.
+    void wildcardCharactersAreUsedAsGiven_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("question mark") << QStringLiteral("what?.txt");
+        QTest::newRow("star, in the current folder") << QStringLiteral("./*.txt");
+        QTest::newRow("brackets and star") << QStringLiteral("[ab]*.txt");
+    }
+    void wildcardCharactersAreUsedAsGiven() {
+        QFETCH(QString, path);
+        InFolder folder;
+        writeFileBytes(QStringLiteral("whatX.txt"), twoLines("(other)", "other (2) "));
+        DataStore s;
+        s.setDataFile(path);
+        s.newValueData = QStringLiteral("1");
+        s.addDataValue(QStringLiteral("a"));
+        QVERIFY2(s.lastError().isEmpty(), qPrintable(s.lastError()));
+        QCOMPARE(fileBytes(path), twoLines("(a)", "a (1) "));
+        QCOMPARE(fileBytes(QStringLiteral("whatX.txt")), twoLines("(other)", "other (2) "));
+        QCOMPARE(QDir::current().entryList(QDir::Files).size(), 2);
+        DataStore reader;
+        reader.setDataFile(path);
+        reader.getDataValues();
+        QCOMPARE(values(reader), QStringList({"a=1"}));
+    }
+
+    // What one file held is never reported for another, nor written into it: the later file
+    // (or the same file, emptied or rewritten by another program) is read for what it holds.
+    void nothingCarriesOverFromAnEarlierFile_data() {
+        QTest::addColumn<bool>("sameFile");
+        QTest::addColumn<QByteArray>("later");
+        QTest::addColumn<QStringList>("readable");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("another file, empty") << false << QByteArray() << QStringList() << false;
+        QTest::newRow("the same file, emptied") << true << QByteArray() << QStringList() << false;
+        QTest::newRow("another file, one empty line")
+            << false << QByteArray("\r\n") << QStringList() << false;
+        QTest::newRow("another file, names without their line of values")
+            << false << QByteArray("\"<BEGINVALUEDECLARE>(secret)<ENDVALUEDECLARE>\"\r\n")
+            << QStringList() << true;
+        QTest::newRow("the same file, values without their list of names")
+            << true << QByteArray("\"secret (7) other (1) \"\r\n") << QStringList() << true;
+    }
+    void nothingCarriesOverFromAnEarlierFile() {
+        QFETCH(bool, sameFile);
+        QFETCH(QByteArray, later);
+        QFETCH(QStringList, readable);
+        QFETCH(bool, damaged);
+        writeFileBytes(path_, twoLines("(secret)", "secret (42) "));
+        DataStore s;
+        s.setDataFile(path_);
+        s.getDataValues();
+        QCOMPARE(values(s), QStringList({"secret=42"}));
+
+        const QString laterPath = sameFile ? path_ : dir_.filePath(QStringLiteral("later.txt"));
+        writeFileBytes(laterPath, later);
+        s.setDataFile(laterPath);
+        s.getDataValues();
+        QCOMPARE(values(s), readable);
+        QCOMPARE(names(s), QStringList());
+        QCOMPARE(s.lastError().contains(QStringLiteral("cannot be read whole")), damaged);
+
+        s.newValueData = QStringLiteral("2");
         s.addDataValue(QStringLiteral("new"));
-        s.rewriteDataValue(QStringLiteral("keep"));
-        s.removeDataValue(QStringLiteral("keep"));
-        s.clearAll();
-        QCOMPARE(fileBytes(literal), twoLines("(keep)", "keep (1) "));
-        QCOMPARE(fileBytes(path_), twoLines("(other)", "other (2) "));
-        QCOMPARE(d.entryList(QDir::Files).size(), 2);
+        QCOMPARE(fileBytes(laterPath), damaged ? later : twoLines("(new)", "new (2) "));
+    }
+
+    // A read fills the collections again over what the last read left in them: they end
+    // holding what the file holds, in its order, each value found by its name.
+    void aReadReplacesWhatTheLastReadFound_data() {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QStringList>("readable");
+        QTest::addColumn<bool>("damaged");
+        const QByteArray abc = twoLines("(a)(b)(c)", "a (1) b (2) c (3) ");
+        QTest::newRow("one entry more") << twoLines("(a)(b)", "a (1) b (2) ") << abc
+                                        << QStringList({"a=1", "b=2", "c=3"}) << false;
+        QTest::newRow("one entry fewer, in the middle")
+            << abc << twoLines("(a)(c)", "a (1) c (3) ") << QStringList({"a=1", "c=3"}) << false;
+        QTest::newRow("same names, other order and values")
+            << abc << twoLines("(c)(a)(b)", "c (9) a (1) b (8) ")
+            << QStringList({"c=9", "a=1", "b=8"}) << false;
+        QTest::newRow("a later name listed twice")
+            << abc << twoLines("(b)(b)", "b (2) ") << QStringList({"b=2"}) << true;
+        QTest::newRow("an earlier name listed twice")
+            << abc << twoLines("(c)(a)(c)", "c (3) a (1) ") << QStringList({"c=3", "a=1"}) << true;
+    }
+    void aReadReplacesWhatTheLastReadFound() {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QStringList, readable);
+        QFETCH(bool, damaged);
+        writeFileBytes(path_, first);
+        DataStore s;
+        s.setDataFile(path_);
+        s.getDataValues();
+        QVERIFY(s.lastError().isEmpty());
+        writeFileBytes(path_, second);
+        s.getDataValues();
+        QCOMPARE(s.lastError().contains(QStringLiteral("listed twice")), damaged);
+        QCOMPARE(values(s), readable);
+        QCOMPARE(names(s).size(), readable.size());
+        for (const QString& entry : readable) {
+            const QString name = entry.section(QLatin1Char('='), 0, 0);
+            QCOMPARE(s.allData()->Item(name).toString(), entry.section(QLatin1Char('='), 1));
+        }
+        for (const char* gone : {"a", "b", "c"})
+            if (!names(s).contains(QLatin1String(gone)))
+                QVERIFY(!s.allData()->Contains(QString::fromLatin1(gone)));
     }
 
     void switchingToANewFileStartsItEmpty() {
         writeFileBytes(path_, twoLines("(old)", "old (1) "));
         DataStore s;
-        s.dataFile = path_;
+        s.setDataFile(path_);
         s.getDataValues();
         const QString fresh = dir_.filePath(QStringLiteral("fresh.txt"));
         QFile::remove(fresh);
-        s.dataFile = fresh;
+        s.setDataFile(fresh);
         s.newValueData = QStringLiteral("2");
         s.addDataValue(QStringLiteral("new"));
         QCOMPARE(fileBytes(fresh), twoLines("(new)", "new (2) "));
@@ -243,12 +440,9 @@ private Q_SLOTS:
         QFETCH(QString, why);
         writeFileBytes(path_, twoLines("(alpha)", "alpha (1) "));
         DataStore s;
-        s.dataFile = path_;
+        s.setDataFile(path_);
         s.newValueData = value;
-        if (operation == QLatin1String("add"))
-            s.addDataValue(name);
-        else
-            s.rewriteDataValue(name);
+        runOperation(s, operation, name);
         QVERIFY2(s.lastError().contains(why), qPrintable(s.lastError()));
         QCOMPARE(fileBytes(path_), twoLines("(alpha)", "alpha (1) "));
     }
@@ -275,7 +469,7 @@ private Q_SLOTS:
             // With the file's own first entry, and with the quoted entry first on its lines.
             QFile::remove(path_);
             DataStore s;
-            s.dataFile = path_;
+            s.setDataFile(path_);
             if (emptyFirst) s.clearAll();
             s.newValueData = value;
             s.addDataValue(name);
@@ -284,7 +478,7 @@ private Q_SLOTS:
             s.addDataValue(QStringLiteral("tail"));
 
             DataStore reader;
-            reader.dataFile = path_;
+            reader.setDataFile(path_);
             reader.getDataValues();
             QVERIFY2(reader.lastError().isEmpty(), qPrintable(reader.lastError()));
             QCOMPARE(reader.allData()->Item(name).toString(), value);
@@ -320,9 +514,18 @@ private Q_SLOTS:
             << twoLines("(a)(a)", "a (1) a (2) ") << QStringList({"a=1"});
         QTest::newRow("two value lines")
             << QByteArray(twoLines("(b)", "a (1) ") + "\"b (2) \"\r\n") << QStringList({"b=2"});
-        // An empty line after the file's two lines would be read as its line of values.
-        QTest::newRow("empty line at the end")
-            << QByteArray(twoLines("(a)", "a (1) ") + "\r\n") << QStringList();
+        // Empty lines count only after the last line.
+        QTest::newRow("empty line between the lines")
+            << QByteArray("\"<BEGINVALUEDECLARE>(a)<ENDVALUEDECLARE>\"\r\n\r\n\"a (1) \"\r\n")
+            << QStringList({"a=1"});
+        // After a byte-order mark the file is UTF-8; what Latin-1 cannot hold could not be
+        // written back.
+        QTest::newRow("byte-order mark, text beyond Latin-1")
+            << QByteArray("\xef\xbb\xbf" + twoLines("(a)", "a (5\xe2\x82\xac) "))
+            << QStringList({QStringLiteral("a=5\u20ac")});
+        QTest::newRow("byte-order mark, bytes that are not UTF-8")
+            << QByteArray("\xef\xbb\xbf" + twoLines("(caf\xe9)", "caf\xe9 (1) "))
+            << QStringList({QStringLiteral("caf\ufffd=1")});
     }
     void fileNotReadWholeIsNeverOverwritten() {
         QFETCH(QByteArray, file);
@@ -331,7 +534,7 @@ private Q_SLOTS:
         DataStore s;
         Boxes boxes;
         boxes.attach(s);
-        s.dataFile = path_;
+        s.setDataFile(path_);
         s.getDataValues();
         QVERIFY2(s.lastError().contains(QStringLiteral("cannot be read whole")),
                  qPrintable(s.lastError()));
@@ -355,10 +558,176 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(path_), twoLines("(NULL)", "NULL (0)"));
     }
 
+    // Files saved by other editors: a UTF-8 byte-order mark before the first line and empty
+    // lines after the last are passed over, and the next write leaves the file in the store's
+    // own form.
+    void markAndTrailingEmptyLinesAreRead_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("readable");
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray a = twoLines("(a)", "a (1) ");
+        const QByteArray ab = twoLines("(a)(b)", "a (1) b (2) ");
+        const QStringList aOnly = {"a=1"};
+        QTest::newRow("one empty line at the end") << QByteArray(a + "\r\n") << aOnly << ab;
+        QTest::newRow("empty lines at the end, LF only")
+            << QByteArray("\"<BEGINVALUEDECLARE>(a)<ENDVALUEDECLARE>\"\n\"a (1) \"\n\n\n") << aOnly
+            << ab;
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf" + a) << aOnly << ab;
+        QTest::newRow("byte-order mark and an empty line at the end")
+            << QByteArray("\xef\xbb\xbf" + a + "\r\n") << aOnly << ab;
+        QTest::newRow("byte-order mark, UTF-8 letters")
+            << QByteArray("\xef\xbb\xbf" + twoLines("(caf\xc3\xa9)", "caf\xc3\xa9 (\xc2\xb0"
+                                                                     "C) "))
+            << QStringList({QStringLiteral("caf\u00e9=\u00b0C")})
+            << twoLines("(caf\xe9)(b)", "caf\xe9 (\xb0"
+                                        "C) b (2) ");
+    }
+    void markAndTrailingEmptyLinesAreRead() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, readable);
+        QFETCH(QByteArray, written);
+        writeFileBytes(path_, file);
+        DataStore s;
+        s.setDataFile(path_);
+        s.getDataValues();
+        QVERIFY2(s.lastError().isEmpty(), qPrintable(s.lastError()));
+        QCOMPARE(values(s), readable);
+        s.newValueData = QStringLiteral("2");
+        s.addDataValue(QStringLiteral("b"));
+        QVERIFY2(s.lastError().isEmpty(), qPrintable(s.lastError()));
+        QCOMPARE(fileBytes(path_), written);
+    }
+
+    // Whatever the store writes, after any calls in any order, reads back whole: a long run of
+    // calls chosen at random (from a fixed seed) with names that are parts of one another or of
+    // the file's own NULL entry, quotes, blanks and Latin-1 letters, each call checked against
+    // what it must leave in the file.
+    void whatTheStoreWritesReadsBackWhole() {
+        const QStringList namePool = {"alpha",
+                                      "alp",
+                                      "beta",
+                                      "NULL",
+                                      "ULL",
+                                      "a b",
+                                      "x",
+                                      "x ",
+                                      "\"q",
+                                      "q\"",
+                                      "0",
+                                      "<ENDVALUE",
+                                      QStringLiteral("caf\u00e9"),
+                                      "<ENDVALUEDECLARE>"};
+        const QStringList valuePool = {"1",     "",   " ",  "say \"hi\"", QStringLiteral("\u00b0C"),
+                                       "alpha", "x ", "\"", "0"};
+        QList<std::pair<QString, QString>> expected; // the file's entries, in order
+        bool exists = false;
+        const auto indexOf = [&](const QString& name) {
+            for (qsizetype i = 0; i < expected.size(); ++i)
+                if (expected[i].first == name) return i;
+            return qsizetype(-1);
+        };
+        const auto listed = [&] {
+            QString list;
+            for (const auto& e : expected) list += QLatin1Char('(') + e.first + QLatin1Char(')');
+            return list;
+        };
+        // A call on a missing file creates the empty file and goes on with empty buffers.
+        const auto createdIfMissing = [&](bool thenEmpty) {
+            if (!exists)
+                expected = thenEmpty ? decltype(expected)() : decltype(expected){{"NULL", "0"}};
+            exists = true;
+        };
+
+        // Every write is flushed to the disk: in memory, when the system has such a folder, the
+        // run takes a moment instead of many seconds.
+        const QString shm = QStringLiteral("/dev/shm");
+        QTemporaryDir memory(QDir(shm).exists() ? shm + QStringLiteral("/datastore-XXXXXX")
+                                                : QString());
+        const QString path = memory.filePath(QStringLiteral("values.txt"));
+        QRandomGenerator random(30);
+        DataStore s;
+        s.setDataFile(path);
+        for (int step = 1; step <= 2000; ++step) {
+            const QString name = namePool[random.bounded(int(namePool.size()))];
+            s.newValueData = valuePool[random.bounded(int(valuePool.size()))];
+            s.automaticRewrite = random.bounded(2) == 1;
+            const qsizetype at = indexOf(name);
+            bool refused = false;
+            QString call;
+            switch (random.bounded(10)) {
+            case 0:
+                call = QStringLiteral("ClearAll");
+                s.clearAll();
+                expected = {{"NULL", "0"}};
+                exists = true;
+                break;
+            case 1:
+                call = QStringLiteral("file deleted");
+                QFile::remove(path);
+                expected.clear();
+                exists = false;
+                continue;
+            case 2:
+            case 3:
+            case 4:
+                call = QStringLiteral("AddDataValue");
+                s.addDataValue(name);
+                createdIfMissing(true);
+                if (!listed().contains(name))
+                    expected.append({name, s.newValueData});
+                else if (s.automaticRewrite && indexOf(name) >= 0)
+                    expected[indexOf(name)].second = s.newValueData;
+                else
+                    refused = true;
+                break;
+            case 5:
+            case 6:
+            case 7:
+                call = QStringLiteral("RewriteDataValue");
+                s.rewriteDataValue(name);
+                if (exists && at >= 0) expected[at].second = s.newValueData;
+                createdIfMissing(false);
+                break;
+            default:
+                call = QStringLiteral("RemoveDataValue");
+                s.removeDataValue(name);
+                if (exists && at >= 0) expected.remove(at);
+                createdIfMissing(false);
+                break;
+            }
+            const QString what =
+                QStringLiteral("step %1: %2(\"%3\") with \"%4\"%5; file %6")
+                    .arg(step)
+                    .arg(call, name, s.newValueData,
+                         s.automaticRewrite ? QStringLiteral(", automatic") : QString(),
+                         QString::fromLatin1(fileBytes(path)));
+            QVERIFY2(s.lastError().isEmpty() != refused,
+                     qPrintable(what + QStringLiteral(": ") + s.lastError()));
+
+            DataStore reader;
+            reader.setDataFile(path);
+            reader.getDataValues();
+            QVERIFY2(reader.lastError().isEmpty(),
+                     qPrintable(what + QStringLiteral(": ") + reader.lastError()));
+            QStringList want;
+            for (const auto& [n, v] : expected) want.append(n + QLatin1Char('=') + v);
+            QVERIFY2(values(reader) == want, qPrintable(what));
+
+            // The store's own collections, filled again over what its last read left, agree
+            // too, and find each value by its name.
+            s.getDataValues();
+            QVERIFY2(values(s) == want, qPrintable(what));
+            QCOMPARE(s.valueList()->Count(), expected.size());
+            for (const auto& [n, v] : expected)
+                QVERIFY2(s.allData()->Item(n).toString() == v && s.allData()->Contains(n),
+                         qPrintable(what + QStringLiteral(": ") + n));
+        }
+    }
+
     void nameLineWithoutQuotesReadsAndIsKept() {
         writeFileBytes(path_, "<BEGINVALUEDECLARE>(a)<ENDVALUEDECLARE>\r\n\"a (1) \"\r\n");
         DataStore s;
-        s.dataFile = path_;
+        s.setDataFile(path_);
         s.newValueData = QStringLiteral("2");
         s.addDataValue(QStringLiteral("b"));
         QVERIFY2(s.lastError().isEmpty(), qPrintable(s.lastError()));
@@ -369,7 +738,7 @@ private Q_SLOTS:
     // where every look-up goes through the index.
     void manyEntriesReadBackEach() {
         DataStore s;
-        s.dataFile = path_;
+        s.setDataFile(path_);
         QByteArray names = "(NULL)", data = "NULL (0)";
         for (int i = 1; i <= 2000; ++i) {
             const QByteArray n = "n" + QByteArray::number(i);
@@ -395,13 +764,13 @@ private Q_SLOTS:
 
     void fileThatCannotBeCreatedIsReported() {
         DataStore s;
-        s.dataFile = dir_.filePath(QStringLiteral("missing-folder/values.txt"));
+        s.setDataFile(dir_.filePath(QStringLiteral("missing-folder/values.txt")));
         s.getDataValues();
         QVERIFY(s.lastError().contains(QStringLiteral("can be neither opened nor created")));
         s.newValueData = QStringLiteral("1");
         s.addDataValue(QStringLiteral("alpha"));
         QVERIFY(!s.lastError().isEmpty());
-        QVERIFY(!QFile::exists(s.dataFile));
+        QVERIFY(!QFile::exists(s.dataFile()));
     }
 
     // A path that names a folder can be neither read nor replaced: the host learns it.
@@ -409,7 +778,7 @@ private Q_SLOTS:
         const QString folder = dir_.filePath(QStringLiteral("folder.txt"));
         QVERIFY(QDir().mkpath(folder));
         DataStore s;
-        s.dataFile = folder;
+        s.setDataFile(folder);
         s.getDataValues();
         QVERIFY2(s.lastError().contains(QStringLiteral("cannot be read")),
                  qPrintable(s.lastError()));
@@ -426,7 +795,7 @@ private Q_SLOTS:
         writeFileBytes(path_, "\"<BEGINVALUEDECLARE>(caf\xe9)<ENDVALUEDECLARE>\"\n\"caf\xe9 (\xb0"
                               "C) \"\n");
         DataStore s;
-        s.dataFile = path_;
+        s.setDataFile(path_);
         s.getDataValues();
         QCOMPARE(values(s), QStringList({QStringLiteral("caf\u00e9=\u00b0C")}));
         s.newValueData = QStringLiteral("1");
