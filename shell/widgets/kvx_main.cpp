@@ -21,12 +21,14 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 namespace kvx {
 
@@ -319,6 +321,43 @@ void KVXMain::buildToolbars() {
     connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
         handle("SSTab1_Click", [this, index] { logic_.SSTab1_Click(index); });
     });
+    // A click on the tab already selected still brings its editor to the front.
+    connect(tabs_, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && index == tabs_->currentIndex()) focusEditor(index);
+    });
+    // Like the editors' own tab bars, the strip takes the wheel only while it has the focus.
+    tabs_->installEventFilter(this);
+    // An editor window activated by a click into it or from the keyboard is a tab click.
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &KVXMain::editorActivated);
+}
+
+bool KVXMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tabs_ && event->type() == QEvent::Wheel && !tabs_->hasFocus()) {
+        event->ignore();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The strip and the editor in front are one state: the user bringing another editor's window
+// forward goes through the tab strip's own path, whose guard may refuse and bring back the
+// editor being left. The frame's own moves of its windows are no such click.
+void KVXMain::editorActivated(QMdiSubWindow* sub) {
+    if (!sub || arranging_ || !tabs_->isEnabled()) return;
+    const auto found = std::find(editors_.cbegin(), editors_.cend(), sub);
+    if (found == editors_.cend()) return;
+    const int tab = static_cast<int>(found - editors_.cbegin());
+    if (tab == logic_.menus().selectedTab) return;
+    // After the activation that brought it here has ended: the guard's box and its way back
+    // must not run inside the click or key that is still being delivered.
+    QMetaObject::invokeMethod(
+        this,
+        [this, tab] {
+            if (editors_[static_cast<size_t>(tab)] != mdi_->activeSubWindow()) return;
+            if (tab == logic_.menus().selectedTab) return;
+            handle("SSTab1_Click", [this, tab] { logic_.SSTab1_Click(tab); });
+        },
+        Qt::QueuedConnection);
 }
 
 void KVXMain::setModalWindow(ModalWindow window, ModalShower show) {
@@ -411,6 +450,7 @@ QMdiSubWindow* KVXMain::editorWindow(int tab) const {
 }
 
 void KVXMain::showEditor(int tab) {
+    const QScopedValueRollback<bool> own(arranging_, true);
     QMdiSubWindow*& sub = editors_[static_cast<size_t>(tab)];
     const bool made = !sub;
     if (made) {
@@ -433,6 +473,7 @@ void KVXMain::showEditor(int tab) {
 }
 
 void KVXMain::closeEditor(int tab) {
+    const QScopedValueRollback<bool> own(arranging_, true);
     QMdiSubWindow*& sub = editors_[static_cast<size_t>(tab)];
     if (!sub) return;
     mdi_->removeSubWindow(sub);
@@ -443,6 +484,7 @@ void KVXMain::closeEditor(int tab) {
 void KVXMain::focusEditor(int tab) {
     QMdiSubWindow* sub = editorWindow(tab);
     if (!sub) return;
+    const QScopedValueRollback<bool> own(arranging_, true);
     mdi_->setActiveSubWindow(sub);
     sub->raise();
     if (sub->widget()) focusFirstControl(sub->widget());

@@ -69,6 +69,7 @@ public:
     void endProgram() override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -95,6 +96,7 @@ private:
     void closeWhenIdle();
     void updateRecentFiles();
     void rememberNormalGeometry();
+    void editorActivated(QMdiSubWindow* sub);
 
     MainWindowLogic logic_;
     // KVXMainSerialTimer and KVXMainSerialTimer2, off until a link operation enables them.
@@ -118,6 +120,7 @@ private:
     QRect normalGeometry_;
     std::optional<int> stateAtShow_;
     bool ending_ = false;
+    bool arranging_ = false; // the frame itself shows, closes or brings forward an editor
 };
 
 } // namespace kvx

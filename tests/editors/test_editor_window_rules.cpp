@@ -1,7 +1,8 @@
 // Rules every editor window keeps through the shared base, tried on the editors where they
 // show: Apply checks every changed element and brings a refused one on show before its
 // warning; the wheel over a control that chooses acts only on the focused one; another page
-// brought forward is no box entered; a frame's colour is its caption's alone.
+// brought forward leaves the focus on its tab, no box entered; a frame's colour is its
+// caption's alone.
 
 #include "editors/alarms/widgets/alarms_window.h"
 #include "editors/analog/widgets/analog_window.h"
@@ -297,9 +298,9 @@ private Q_SLOTS:
         QCOMPARE(box->currentIndex(), before + 1);
     }
 
-    // Another page of the editor's own tabs brought forward moves the focus into one of its
-    // boxes; that is no entering: nothing is emptied, coloured or pending, the word lists stay.
-    // A click or Tab into a box is.
+    // Another page of the editor's own tabs brought forward leaves the focus on the page's tab,
+    // not in one of its boxes: nothing is emptied, coloured or pending, the word lists stay.
+    // A Tab into a box enters it.
     void anotherPageIsNoBoxEntered_data() {
         QTest::addColumn<EditorId>("editor");
         QTest::addColumn<QString>("start"); // the box the user was in, on the first page
@@ -334,16 +335,15 @@ private Q_SLOTS:
         const QString text = target->text();
 
         d.clickTab(tabs, page);
-        QCOMPARE(d.focus(), target);
+        QCOMPARE(d.focus(), tabs->tabBar()); // the page's tab keeps it
         QCOMPARE(target->text(), text);
         QCOMPARE(PendingEditWord(editor), -1);
         QVERIFY(d.allBlack());
         if (id) QVERIFY(id->CwList()->isVisible() && !id->VocabList()->isVisible());
         QVERIFY(d.ui.boxes.isEmpty());
 
-        // Out with Tab and back in with Shift+Tab: entered.
+        // In from the tab with Tab: entered.
         d.key(Qt::Key_Tab);
-        d.key(Qt::Key_Backtab);
         QCOMPARE(d.focus(), target);
         if (id) {
             QVERIFY(id->VocabList()->isVisible() && !id->CwList()->isVisible());

@@ -16,6 +16,7 @@
 #include "model/tables/init_ids.h"
 #include "shell/widgets/about.h"
 #include "tests/shell/main_window_fixture.h"
+#include "tests/shell/work_area_screen.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -35,7 +36,6 @@
 #include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -450,23 +450,7 @@ private Q_SLOTS:
 // A 1280 x 800 screen for the offscreen platform. Run on a real display of that size
 // (QT_QPA_PLATFORM=xcb) to see the same with the desktop's fonts and window manager.
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform.isEmpty() || platform == "offscreen") {
-        const QString config = dir.filePath(QStringLiteral("screen.json"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly)) return 1;
-        file.write(QStringLiteral(R"({"screens": [{"name": "work", "x": 0, "y": 0, "width": %1,
-            "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
-                       .arg(WorkArea.width())
-                       .arg(WorkArea.height())
-                       .toUtf8());
-        file.close();
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.toLocal8Bit());
-    }
-    QApplication app(argc, argv);
-    TestWindowSizes test;
-    return QTest::qExec(&test, argc, argv);
+    return kvx::test::runOnWorkArea<TestWindowSizes>(WorkArea, argc, argv);
 }
 
 #include "test_window_sizes.moc"

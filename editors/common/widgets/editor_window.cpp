@@ -15,12 +15,16 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -55,12 +59,38 @@ int numericValue(const QString& text) {
 //   input event is dropped.
 // - A move to a control that does not cause validation (Cancel Changes), or out of the
 //   window, defers the check to the next move onto one that does.
-// - The wheel: see wheelRefused; a control entered: see entered.
+// - A box whose value was refused stays failing until its check passes (or the values are
+//   shown anew): while it fails, a Tab or Shift+Tab in it runs its check before the focus
+//   moves, and any input that finds the focus gone from it however that happened (a window
+//   that was not active moves the focus without telling anyone) runs the check first.
+// - The wheel: see wheelRefused; a control entered: see entered; another page: see pageShown.
 class EditorWindow::Guard final : public QObject {
 public:
     explicit Guard(EditorWindow* window) : window_(window) {
         qApp->installEventFilter(this);
         connect(qApp, &QApplication::focusChanged, this, &Guard::focusChanged);
+    }
+
+    // The box's value was refused; it has the focus again.
+    void refused(QWidget* box) {
+        failing_ = box;
+        if (entered_ != box) enter(box);
+    }
+    // The box's value passed its check.
+    void passed(QWidget* box) {
+        if (failing_ == box) failing_ = nullptr;
+    }
+    // Every value shown anew from the model or the working copy's reload: none fails.
+    void reset() { failing_ = nullptr; }
+
+    // A page of the window's tab widgets brought forward (by the user or the window) leaves
+    // the focus on its tab unless the user has entered the control that holds it.
+    void watchPages() {
+        for (QTabWidget* tabs : window_->findChildren<QTabWidget*>()) {
+            if (pages_.contains(tabs)) continue;
+            pages_.insert(tabs);
+            connect(tabs, &QTabWidget::currentChanged, this, [this, tabs] { pageShown(tabs); });
+        }
     }
 
     // Whether `target` may act now: the check of the field being left (scheduled, in the
@@ -88,8 +118,10 @@ protected:
             tameWheelFocus(widget);
             return false;
         case QEvent::Show:
-            if (widget == window_)
+            if (widget == window_) {
                 for (QWidget* w : window_->findChildren<QWidget*>()) tameWheelFocus(w);
+                watchPages();
+            }
             return false;
         case QEvent::FocusIn:
             entered(widget, static_cast<QFocusEvent*>(event)->reason());
@@ -106,6 +138,7 @@ protected:
         if (window_->quiet_) return false;
         if (pendingField_ && !flushPending())
             return inWindow(widget) || inWindow(windowTarget(object, event));
+        if (failing_ && !failingKept(widget, object, event)) return true;
         if (event->type() == QEvent::Wheel) return wheelRefused(widget, event);
         if (event->type() == QEvent::KeyPress) return false;
 
@@ -113,7 +146,10 @@ protected:
         if (!widget) {
             target = windowTarget(object, event);
         } else if (event->type() != QEvent::Shortcut) {
-            return false; // a press reaching a widget: the focus has moved already
+            // A press reaching a widget: the focus has moved already. A click into the box
+            // that holds the focus without having been entered enters it.
+            if (inWindow(widget) && widget->hasFocus() && entered_ != widget) enter(widget);
+            return false;
         }
         if (!inWindow(target)) return false;
         return !mayAct(target);
@@ -184,6 +220,7 @@ private:
         if (reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason &&
             reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
             return;
+        entered_ = w;
         QPointer<QWidget> control(w);
         QMetaObject::invokeMethod(
             this,
@@ -194,7 +231,54 @@ private:
             Qt::QueuedConnection);
     }
 
+    // The user enters the control that holds the focus already.
+    void enter(QWidget* w) {
+        entered_ = w;
+        window_->controlEntered(w);
+    }
+
+    // The control that holds this window's focus, whether the window is active or not.
+    QWidget* focusHere() const {
+        QWidget* focus = QApplication::focusWidget();
+        return inWindow(focus) ? focus : window_->focusWidget();
+    }
+
+    // While a refused box fails, input aimed at this window finds the focus in it: a Tab or
+    // Shift+Tab there, or any input after the focus left it unseen, runs its check first.
+    // False when it failed again (the input is dropped; the box has the focus).
+    bool failingKept(QWidget* widget, QObject* object, QEvent* event) {
+        if (!inWindow(widget) && !inWindow(windowTarget(object, event))) return true;
+        const Binding* failing = window_->textBindingOf(failing_);
+        if (!failing) return true;
+        QWidget* focus = focusHere();
+        const bool inBox = focus && (focus == failing_ || failing_->isAncestorOf(focus));
+        if (inBox) return !leavesByKey(event) || window_->validateBox(*failing);
+        // Left for a control that does not validate (the check waits as for any box), or
+        // input aimed at one: the check waits for the next move onto one that does.
+        QWidget* target = widget ? widget : windowTarget(object, event);
+        if (focus && inWindow(focus) && !causesValidation(focus)) return true;
+        if (target && !causesValidation(target)) return true;
+        return window_->validateBox(*failing);
+    }
+
+    static bool leavesByKey(const QEvent* event) {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+        return key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    }
+
+    void pageShown(QTabWidget* tabs) {
+        QWidget* focus = focusHere();
+        QWidget* page = tabs->currentWidget();
+        if (!focus || !page || !page->isAncestorOf(focus) || focus == entered_) return;
+        const QScopedValueRollback<bool> still(window_->quiet_, true);
+        tabs->tabBar()->setFocus(Qt::OtherFocusReason);
+    }
+
     void focusChanged(QWidget* old, QWidget* now) {
+        // Whatever the window does with the focus, only the control entered counts as such.
+        if (inWindow(now) && now != entered_) entered_ = nullptr;
         if (window_->quiet_) return;
         const Binding* left = inWindow(old) ? window_->textBindingOf(old) : nullptr;
         if (left) {
@@ -233,6 +317,9 @@ private:
     EditorWindow* window_;
     QPointer<QWidget> deferred_;     // left for a control that does not validate
     QPointer<QWidget> pendingField_; // left for one that does; check scheduled
+    QPointer<QWidget> failing_;      // refused, not yet passed
+    QPointer<QWidget> entered_;      // the control the user entered last, while it has the focus
+    QSet<QTabWidget*> pages_;
 };
 
 EditorWindow::EditorWindow(std::unique_ptr<EditorLogic> logic, QWidget* parent)
@@ -242,11 +329,12 @@ EditorWindow::EditorWindow(std::unique_ptr<EditorLogic> logic, QWidget* parent)
     connect(logic_.get(), &EditorLogic::controlChanged, this, &EditorWindow::showControl);
     connect(logic_.get(), &EditorLogic::redisplayed, this, &EditorWindow::showAll);
     connect(logic_.get(), &EditorLogic::statesChanged, this, &EditorWindow::applyStates);
-    connect(logic_.get(), &EditorLogic::focusRequested, this, &EditorWindow::focusControl);
+    connect(logic_.get(), &EditorLogic::focusRequested, this, &EditorWindow::refocus);
     connect(logic_.get(), &EditorLogic::showRequested, this, &EditorWindow::focusControl);
     connect(logic_.get(), &EditorLogic::onShowChanged, this, &EditorWindow::showSelectors);
     connect(logic_.get(), &EditorLogic::redisplayed, this, &EditorWindow::showSelectors);
     guard_ = std::make_unique<Guard>(this);
+    connect(logic_.get(), &EditorLogic::redisplayed, guard_.get(), [this] { guard_->reset(); });
 }
 
 EditorWindow::~EditorWindow() {
@@ -514,6 +602,25 @@ void EditorWindow::focusControl(int field, int control) {
     }
 }
 
+// After a warning the focus goes back into the refused box. Where no window manager gives the
+// activation back when the warning closes, no window would be active and the keyboard would
+// move the focus unseen: the window activates itself (and its child window within the frame).
+void EditorWindow::refocus(int field, int control) {
+    focusControl(field, control);
+    QWidget* box = QApplication::focusWidget();
+    if (!isAncestorOf(box)) box = focusWidget();
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(w);
+        if (sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
+    }
+    if (isVisible()) activateWindow();
+    if (box && isAncestorOf(box)) {
+        const QScopedValueRollback<bool> still(quiet_, true);
+        box->setFocus(Qt::OtherFocusReason);
+        guard_->refused(box);
+    }
+}
+
 const EditorWindow::Binding* EditorWindow::textBindingOf(QWidget* w) const {
     for (; w && w != this; w = w->parentWidget()) {
         const auto it = bindingOf_.constFind(w);
@@ -526,7 +633,9 @@ const EditorWindow::Binding* EditorWindow::textBindingOf(QWidget* w) const {
 
 bool EditorWindow::validateBox(const Binding& b) {
     const QScopedValueRollback<bool> still(quiet_, true);
-    return logic_->validate(b.field, b.control);
+    const bool valid = logic_->validate(b.field, b.control);
+    if (valid) guard_->passed(b.widget);
+    return valid;
 }
 
 } // namespace kvx

@@ -130,6 +130,8 @@ private:
     void showControl(int field, int control);
     void applyStates();
     void focusControl(int field, int control);
+    // The focus back into a refused box after its warning, its window active.
+    void refocus(int field, int control);
     // The bound text box `w` is, or lies in; nullptr otherwise.
     const Binding* textBindingOf(QWidget* w) const;
     bool validateBox(const Binding& b);

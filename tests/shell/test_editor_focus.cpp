@@ -1,0 +1,387 @@
+// The focus and the editor in front, driven as a user drives the program: every click, key and
+// wheel turn goes to the main window as the window system delivers it, at the size the main
+// window opens with on a 1280 x 800 work area, with the database open and no window manager
+// (message boxes take the activation and give nothing back).
+//
+// - A refused box keeps the focus after its warning: Tab, Shift+Tab, a click elsewhere or a
+//   selector checks it again and leaves the focus in it.
+// - The main window's tab strip takes the wheel only while it has the focus.
+// - Another page of an editor leaves the focus on its tab, never in a box not entered; a click
+//   into a box that holds the focus without having been entered enters it.
+// - The editor in front is the strip's tab, however it came to the front.
+
+#include "editors/common/widgets/editor_window.h"
+#include "editors/id/widgets/id_window.h"
+#include "tests/shell/main_window_fixture.h"
+#include "tests/shell/work_area_screen.h"
+#include "tests/support/no_window_manager.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
+#include <functional>
+
+using namespace kvx;
+using kvx::test::MainWindowFixture;
+
+namespace {
+
+constexpr QSize WorkArea(1280, 800);
+
+// The main window with the database open, active, driven through its window.
+struct Frame {
+    MainWindowFixture f;
+    KVXMain* main = nullptr;
+
+    Frame() {
+        f.startWithDatabase();
+        main = f.window.get();
+        main->activateWindow();
+        if (!QTest::qWaitForWindowActive(main)) qWarning("main window not active");
+        settle();
+    }
+
+    static void settle() {
+        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    }
+    QPoint at(const QWidget* w, QPoint where = {}) const {
+        return w->mapTo(main, where.isNull() ? w->rect().center() : where);
+    }
+    void click(QWidget* w, QPoint where = {}) const {
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, at(w, where));
+        settle();
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            c->hidePopup();
+            settle();
+        }
+    }
+    void clickPage(QTabWidget* tabs, int index) const {
+        click(tabs->tabBar(), tabs->tabBar()->tabRect(index).center());
+    }
+    void clickStrip(int tab) const {
+        click(main->tabStrip(), main->tabStrip()->tabRect(tab).center());
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = {}) const {
+        QTest::keyClick(main->windowHandle(), static_cast<Qt::Key>(k), modifiers);
+        settle();
+    }
+    void typeKeys(const QString& text) const {
+        for (const QChar c : text) QTest::keyClick(main->windowHandle(), c.toLatin1());
+        settle();
+    }
+    // Clicks into the box and replaces its text by typing.
+    void type(QLineEdit* box, const QString& text) const {
+        click(box);
+        key(Qt::Key_A, Qt::ControlModifier);
+        key(Qt::Key_Delete);
+        typeKeys(text);
+    }
+    void wheel(QWidget* w, int notches) const {
+        const QPointF local = at(w);
+        QWheelEvent e(local, main->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(main->windowHandle(), &e);
+        settle();
+    }
+
+    EditorWindow* editor(int tab) const {
+        return qobject_cast<EditorWindow*>(main->editorWindow(tab)->widget());
+    }
+    QWidget* focus() const { return QApplication::focusWidget(); }
+    int strip() const { return main->tabStrip()->currentIndex(); }
+    QString front() const { return f.activeEditor(); }
+    // A point of the editor's child window that no other window covers, in the work area.
+    std::optional<QPoint> visiblePart(int tab) const {
+        QMdiSubWindow* sub = main->editorWindow(tab);
+        QWidget* area = main->mdiArea()->viewport();
+        const QRect g = sub->geometry().intersected(area->rect());
+        for (int y = g.bottom() - 4; y > g.top(); y -= 8)
+            for (int x = g.right() - 4; x > g.left(); x -= 8) {
+                QWidget* w = area->childAt(x, y);
+                if (w && (w == sub || sub->isAncestorOf(w))) return area->mapTo(main, QPoint(x, y));
+            }
+        return std::nullopt;
+    }
+    void clickAt(QPoint p) const {
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, p);
+        settle();
+    }
+};
+
+// How the user tries to leave a refused box.
+enum class Way { Tab, ShiftTab, ClickElsewhere, Selector };
+
+struct FailingBox {
+    int tab;         // of the main window's strip
+    int page;        // of the editor's own tabs, -1 for none
+    QString field;   // the box
+    int control;     //
+    QString invalid; // typed into it
+    QString title;   // of its warning
+    QString other;   // another control of the window, clicked to leave the box
+    int otherControl;
+    int selectorPage; // another page of the editor's tabs, or -1
+    QString selector; // else a combo box choosing another element
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(FailingBox)
+
+class TestEditorFocus : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false); }
+
+    // Every editor with a box that can be refused (Port Switches has none).
+    void aRefusedBoxKeepsTheFocus_data() {
+        QTest::addColumn<FailingBox>("box");
+        QTest::addColumn<Way>("way");
+        const QList<std::pair<const char*, FailingBox>> boxes = {
+            {"Timers",
+             {0, 0, "HangTimer1", 1, "999", "Port 1: Hang Timer", "HangTimer2", 1, 1, ""}},
+            {"Courtesy",
+             {1, -1, "Delay1Set", 0, "10001", "WhichPort 1: Delay1", "Dur1Set", 0, -1, "CTSet1"}},
+            {"Macros", {2, 0, "MacroSet", 4, "999", "Macro 4", "MacroSet", 5, 1, ""}},
+            {"Scheduler",
+             {3, -1, "ClockCorrectionSet", 0, "77", "", "DOWSet", 0, -1, "SetPointNumSet"}},
+            {"Analog",
+             {4, 8, "MeterSetPointSet", 0, "35001", "Meter Trip Value", "VrefSetting", 0, -1,
+              "MeterAlarmNumSet"}},
+            {"ID",
+             {5, 1, "VoiceID1Set", 2, "HELLO XYZZY", "Voice ID1 Port 2", "CWSpeedSet", 2, 0, ""}},
+            {"Messages",
+             {6, 1, "MessageSet", 15, "XYZZY", "Message Macro 15", "MessageSet", 16, 0, ""}},
+            {"DTMF", {7, 1, "DTMFSet", 25, "12E", "DTMF Memory 25", "DTMFSet", 26, 0, ""}},
+            {"Alarms",
+             {8, -1, "OtherFreqStringSet", 0, "1465X", "Remote Base Frequency",
+              "RemoteBasePrefixSet", 0, -1, "OtherMemoryNum"}},
+            {"Special Codes",
+             {9, -1, "RingNumberSet", 0, "9", "", "APTimeOutSet", 0, -1, "AutoDialSlotSet"}},
+        };
+        const QList<std::pair<const char*, Way>> ways = {{"Tab", Way::Tab},
+                                                         {"Shift+Tab", Way::ShiftTab},
+                                                         {"click elsewhere", Way::ClickElsewhere},
+                                                         {"selector", Way::Selector}};
+        for (const auto& [editor, box] : boxes)
+            for (const auto& [name, way] : ways)
+                QTest::addRow("%s, %s", editor, name) << box << way;
+    }
+    void aRefusedBoxKeepsTheFocus() {
+        QFETCH(FailingBox, box);
+        QFETCH(Way, way);
+        Frame d;
+        d.clickStrip(box.tab);
+        EditorWindow* e = d.editor(box.tab);
+        auto* tabs = e->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+        if (box.page >= 0) d.clickPage(tabs, box.page);
+        auto* field = qobject_cast<QLineEdit*>(e->control(box.field, box.control));
+        QVERIFY(field);
+        QWidget* other = e->control(box.other, box.otherControl);
+        QVERIFY(other);
+        auto* selector = box.selector.isEmpty() ? nullptr : e->findChild<QComboBox*>(box.selector);
+        QVERIFY(selector || box.selectorPage >= 0);
+
+        test::NoWindowManagerUi noManager(d.f.ui);
+        d.type(field, box.invalid);
+        d.click(other);
+        QCOMPARE(d.f.ui.boxes.size(), 1);
+        const QString typed = field->text();
+        const QString title = d.f.ui.titles().constFirst();
+        if (!box.title.isEmpty()) QCOMPARE(title, box.title);
+        // The editor's window is active again, the focus in the box.
+        QTRY_VERIFY(d.main->isActiveWindow());
+        QCOMPARE(d.focus(), field);
+        const int page = tabs ? tabs->currentIndex() : -1;
+        const int item = selector ? selector->currentIndex() : -1;
+
+        switch (way) {
+        case Way::Tab:
+            d.key(Qt::Key_Tab);
+            break;
+        case Way::ShiftTab:
+            d.key(Qt::Key_Tab, Qt::ShiftModifier);
+            break;
+        case Way::ClickElsewhere:
+            d.click(other);
+            break;
+        case Way::Selector:
+            if (selector)
+                d.click(selector);
+            else
+                d.clickPage(tabs, box.selectorPage);
+            break;
+        }
+        QCOMPARE(d.f.ui.titles(), (QStringList{title, title}));
+        QTRY_VERIFY(d.main->isActiveWindow());
+        QCOMPARE(d.focus(), field);
+        QCOMPARE(field->text(), typed);
+        if (tabs) QCOMPARE(tabs->currentIndex(), page);
+        if (selector) QCOMPARE(selector->currentIndex(), item);
+        QCOMPARE(d.strip(), box.tab);
+
+        // Typing goes on in the box; a value that passes lets the focus go.
+        d.key(Qt::Key_End);
+        QCOMPARE(d.focus(), field);
+    }
+
+    // Two wheel turns over the strip while an editor's box has the focus change nothing.
+    void theStripTakesTheWheelOnlyWithTheFocus() {
+        Frame d;
+        d.clickStrip(4);
+        QLineEdit* box = nullptr;
+        for (QLineEdit* b : d.editor(4)->findChildren<QLineEdit*>())
+            if (!box && b->isVisible()) box = b;
+        QVERIFY(box);
+        d.click(box);
+        QCOMPARE(d.focus(), box);
+        d.wheel(d.main->tabStrip(), -1);
+        d.wheel(d.main->tabStrip(), -1);
+        QCOMPARE(d.strip(), 4);
+        QCOMPARE(d.front(), QStringLiteral("Analog"));
+        QCOMPARE(d.focus(), box);
+        QVERIFY(d.f.ui.boxes.isEmpty());
+    }
+
+    // After another page or port is brought forward no caret sits in a box the user has not
+    // entered: the page's tab keeps the focus, and typing changes no box. The window's own move
+    // of the focus into a box is no entering; a click into that box is.
+    void noCaretInABoxNotEntered_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("start"); // the box entered first, on page 0 or 1
+        QTest::addColumn<int>("startControl");
+        QTest::addColumn<int>("startPage");
+        QTest::addColumn<int>("page");       // brought forward next
+        QTest::addColumn<QString>("target"); // the box the focus used to land in
+        QTest::addColumn<int>("targetControl");
+        QTest::newRow("messages 13, then 21-30")
+            << 6 << "MessageSet" << 13 << 1 << 2 << "MessageSet" << 21;
+        QTest::newRow("ID CW ID 1, then port 2")
+            << 5 << "CWID1Set" << 1 << 0 << 1 << "VoiceID1Set" << 2;
+        QTest::newRow("DTMF 3, then 21-40") << 7 << "DTMFSet" << 3 << 0 << 1 << "DTMFSet" << 21;
+        QTest::newRow("macros 2, then 11-20") << 2 << "MacroSet" << 2 << 0 << 1 << "MacroSet" << 11;
+    }
+    void noCaretInABoxNotEntered() {
+        QFETCH(int, tab);
+        QFETCH(QString, start);
+        QFETCH(int, startControl);
+        QFETCH(int, startPage);
+        QFETCH(int, page);
+        QFETCH(QString, target);
+        QFETCH(int, targetControl);
+        Frame d;
+        d.clickStrip(tab);
+        EditorWindow* e = d.editor(tab);
+        auto* tabs = e->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+        auto* id = qobject_cast<IDWindow*>(e);
+        d.clickPage(tabs, startPage);
+        auto* first = qobject_cast<QLineEdit*>(e->control(start, startControl));
+        d.click(first);
+        QCOMPARE(d.focus(), first);
+        if (id) QVERIFY(id->CwList()->isVisible() && id->CwList()->isEnabled());
+        const int word = PendingEditWord(e->id());
+
+        auto* box = qobject_cast<QLineEdit*>(e->control(target, targetControl));
+        const QString text = box->text();
+        if (!id) QCOMPARE(text, QStringLiteral("NONE STORED"));
+        d.clickPage(tabs, page);
+        QCOMPARE(d.focus(), tabs->tabBar());
+        d.typeKeys(QStringLiteral(" ONE"));
+        QCOMPARE(box->text(), text);
+        QCOMPARE(PendingEditWord(e->id()), word);
+        if (id) QVERIFY(id->CwList()->isVisible() && !id->VocabList()->isVisible());
+
+        // Back: the tab keeps the focus; the box entered before is entered again by a click.
+        d.clickPage(tabs, startPage);
+        QCOMPARE(d.focus(), tabs->tabBar());
+        d.clickPage(tabs, page);
+
+        // The window's own move into the box, then a click into it: entered.
+        box->setFocus(Qt::OtherFocusReason);
+        d.settle();
+        QCOMPARE(box->text(), text);
+        d.click(box);
+        QCOMPARE(d.focus(), box);
+        if (id) {
+            QVERIFY(id->VocabList()->isVisible() && id->VocabList()->isEnabled());
+            QVERIFY(!id->CwList()->isVisible());
+        } else {
+            QCOMPARE(box->text(), QString()); // "NONE STORED" emptied for typing
+        }
+    }
+
+    // The editor in front is the strip's tab: a click into another editor's window goes through
+    // the strip's path with its guard, and a click on the current tab brings its editor back.
+    void theEditorInFrontIsTheCurrentTab() {
+        Frame d;
+        QCOMPARE(d.strip(), 0);
+        QCOMPARE(d.front(), QStringLiteral("Timers"));
+
+        // Special Codes, partly uncovered, clicked; 123 typed as its pre-access code.
+        d.main->editorWindow(9)->move(320, 160);
+        const auto special = d.visiblePart(9);
+        QVERIFY(special);
+        d.clickAt(*special);
+        QCOMPARE(d.front(), QStringLiteral("SpecialCodes"));
+        QCOMPARE(d.strip(), 9);
+        QCOMPARE(d.main->logic().CurrentTab, 9);
+        auto* pre = qobject_cast<QLineEdit*>(d.editor(9)->control(QStringLiteral("PreAccessSet")));
+        QVERIFY(pre);
+        d.type(pre, QStringLiteral("123"));
+        QVERIFY(M.SpecialCodesPendingEdit > 0);
+
+        // Closing the main window asks about the unapplied edit first, and stays.
+        d.main->close();
+        d.settle();
+        QCOMPARE(d.f.ui.titles().value(0),
+                 QStringLiteral("Unapplied Special Codes/Autopatch Changes"));
+        QCOMPARE(d.f.ended, 0);
+
+        // Leaving it for the visible part of another window is refused the same way.
+        d.f.ui.boxes.clear();
+        d.main->editorWindow(4)->raise();
+        d.main->editorWindow(9)->raise();
+        const auto analog = d.visiblePart(4);
+        QVERIFY(analog);
+        d.clickAt(*analog);
+        QCOMPARE(d.f.ui.titles(),
+                 QStringList{QStringLiteral("Unapplied Special Codes/Autopatch Changes")});
+        QCOMPARE(d.front(), QStringLiteral("SpecialCodes"));
+        QCOMPARE(d.strip(), 9);
+
+        // Applied, the other window comes to the front with its tab.
+        d.editor(9)->Apply_Click();
+        d.f.ui.boxes.clear();
+        d.clickAt(*d.visiblePart(4));
+        QVERIFY(d.f.ui.boxes.isEmpty());
+        QCOMPARE(d.front(), QStringLiteral("Analog"));
+        QCOMPARE(d.strip(), 4);
+
+        // The frame's keyboard switch to the next window is a tab click too.
+        d.main->mdiArea()->activateNextSubWindow();
+        d.settle();
+        const QString next = d.front();
+        QVERIFY(next != QStringLiteral("Analog"));
+        QCOMPARE(QString::fromLatin1(editorTab(d.strip()).editor), next);
+
+        // A click on the tab already current brings its editor to the front.
+        d.main->editorWindow(d.strip())->lower();
+        d.clickStrip(d.strip());
+        QCOMPARE(d.front(), next);
+        QCOMPARE(
+            d.main->mdiArea()->subWindowList(QMdiArea::StackingOrder).constLast()->objectName(),
+            next);
+    }
+};
+
+int main(int argc, char** argv) {
+    return kvx::test::runOnWorkArea<TestEditorFocus>(WorkArea, argc, argv);
+}
+
+#include "test_editor_focus.moc"
