@@ -100,6 +100,10 @@ struct Row {
         r.upload.takeOver = takeOver;
         return completeOnly(arg);
     }
+    constexpr Row& named(NamedCommand name) {
+        r.named = name;
+        return *this;
+    }
     constexpr Row& outsideUpload() {
         r.upload.outside = true;
         return *this;
@@ -115,7 +119,8 @@ constexpr auto Line = CommandContext::Line;
 // elsewhere. Where the keys differ from the body, .keys() says how.
 const std::vector<CommandRow> catalogue = {
     Row("DTMFSendTerminator", One, "*9020{arg}", "")
-        .accessCode(TakeOver::TakeTerminator, "NewTerminator|Terminator"),
+        .accessCode(TakeOver::TakeTerminator, "NewTerminator|Terminator")
+        .named(NamedCommand::Terminator),
     // Each port's timers.
     Row("DTMFSendHangTime1", Port, "*10001{HangTime1}", "HangTimeChanged"),
     Row("DTMFSendHangTime2", Port, "*10002{HangTime2}", "HangTimeChanged").joinsPrevious(),
@@ -195,7 +200,8 @@ const std::vector<CommandRow> catalogue = {
         .reopenAfterLast(),
     Row("DTMFSendRcvMacros", Port, "*21131{RcvMacroActive}|*21130{RcvMacroInactive}",
         "RcvMacroActiveChanged|RcvMacroInactiveChanged")
-        .lockAfterEach(),
+        .lockAfterEach()
+        .named(NamedCommand::RcvMacros),
     Row("DTMFSendAlarmLowMacroNum", One, "*2101{n}{AlarmLowMacroNum}", "AlarmLowMacroNumChanged")
         .notSentWhen("0"),
     Row("DTMFSendAlarmHighMacroNum", One, "*2102{n}{AlarmHighMacroNum}", "AlarmHighMacroNumChanged")
@@ -220,8 +226,11 @@ const std::vector<CommandRow> catalogue = {
     Row("DTMFSendDTMFDuration", One, "*2106{DTMFDur}", "DTMFDurChanged"),
     Row("DTMFSendDTMFDelaySetting", One, "*2107{DTMFDelay}", "DTMFDelayChanged").lockAfterLast(),
     Row("DTMFSendPortUnlock", Port, "*9000{arg}", "")
-        .accessCode(TakeOver::TakePortUnlock, "NewPortUnlock|CurrentPortUnlock"),
-    Row("DTMFSendLock", One, "*9010{arg}", "").accessCode(TakeOver::TakeLock, "NewLock|Lock"),
+        .accessCode(TakeOver::TakePortUnlock, "NewPortUnlock|CurrentPortUnlock")
+        .named(NamedCommand::PortUnlock),
+    Row("DTMFSendLock", One, "*9010{arg}", "")
+        .accessCode(TakeOver::TakeLock, "NewLock|Lock")
+        .named(NamedCommand::Lock),
     Row("DTMFSendDTMFRegenPrefix", One, "*2104{DTMFRegenPrefix}", "DTMFRegenChanged"),
     Row("DTMFSendDTMFPort", One, "*2117{DTMFPort}", "DTMFRegenChanged").joinsPrevious(),
     Row("DTMFSendDTMFSpeech", One, "*2118{DTMFSpeech}", "DTMFRegenChanged").joinsPrevious(),
@@ -302,12 +311,22 @@ const std::vector<CommandRow> catalogue = {
     Row("DTMFSendCWID2", Port, "*8003{cw:CWID2}", "CWID2Changed").lockAfterEach(),
 
     // Sent outside the upload.
-    Row("DTMFSendReset", Line, "8*95420", "").keys("*21999").outsideUpload(),
-    Row("GetVersion", One, "GetVersion", "").keys("").outsideUpload(),
-    Row("ClockDate", One, "*5101{arg}", "").outsideUpload(),
-    Row("ClockTime", One, "*5100{arg}", "").outsideUpload(),
-    Row("DTMFSendEraseAllMacros", One, "*400499", "").outsideUpload(),
-    Row("DTMFSendEraseAll4006", One, "*400699", "").outsideUpload(),
+    Row("DTMFSendReset", Line, "8*95420", "")
+        .keys("*21999")
+        .outsideUpload()
+        .named(NamedCommand::Reset),
+    Row("GetVersion", One, "GetVersion", "")
+        .keys("")
+        .outsideUpload()
+        .named(NamedCommand::GetVersion),
+    Row("ClockDate", One, "*5101{arg}", "").outsideUpload().named(NamedCommand::ClockDate),
+    Row("ClockTime", One, "*5100{arg}", "").outsideUpload().named(NamedCommand::ClockTime),
+    Row("DTMFSendEraseAllMacros", One, "*400499", "")
+        .outsideUpload()
+        .named(NamedCommand::EraseAllMacros),
+    Row("DTMFSendEraseAll4006", One, "*400699", "")
+        .outsideUpload()
+        .named(NamedCommand::EraseAll4006),
 };
 
 // ---- templates, compiled once ----
@@ -512,12 +531,20 @@ void checkPlace(const CommandRow& row, const Compiled& c, const CommandRow* befo
                           .arg(mostElements(*before, *b)));
 }
 
+using NamedRows = std::array<const CommandRow*, std::size_t(NamedCommand::Count)>;
+
 // Every row of the catalogue with the names it gives resolved and its place in the upload
 // checked, once, the first time the catalogue is used; a label given twice is refused too, as
-// the second row could never be found by it.
-const std::vector<Compiled>& compiledCatalogue() {
-    static const std::vector<Compiled> all = [] {
-        std::vector<Compiled> v;
+// the second row could never be found by it, and so is a name of the program's given to no row
+// or to two.
+struct CompiledCatalogue {
+    std::vector<Compiled> rows;
+    NamedRows named{};
+};
+
+const CompiledCatalogue& compiledCatalogue() {
+    static const CompiledCatalogue all = [] {
+        CompiledCatalogue c;
         QSet<QLatin1StringView> labels;
         for (const CommandRow& r : catalogue) {
             const QLatin1StringView label(r.label);
@@ -525,17 +552,28 @@ const std::vector<Compiled>& compiledCatalogue() {
                 throw KvxError(err::SubscriptOutOfRange,
                                QStringLiteral("Command label given twice: \"%1\"").arg(label));
             labels.insert(label);
+            std::vector<Compiled>& v = c.rows;
             v.push_back(compileRow(r));
             const std::size_t at = v.size() - 1;
             checkPlace(r, v.back(), at ? &catalogue[at - 1] : nullptr, at ? &v[at - 1] : nullptr);
+            const CommandRow*& named = c.named[std::size_t(r.named)];
+            if (r.named != NamedCommand::None && named)
+                badPlace(r,
+                         QStringLiteral("its name is %1's too").arg(QLatin1String(named->label)));
+            named = &r;
         }
-        return v;
+        for (std::size_t n = 1; n < c.named.size(); ++n)
+            if (!c.named[n])
+                throw KvxError(
+                    err::SubscriptOutOfRange,
+                    QStringLiteral("No command row has the program's name number %1").arg(n));
+        return c;
     }();
     return all;
 }
 
 const Compiled& compiled(const CommandRow& row) {
-    const std::vector<Compiled>& all = compiledCatalogue();
+    const std::vector<Compiled>& all = compiledCatalogue().rows;
     const CommandRow* first = catalogue.data();
     if (std::less<>()(&row, first) || !std::less<>()(&row, first + catalogue.size()))
         throw KvxError(
@@ -678,8 +716,11 @@ const std::vector<CommandRow>& CommandCatalogue() {
     return catalogue;
 }
 
-void ResolveCommandRow(const CommandRow& row) {
-    compileRow(row);
+void ResolveCommandRow(const CommandRow& row, const CommandRow* before) {
+    const Compiled c = compileRow(row);
+    if (!before) return;
+    const Compiled b = compileRow(*before);
+    checkPlace(row, c, before, &b);
 }
 
 const CommandRow* FindCommand(QAnyStringView label) {
@@ -691,6 +732,12 @@ const CommandRow* FindCommand(QAnyStringView label) {
 const CommandRow& CommandNamed(QAnyStringView label) {
     if (const CommandRow* r = FindCommand(label)) return *r;
     throw UnknownName(u"command", label);
+}
+
+const CommandRow& CommandNamed(NamedCommand name) {
+    const CommandRow* row = compiledCatalogue().named.at(std::size_t(name));
+    if (!row) throw UnknownName(u"command", u"None");
+    return *row;
 }
 
 std::vector<bool*> CommandFlags(const CommandRow& row, int n) {
@@ -754,9 +801,13 @@ QList<Command> RenderCommand(QAnyStringView label, int n, const std::optional<QS
     return RenderCommand(CommandNamed(label), n, arg);
 }
 
+QList<Command> RenderCommand(NamedCommand name, int n, const std::optional<QString>& arg) {
+    return RenderCommand(CommandNamed(name), n, arg);
+}
+
 QString UnsendableValue(const CommandRow& row, const QList<Command>& commands,
                         const QString& terminator) {
-    const bool carriesTerminator = &row == &CommandNamed(u"DTMFSendTerminator");
+    const bool carriesTerminator = row.named == NamedCommand::Terminator;
     for (const Command& cmd : commands) {
         for (const Command::Value& v : cmd.values) {
             if (v.text.contains(QLatin1Char('\r')) || v.text.contains(QLatin1Char('\n')))

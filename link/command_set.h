@@ -77,6 +77,23 @@ struct UploadPlace {
     const bool* onlyWhile = nullptr;     // part of the upload only while this model flag is set
 };
 
+// The rows the program sends by its own name for them, besides or outside the upload. Each is
+// given to one row with .named(); the catalogue refuses to build while one is missing.
+enum class NamedCommand : std::uint8_t {
+    None,
+    Terminator,
+    PortUnlock,
+    Lock,
+    RcvMacros,
+    Reset,
+    GetVersion,
+    ClockDate,
+    ClockTime,
+    EraseAllMacros,
+    EraseAll4006,
+    Count
+};
+
 struct CommandRow {
     const char* label; // the DTMF sender that plays it ("DTMFSendTimeOut"), else the command's name
     CommandContext context;
@@ -88,6 +105,7 @@ struct CommandRow {
     const char* notSentWhen; // the command is not sent while a setting of the row holds this
     const char* arg;         // default of {arg}
     bool blanksNoneStored;   // "NONE STORED" becomes "" in the model before it is sent
+    NamedCommand named = NamedCommand::None;
     UploadPlace upload = {};
 };
 
@@ -110,12 +128,15 @@ struct Command {
 // checks each row's place in the upload, and throws a KvxError naming the row and the name (or
 // the fault) when one is wrong; the program builds it as it starts.
 const std::vector<CommandRow>& CommandCatalogue();
-// Resolves the names a row gives as the catalogue does its own; throws the same KvxError.
-void ResolveCommandRow(const CommandRow& row);
+// Resolves the names a row gives, and checks its place in the upload after `before` when
+// given, as the catalogue does its own; throws the same KvxError.
+void ResolveCommandRow(const CommandRow& row, const CommandRow* before = nullptr);
 // The row with this label; nullptr when there is none.
 const CommandRow* FindCommand(QAnyStringView label);
-// As FindCommand, for labels the program names itself: an unknown label is a KvxError.
+// As FindCommand, for labels given from outside the catalogue: an unknown label is a KvxError.
 const CommandRow& CommandNamed(QAnyStringView label);
+// The row the program names so.
+const CommandRow& CommandNamed(NamedCommand name);
 
 // The change flags guarding element n of a catalogue row, each once, in the row's order.
 std::vector<bool*> CommandFlags(const CommandRow& row, int n);
@@ -132,6 +153,8 @@ bool CommandNotSent(const CommandRow& row, int n = 1);
 QList<Command> RenderCommand(const CommandRow& row, int n = 1,
                              const std::optional<QString>& arg = std::nullopt);
 QList<Command> RenderCommand(QAnyStringView label, int n = 1,
+                             const std::optional<QString>& arg = std::nullopt);
+QList<Command> RenderCommand(NamedCommand name, int n = 1,
                              const std::optional<QString>& arg = std::nullopt);
 
 // For a row that blanks "NONE STORED" before it is sent: its settings of element n holding
