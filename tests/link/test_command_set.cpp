@@ -110,6 +110,7 @@ private Q_SLOTS:
         QFETCH(QStringList, settings);
         QFETCH(QStringList, lines);
         QFETCH(QStringList, keys);
+        QVERIFY2(FindCommand(label), qPrintable(label));
         for (const QString& s : settings) assign(s);
         const QList<Command> commands = RenderCommand(label, element);
         QCOMPARE(joined(commands, false), lines);
