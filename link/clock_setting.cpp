@@ -26,8 +26,8 @@ int SetControllerClock() {
     const QTime t = now.time();
     const QString date = twoDigits(d.month()) + twoDigits(d.day()) + twoDigits(d.year() % 100);
     const QString time = twoDigits(t.hour()) + twoDigits(t.minute()) + twoDigits(t.second());
-    const Command dateLine = RenderCommand("ClockDate", 1, date).first();
-    const Command timeLine = RenderCommand("ClockTime", 1, time).first();
+    const Command dateLine = RenderCommand(NamedCommand::ClockDate, 1, date).first();
+    const Command timeLine = RenderCommand(NamedCommand::ClockTime, 1, time).first();
 
     if (M.ComPort != 0) {
         Sleep(50);

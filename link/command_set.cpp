@@ -48,6 +48,68 @@ struct Row {
         r.blanksNoneStored = true;
         return *this;
     }
+    // The row's place in the upload (UploadPlace).
+    constexpr Row& withPrevious() {
+        r.upload.loop = UploadPlace::WithPrevious;
+        return *this;
+    }
+    constexpr Row& joinsPrevious() {
+        r.upload.loop = UploadPlace::JoinsPrevious;
+        return *this;
+    }
+    constexpr Row& lockAfterEach() {
+        r.upload.end = UploadPlace::LockAfterEach;
+        return *this;
+    }
+    constexpr Row& lockAfterLast() {
+        r.upload.end = UploadPlace::LockAfterLast;
+        return *this;
+    }
+    constexpr Row& reopenAfterLast() {
+        r.upload.end = UploadPlace::ReopenAfterLast;
+        return *this;
+    }
+    constexpr Row& flagsClearedByLaterRow() {
+        r.upload.clears = UploadPlace::ByLaterRow;
+        return *this;
+    }
+    constexpr Row& flagClearedAfterLast() {
+        r.upload.clears = UploadPlace::AfterLast;
+        return *this;
+    }
+    constexpr Row& interruptAlways() {
+        r.upload.interruptAlways = true;
+        return *this;
+    }
+    constexpr Row& progress(std::uint8_t perItem, std::uint8_t afterLast = 0) {
+        r.upload.progress = perItem;
+        r.upload.progressAfterLast = afterLast;
+        return *this;
+    }
+    constexpr Row& waitAfter(std::uint16_t ms) {
+        r.upload.waitAfterMs = ms;
+        return *this;
+    }
+    constexpr Row& serialWaitAfter(std::uint16_t ms) {
+        r.upload.serialWaitAfterMs = ms;
+        return *this;
+    }
+    constexpr Row& onlyWhile(const bool& flag) {
+        r.upload.onlyWhile = &flag;
+        return *this;
+    }
+    constexpr Row& accessCode(TakeOver takeOver, const char* arg) {
+        r.upload.takeOver = takeOver;
+        return completeOnly(arg);
+    }
+    constexpr Row& named(NamedCommand name) {
+        r.named = name;
+        return *this;
+    }
+    constexpr Row& outsideUpload() {
+        r.upload.outside = true;
+        return *this;
+    }
     operator CommandRow() const { return r; }
 };
 
@@ -55,12 +117,16 @@ constexpr auto One = CommandContext::One;
 constexpr auto Port = CommandContext::Port;
 constexpr auto Line = CommandContext::Line;
 
-// Upload order. Where the keys differ from the body, .keys() says how.
+// The upload's rows in upload order, each with its place in it (UploadPlace), then the rows sent
+// elsewhere. Where the keys differ from the body, .keys() says how.
 const std::vector<CommandRow> catalogue = {
-    Row("DTMFSendTerminator", One, "*9020{arg}", "").completeOnly("NewTerminator|Terminator"),
+    Row("DTMFSendTerminator", One, "*9020{arg}", "")
+        .accessCode(TakeOver::TakeTerminator, "NewTerminator|Terminator")
+        .named(NamedCommand::Terminator),
+    // Each port's timers.
     Row("DTMFSendHangTime1", Port, "*10001{HangTime1}", "HangTimeChanged"),
-    Row("DTMFSendHangTime2", Port, "*10002{HangTime2}", "HangTimeChanged"),
-    Row("DTMFSendHangTime3", Port, "*10003{HangTime3}", "HangTimeChanged"),
+    Row("DTMFSendHangTime2", Port, "*10002{HangTime2}", "HangTimeChanged").joinsPrevious(),
+    Row("DTMFSendHangTime3", Port, "*10003{HangTime3}", "HangTimeChanged").joinsPrevious(),
     Row("DTMFSendTimeOut", Port, "*1001{TimeOut}", "TimeOutChanged"),
     Row("DTMFSendTOTReset", Port, "*2122{TOTReset}", "TOTResetChanged"),
     Row("DTMFSendTOTResetTimer", Port, "*1009{TOTResetTimer}", "TOTResetTimerChanged"),
@@ -71,84 +137,112 @@ const std::vector<CommandRow> catalogue = {
     Row("DTMFSendDTMFTime", Port, "*1006{DTMFTime}", "DTMFTimeChanged"),
     Row("DTMFSendCTCSSTime", Port, "*1007{CTCSSTime}", "CTCSSTimeChanged"),
     Row("DTMFSendIDSpeakTime", Port, "*1019{IDSpeakTime}", "IDSpeakTimeChanged"),
-    Row("DTMFSendAnnounceTime", Port, "*1020{AnnounceTime}", "AnnounceTimeChanged"),
-    Row("DTMFSendAuxTime", One, "*101{n+2}{AuxTime}", "AuxTimeChanged"),
+    Row("DTMFSendAnnounceTime", Port, "*1020{AnnounceTime}", "AnnounceTimeChanged").lockAfterEach(),
+    Row("DTMFSendAuxTime", One, "*101{n+2}{AuxTime}", "AuxTimeChanged").lockAfterEach(),
     Row("DTMFSendGeneralTimer", One, "*1017{n}{GeneralTimer}", "GeneralTimerChanged"),
-    Row("DTMFSendGeneralTimerMacro", One, "*2092{n}{GeneralTimerMacro}", "GeneralTimerChanged"),
+    Row("DTMFSendGeneralTimerMacro", One, "*2092{n}{GeneralTimerMacro}", "GeneralTimerChanged")
+        .joinsPrevious(),
     Row("DTMFSendFanTime", One, "*1004{FanTime}", "FanTimeChanged"),
     Row("DTMFSendFanSelect", One, "*2119{FanSelect}", "FanSelectChanged"),
     Row("DTMFSendXmtDelay", One, "*1022{XmtDelay}", "XmtDelayChanged"),
-    Row("DTMFSendTimeoutLink", One, "*2051{TimeoutLink}", "TimeoutLinkChanged"),
-    Row("DTMFSendCTSegment1", One, "*31{n:2}{Delay1}*{Dur1}*{Tone1}*{Tone2}*", "CTSegment1Changed"),
-    Row("DTMFSendCTSegment2", One, "*32{n:2}{Delay2}*{Dur2}*{Tone3}*{Tone4}*", "CTSegment2Changed"),
-    Row("DTMFSendCTSegment3", One, "*33{n:2}{Delay3}*{Dur3}*{Tone5}*{Tone6}*", "CTSegment3Changed"),
-    Row("DTMFSendCTSegment4", One, "*34{n:2}{Delay4}*{Dur4}*{Tone7}*{Tone8}*", "CTSegment4Changed"),
+    Row("DTMFSendTimeoutLink", One, "*2051{TimeoutLink}", "TimeoutLinkChanged").lockAfterLast(),
+    // Courtesy tones, tone by tone.
+    Row("DTMFSendCTSegment1", One, "*31{n:2}{Delay1}*{Dur1}*{Tone1}*{Tone2}*", "CTSegment1Changed")
+        .waitAfter(50),
+    Row("DTMFSendCTSegment2", One, "*32{n:2}{Delay2}*{Dur2}*{Tone3}*{Tone4}*", "CTSegment2Changed")
+        .withPrevious()
+        .waitAfter(50),
+    Row("DTMFSendCTSegment3", One, "*33{n:2}{Delay3}*{Dur3}*{Tone5}*{Tone6}*", "CTSegment3Changed")
+        .withPrevious()
+        .waitAfter(50),
+    Row("DTMFSendCTSegment4", One, "*34{n:2}{Delay4}*{Dur4}*{Tone7}*{Tone8}*", "CTSegment4Changed")
+        .withPrevious()
+        .waitAfter(50)
+        .lockAfterLast(),
     Row("DTMFSendShortMacro", One, "*4002{n+40:2}{nospace:ShortMacro}", "ShortMacroChanged")
-        .noneStored("*4003{n+40:2}"),
+        .noneStored("*4003{n+40:2}")
+        .lockAfterLast(),
     Row("DTMFSendVoiceID1", Port, "*8004{words:VoiceID1}", "VoiceID1Changed"),
     Row("DTMFSendVoiceID2", Port, "*8005{words:VoiceID2}", "VoiceID2Changed"),
     Row("DTMFSendVoiceID3", Port, "*8006{words:VoiceID3}", "VoiceID3Changed"),
     Row("DTMFSendCWSpeed", Port, "*8000{CWSpeed}", "CWSpeedChanged"),
-    Row("DTMFSendCWTones", Port, "*8001{cwtones}", "CWTone1Changed|CWTone2Changed"),
+    Row("DTMFSendCWTones", Port, "*8001{cwtones}", "CWTone1Changed|CWTone2Changed").lockAfterEach(),
     Row("DTMFSendSetpoint", One, "*4001{n:2}{day}{hour}{Minutes}{MacroToRun}", "SetpointChanged"),
     Row("DTMFSendSayYear", One, "*5102{SayYear}", "SayYearChanged"),
     Row("DTMFSendTwentyFour", One, "*5103{TwentyFour}", "TwentyFourChanged"),
     Row("DTMFSendSayHour", One, "*5104{SayHour}", "SayHourChanged"),
-    Row("DTMFSendClockCorrection", One, "*5105{ClockCorrection}", "ClockCorrectionChanged"),
+    Row("DTMFSendClockCorrection", One, "*5105{ClockCorrection}", "ClockCorrectionChanged")
+        .lockAfterLast(),
     Row("DTMFSendMeter", One, "*2064{n}*{Meter}*{RealLow}*{MeterLow}*{RealHigh}*{MeterHigh}*",
         "MeterChanged"),
     Row("DTMFSendVref", One, "*2065{Vref}", "MeterChanged[9]"),
     Row("DTMFSendMeterAlarm", One,
-        "*2066{n}*{MeterNum}*{MeterAlarmType}*{MeterSetPoint}*{MeterMacro}*", "MeterAlarmChanged"),
-    Row("DTMFSendMeterAlarmEnable", One, "1600{n}{enable}", "MeterAlarmChanged"),
+        "*2066{n}*{MeterNum}*{MeterAlarmType}*{MeterSetPoint}*{MeterMacro}*", "MeterAlarmChanged")
+        .flagsClearedByLaterRow(), // by its enable line, sent after all eight alarms
+    Row("DTMFSendMeterAlarmEnable", One, "1600{n}{enable}", "MeterAlarmChanged").lockAfterLast(),
     Row("DTMFSendRadioType", One, "*2083{RadioType}", "RadioTypeChanged"),
     Row("DTMFSendYaesuType", One, "*2084{YaesuType}", "RadioTypeChanged")
-        .keys("*2084{yaesu:YaesuType}"),
+        .keys("*2084{yaesu:YaesuType}")
+        .joinsPrevious(),
     Row("DTMFSendRemoteBasePrefix", One, "*2060{RemoteBasePrefix}", "RemoteBasePrefixChanged")
         .keys("*2060{trim:RemoteBasePrefix}"),
+    // The memories share one flag: all of them go when it is set, and it is cleared once.
     Row("DTMFSendRemoteMemory", One,
         "**{RemoteBasePrefix}1{FreqString}|**{RemoteBasePrefix}2{CTCSS}{CTCSSMode}"
         "|**{RemoteBasePrefix}3{RadioMode}|*2086{n}",
         "RemoteMemoryChanged")
         .keys("{RemoteBasePrefix}1{FreqString}|{RemoteBasePrefix}2{CTCSS}{CTCSSMode}"
               "|{RemoteBasePrefix}3{RadioMode}|*2086{n}")
-        .notSentWhen("NONE"),
+        .notSentWhen("NONE")
+        .flagClearedAfterLast()
+        .interruptAlways(),
     Row("DTMFSendMacro", One, "*4002{n:2}{nospace:Macro}", "MacroChanged").noneStored("*4003{n:2}"),
     Row("DTMFSendMacroCode", One, "*2050{n:2}{MacroCode}", "MacroCodeChanged"),
-    Row("DTMFSendPortToAllow", One, "*4005{n:2}{PortToAllow}", "PortToAllowChanged"),
+    Row("DTMFSendPortToAllow", One, "*4005{n:2}{PortToAllow}", "PortToAllowChanged")
+        .reopenAfterLast(),
     Row("DTMFSendRcvMacros", Port, "*21131{RcvMacroActive}|*21130{RcvMacroInactive}",
-        "RcvMacroActiveChanged|RcvMacroInactiveChanged"),
+        "RcvMacroActiveChanged|RcvMacroInactiveChanged")
+        .lockAfterEach()
+        .named(NamedCommand::RcvMacros),
     Row("DTMFSendAlarmLowMacroNum", One, "*2101{n}{AlarmLowMacroNum}", "AlarmLowMacroNumChanged")
         .notSentWhen("0"),
     Row("DTMFSendAlarmHighMacroNum", One, "*2102{n}{AlarmHighMacroNum}", "AlarmHighMacroNumChanged")
-        .notSentWhen("0"),
+        .notSentWhen("0")
+        .withPrevious()
+        .lockAfterLast(),
     Row("DTMFSendID1Extras", Port, "*80071{ID1Extras}", "ID1ExtrasChanged")
         .keys("*8007{n}{ID1Extras}"),
     Row("DTMFSendID2Extras", Port, "*80072{ID2Extras}", "ID2ExtrasChanged")
         .keys("*8007{n+3}{ID2Extras}"),
     Row("DTMFSendID3Extras", Port, "*80073{ID3Extras}", "ID3ExtrasChanged")
         .keys("*8007{n+6}{ID3Extras}"),
-    Row("DTMFSendSpeechEnable", Port, "*8008{SpeechEnable}", "SpeechEnableChanged"),
-    Row("DTMFSendConstantID", Port, "*8009{ConstantID}", "ConstantIDChanged"),
+    Row("DTMFSendSpeechEnable", Port, "*8008{SpeechEnable}", "SpeechEnableChanged").lockAfterEach(),
+    Row("DTMFSendConstantID", Port, "*8009{ConstantID}", "ConstantIDChanged").lockAfterEach(),
     Row("DTMFSendMessageMacro", One, "*2103{n:2}{words:MessageMacro}", "MessageMacroChanged")
-        .blanksNoneStored(),
-    Row("DTMFSendShortMacroCode", One, "*2050{n+40:2}{ShortMacroCode}", "ShortMacroCodeChanged"),
+        .blanksNoneStored()
+        .lockAfterLast(),
+    Row("DTMFSendShortMacroCode", One, "*2050{n+40:2}{ShortMacroCode}", "ShortMacroCodeChanged")
+        .lockAfterLast(),
     Row("DTMFSendDTMFMemory", One, "*2105{n:2}{nospace:DTMFMemory}", "DTMFChanged")
         .notSentWhen("NONE STORED"),
     Row("DTMFSendDTMFDuration", One, "*2106{DTMFDur}", "DTMFDurChanged"),
-    Row("DTMFSendDTMFDelaySetting", One, "*2107{DTMFDelay}", "DTMFDelayChanged"),
+    Row("DTMFSendDTMFDelaySetting", One, "*2107{DTMFDelay}", "DTMFDelayChanged").lockAfterLast(),
     Row("DTMFSendPortUnlock", Port, "*9000{arg}", "")
-        .completeOnly("NewPortUnlock|CurrentPortUnlock"),
-    Row("DTMFSendLock", One, "*9010{arg}", "").completeOnly("NewLock|Lock"),
+        .accessCode(TakeOver::TakePortUnlock, "NewPortUnlock|CurrentPortUnlock")
+        .named(NamedCommand::PortUnlock),
+    Row("DTMFSendLock", One, "*9010{arg}", "")
+        .accessCode(TakeOver::TakeLock, "NewLock|Lock")
+        .named(NamedCommand::Lock),
     Row("DTMFSendDTMFRegenPrefix", One, "*2104{DTMFRegenPrefix}", "DTMFRegenChanged"),
-    Row("DTMFSendDTMFPort", One, "*2117{DTMFPort}", "DTMFRegenChanged"),
-    Row("DTMFSendDTMFSpeech", One, "*2118{DTMFSpeech}", "DTMFRegenChanged"),
+    Row("DTMFSendDTMFPort", One, "*2117{DTMFPort}", "DTMFRegenChanged").joinsPrevious(),
+    Row("DTMFSendDTMFSpeech", One, "*2118{DTMFSpeech}", "DTMFRegenChanged").joinsPrevious(),
     Row("DTMFSendAPPrefix", One, "*2061{APPrefix}", "APPrefixChanged"),
     Row("DTMFSendAnswerCode", One, "*2063{AnswerCode}", "AnswerCodeChanged"),
     Row("DTMFSendAutoDial", One, "*2115{n:3}{zero:AutoDial}", "AutoDialChanged")
         .keys("*2115{n:3}{zerotrim:AutoDial}"),
     Row("DTMFSendTollRestrict", One, "*2062{n:3}{zero:TollRestrict}", "TollRestrictChanged")
-        .keys("*2062{n:3}{zerotrim:TollRestrict}"),
+        .keys("*2062{n:3}{zerotrim:TollRestrict}")
+        .serialWaitAfter(100),
     Row("DTMFSendRingNumber", One, "*1025{RingNumber}", "RingNumberChanged"),
     Row("DTMFSendAPTimeOut", One, "*1024{APTimeOut}", "APTimeOutChanged"),
     Row("DTMFSendEnablePatch", One, "*2116{EnablePatch}", "EnablePatchChanged"),
@@ -164,7 +258,9 @@ const std::vector<CommandRow> catalogue = {
     Row("DTMFSendWindDirectionSelect", One, "*2123{WindDirectionSelect}",
         "WindDirectionSelectChanged")
         .keys("*2124{WindDirectionSelect}"),
-    Row("DTMFSendDR1Select", One, "*2124{DR1Select}", "DR1SelectChanged").keys("*2123{DR1Select}"),
+    Row("DTMFSendDR1Select", One, "*2124{DR1Select}", "DR1SelectChanged")
+        .keys("*2123{DR1Select}")
+        .lockAfterLast(),
     Row("DTMFSendKerchunkTime", Port, "*1018{KerchunkTime}", "KerchunkTimeChanged"),
     Row("DTMFSendKerchunkTimeout", Port, "*1008{KerchunkTimeout}", "KerchunkTimeoutChanged"),
     // Port switches: the port digit and the switch's function code, no star.
@@ -188,24 +284,51 @@ const std::vector<CommandRow> catalogue = {
     Row("DTMFSendTailCounter", Port, "*2112{TailCounter}", "TailCounterChanged"),
     Row("DTMFSendPLEncodePolarity", Port, "*1021{PLEncodePolarity}", "PLEncodePolarityChanged"),
     Row("DTMFSendCOSClose", Port, "{n}22{COSClose}", "COSCloseChanged"),
-    Row("DTMFSendIDStartSelect", Port, "*2121{IDStartSelect}", "IDStartSelectChanged"),
+    Row("DTMFSendIDStartSelect", Port, "*2121{IDStartSelect}", "IDStartSelectChanged")
+        .progress(0)
+        .lockAfterEach(),
+    // The logic alarms stay unlocked into the CW identifiers: port 1's go under the same unlock.
     Row("DTMFSendAlarmEnable", One, "{n}91{Alarm}", "AlarmChanged").keys("19{n}{Alarm}"),
     Row("DTMFSendAllowTerminatorSpeech", One, "*2091{AllowTerminatorSpeech}",
-        "AllowTerminatorSpeechChanged"),
-    // DVR track information: serial only.
-    Row("DVRSeconds", One, "*9091{n:2}{DVRSeconds}", "").keys("").completeOnly(),
-    Row("DVRTracks", One, "*9092{n:2}{DVRTracks}", "").keys("").completeOnly(),
-    Row("DVRRowsUsed", One, "*9093{n:2}{DVRRowsUsed}", "").keys("").completeOnly(),
+        "AllowTerminatorSpeechChanged")
+        .progress(2),
+    // DVR track information: serial only, one progress step after each list.
+    Row("DVRSeconds", One, "*9091{n:2}{DVRSeconds}", "")
+        .keys("")
+        .completeOnly()
+        .onlyWhile(M.DVRWrite)
+        .progress(0, 1),
+    Row("DVRTracks", One, "*9092{n:2}{DVRTracks}", "")
+        .keys("")
+        .completeOnly()
+        .onlyWhile(M.DVRWrite)
+        .progress(0, 1),
+    Row("DVRRowsUsed", One, "*9093{n:2}{DVRRowsUsed}", "")
+        .keys("")
+        .completeOnly()
+        .onlyWhile(M.DVRWrite)
+        .progress(0, 1),
+    // Each port's CW identifiers under that port's own unlock code.
     Row("DTMFSendCWID1", Port, "*8002{cw:CWID1}", "CWID1Changed"),
-    Row("DTMFSendCWID2", Port, "*8003{cw:CWID2}", "CWID2Changed"),
+    Row("DTMFSendCWID2", Port, "*8003{cw:CWID2}", "CWID2Changed").lockAfterEach(),
 
     // Sent outside the upload.
-    Row("DTMFSendReset", Line, "8*95420", "").keys("*21999"),
-    Row("GetVersion", One, "GetVersion", "").keys(""),
-    Row("ClockDate", One, "*5101{arg}", ""),
-    Row("ClockTime", One, "*5100{arg}", ""),
-    Row("DTMFSendEraseAllMacros", One, "*400499", ""),
-    Row("DTMFSendEraseAll4006", One, "*400699", ""),
+    Row("DTMFSendReset", Line, "8*95420", "")
+        .keys("*21999")
+        .outsideUpload()
+        .named(NamedCommand::Reset),
+    Row("GetVersion", One, "GetVersion", "")
+        .keys("")
+        .outsideUpload()
+        .named(NamedCommand::GetVersion),
+    Row("ClockDate", One, "*5101{arg}", "").outsideUpload().named(NamedCommand::ClockDate),
+    Row("ClockTime", One, "*5100{arg}", "").outsideUpload().named(NamedCommand::ClockTime),
+    Row("DTMFSendEraseAllMacros", One, "*400499", "")
+        .outsideUpload()
+        .named(NamedCommand::EraseAllMacros),
+    Row("DTMFSendEraseAll4006", One, "*400699", "")
+        .outsideUpload()
+        .named(NamedCommand::EraseAll4006),
 };
 
 // ---- templates, compiled once ----
@@ -218,7 +341,7 @@ struct Part {
     QString text; // literal
     int offset = 0;
     int width = 0;
-    const DatabaseKey* key = nullptr;
+    const DatabaseKey* key = nullptr;      // a setting, or the one a computed value reads
     const DatabaseKey* fallback = nullptr; // "A|B"
     Conv conv = Conv::None;
     Derived derived = Derived::None;
@@ -278,6 +401,12 @@ Part field(const QString& f, const char* t) {
     } else if (derived.contains(f)) {
         p.kind = Part::Computed;
         p.derived = derived.value(f);
+        // The setting a value derived for the row's element reads, which gives the row its
+        // elements.
+        static const QHash<Derived, const char*> source = {
+            {Derived::Day, "DOW"}, {Derived::Hour, "Hours"}, {Derived::Enable, "MeterAlarmType"}};
+        if (source.contains(p.derived))
+            p.key = settingNamed(QLatin1String(source.value(p.derived)), t);
     } else {
         p.kind = Part::Setting;
         QString name = f;
@@ -375,8 +504,7 @@ Compiled compileRow(const CommandRow& row) {
         if (!c.keys.isEmpty() && c.keys.size() != c.serial.size()) badTemplate(row.label);
         for (const Template& t : c.serial)
             for (const Part& p : t)
-                if (p.kind == Part::Setting && p.key->array && !c.indexed.contains(p.key))
-                    c.indexed.append(p.key);
+                if (p.key && p.key->array && !c.indexed.contains(p.key)) c.indexed.append(p.key);
         c.flags = compileFlags(row, c);
         return c;
     } catch (const KvxError& e) {
@@ -386,12 +514,39 @@ Compiled compileRow(const CommandRow& row) {
     }
 }
 
-// Every row of the catalogue with the names it gives resolved, once, the first time the
-// catalogue is used; a label given twice is refused too, as the second row could never be
-// found by it.
-const std::vector<Compiled>& compiledCatalogue() {
-    static const std::vector<Compiled> all = [] {
-        std::vector<Compiled> v;
+[[noreturn]] void badPlace(const CommandRow& row, const QString& fault) {
+    throw KvxError(err::SubscriptOutOfRange,
+                   QStringLiteral("Command %1: %2").arg(QLatin1String(row.label), fault));
+}
+
+// A row sent with the row before it (UploadPlace) needs that row in the upload beside it, with
+// as many elements.
+void checkPlace(const CommandRow& row, const Compiled& c, const CommandRow* before,
+                const Compiled* b) {
+    if (row.upload.loop == UploadPlace::Alone) return;
+    if (!before || before->upload.outside || row.upload.outside ||
+        before->upload.onlyWhile != row.upload.onlyWhile)
+        badPlace(row, QStringLiteral("no upload row before it to be sent with"));
+    if (mostElements(row, c) != mostElements(*before, *b))
+        badPlace(row, QStringLiteral("%1 elements, the row before it %2")
+                          .arg(mostElements(row, c))
+                          .arg(mostElements(*before, *b)));
+}
+
+using NamedRows = std::array<const CommandRow*, std::size_t(NamedCommand::Count)>;
+
+// Every row of the catalogue with the names it gives resolved and its place in the upload
+// checked, once, the first time the catalogue is used; a label given twice is refused too, as
+// the second row could never be found by it, and so is a name of the program's given to no row
+// or to two.
+struct CompiledCatalogue {
+    std::vector<Compiled> rows;
+    NamedRows named{};
+};
+
+const CompiledCatalogue& compiledCatalogue() {
+    static const CompiledCatalogue all = [] {
+        CompiledCatalogue c;
         QSet<QLatin1StringView> labels;
         for (const CommandRow& r : catalogue) {
             const QLatin1StringView label(r.label);
@@ -399,15 +554,28 @@ const std::vector<Compiled>& compiledCatalogue() {
                 throw KvxError(err::SubscriptOutOfRange,
                                QStringLiteral("Command label given twice: \"%1\"").arg(label));
             labels.insert(label);
+            std::vector<Compiled>& v = c.rows;
             v.push_back(compileRow(r));
+            const std::size_t at = v.size() - 1;
+            checkPlace(r, v.back(), at ? &catalogue[at - 1] : nullptr, at ? &v[at - 1] : nullptr);
+            const CommandRow*& named = c.named[std::size_t(r.named)];
+            if (r.named != NamedCommand::None && named)
+                badPlace(r,
+                         QStringLiteral("its name is %1's too").arg(QLatin1String(named->label)));
+            named = &r;
         }
-        return v;
+        for (std::size_t n = 1; n < c.named.size(); ++n)
+            if (!c.named[n])
+                throw KvxError(
+                    err::SubscriptOutOfRange,
+                    QStringLiteral("No command row has the program's name number %1").arg(n));
+        return c;
     }();
     return all;
 }
 
 const Compiled& compiled(const CommandRow& row) {
-    const std::vector<Compiled>& all = compiledCatalogue();
+    const std::vector<Compiled>& all = compiledCatalogue().rows;
     const CommandRow* first = catalogue.data();
     if (std::less<>()(&row, first) || !std::less<>()(&row, first + catalogue.size()))
         throw KvxError(
@@ -554,8 +722,11 @@ const std::vector<CommandRow>& CommandCatalogue() {
     return catalogue;
 }
 
-void ResolveCommandRow(const CommandRow& row) {
-    compileRow(row);
+void ResolveCommandRow(const CommandRow& row, const CommandRow* before) {
+    const Compiled c = compileRow(row);
+    if (!before) return;
+    const Compiled b = compileRow(*before);
+    checkPlace(row, c, before, &b);
 }
 
 const CommandRow* FindCommand(QAnyStringView label) {
@@ -567,6 +738,12 @@ const CommandRow* FindCommand(QAnyStringView label) {
 const CommandRow& CommandNamed(QAnyStringView label) {
     if (const CommandRow* r = FindCommand(label)) return *r;
     throw UnknownName(u"command", label);
+}
+
+const CommandRow& CommandNamed(NamedCommand name) {
+    const CommandRow* row = compiledCatalogue().named.at(std::size_t(name));
+    if (!row) throw UnknownName(u"command", u"None");
+    return *row;
 }
 
 std::vector<bool*> CommandFlags(const CommandRow& row, int n) {
@@ -630,9 +807,13 @@ QList<Command> RenderCommand(QAnyStringView label, int n, const std::optional<QS
     return RenderCommand(CommandNamed(label), n, arg);
 }
 
+QList<Command> RenderCommand(NamedCommand name, int n, const std::optional<QString>& arg) {
+    return RenderCommand(CommandNamed(name), n, arg);
+}
+
 QString UnsendableValue(const CommandRow& row, const QList<Command>& commands,
                         const QString& terminator) {
-    const bool carriesTerminator = &row == &CommandNamed(u"DTMFSendTerminator");
+    const bool carriesTerminator = row.named == NamedCommand::Terminator;
     for (const Command& cmd : commands) {
         for (const Command::Value& v : cmd.values) {
             if (v.text.contains(QLatin1Char('\r')) || v.text.contains(QLatin1Char('\n')))

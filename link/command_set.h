@@ -22,6 +22,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,66 @@ enum class CommandContext {
     One,  // "1" in front of the body
     Port, // the port (the row's element) in front of the body
     Line, // the body is the whole line
+};
+
+// The access code an upload row sends and the upload takes over once the controller has it.
+enum class TakeOver : std::uint8_t { NoTakeOver, TakeTerminator, TakePortUnlock, TakeLock };
+
+// Where a row stands in the upload. The catalogue holds the upload's rows in the order it sends
+// them, and the upload's plan (UploadPlan) is read from them: adding a command to the upload is
+// adding its row in its place. A row sends its elements one by one (element n is a port for a
+// per-port row, else an index), one item each, before the next row; an item is sent when one
+// of its flags is set. By radio the items go in groups, each opened by an unlock code, the
+// port's for a per-port row, else port 1's, and closed where `end` says.
+struct UploadPlace {
+    enum Loop : std::uint8_t {
+        Alone,         // the row's own elements in turn; per-port rows next to each other go
+                       // port by port (port 1's rows, then port 2's, then port 3's)
+        WithPrevious,  // element by element with the rows before it (tone 1's four segments,
+                       // then tone 2's), as a separate item
+        JoinsPrevious, // in the item of the row before it, for the same element: one item with
+                       // their flags together; its place is that row's
+    };
+    enum End : std::uint8_t {
+        Open,            // the group goes on
+        LockAfterEach,   // the lock code after the row's item of each element
+        LockAfterLast,   // the lock code after the row's last element
+        ReopenAfterLast, // after the row's last element the next item plays its unlock code
+                         // again, with no lock code before it
+    };
+    enum Clears : std::uint8_t {
+        OwnFlags,   // an item clears its flags once it is sent
+        ByLaterRow, // a later row with the same flags clears them
+        AfterLast,  // cleared once, after the row's last element (the elements share the flag)
+    };
+    bool outside = false; // not part of the upload: sent by name elsewhere
+    Loop loop = Alone;
+    End end = Open;
+    Clears clears = OwnFlags;
+    TakeOver takeOver = TakeOver::NoTakeOver; // an access code, sent whatever the group
+    bool interruptAlways = false;        // the interrupt is tested after each element, sent or not
+    std::uint8_t progress = 1;           // progress steps of each item
+    std::uint8_t progressAfterLast = 0;  // progress steps after the row's last element
+    std::uint16_t waitAfterMs = 0;       // after each sent item, both transports
+    std::uint16_t serialWaitAfterMs = 0; // after each acknowledged line
+    const bool* onlyWhile = nullptr;     // part of the upload only while this model flag is set
+};
+
+// The rows the program sends by its own name for them, besides or outside the upload. Each is
+// given to one row with .named(); the catalogue refuses to build while one is missing.
+enum class NamedCommand : std::uint8_t {
+    None,
+    Terminator,
+    PortUnlock,
+    Lock,
+    RcvMacros,
+    Reset,
+    GetVersion,
+    ClockDate,
+    ClockTime,
+    EraseAllMacros,
+    EraseAll4006,
+    Count
 };
 
 struct CommandRow {
@@ -44,6 +105,8 @@ struct CommandRow {
     const char* notSentWhen; // the command is not sent while a setting of the row holds this
     const char* arg;         // default of {arg}
     bool blanksNoneStored;   // "NONE STORED" becomes "" in the model before it is sent
+    NamedCommand named = NamedCommand::None;
+    UploadPlace upload = {};
 };
 
 // One command ready for either transport.
@@ -62,14 +125,18 @@ struct Command {
 
 // Every row: the complete upload's commands in upload order, then those sent elsewhere. The
 // first use resolves every name the rows give (settings of the templates, change flags) and
-// throws a KvxError naming the row and the name when one names nothing.
+// checks each row's place in the upload, and throws a KvxError naming the row and the name (or
+// the fault) when one is wrong; the program builds it as it starts.
 const std::vector<CommandRow>& CommandCatalogue();
-// Resolves the names a row gives as the catalogue does its own; throws the same KvxError.
-void ResolveCommandRow(const CommandRow& row);
+// Resolves the names a row gives, and checks its place in the upload after `before` when
+// given, as the catalogue does its own; throws the same KvxError.
+void ResolveCommandRow(const CommandRow& row, const CommandRow* before = nullptr);
 // The row with this label; nullptr when there is none.
 const CommandRow* FindCommand(QAnyStringView label);
-// As FindCommand, for labels the program names itself: an unknown label is a KvxError.
+// As FindCommand, for labels given from outside the catalogue: an unknown label is a KvxError.
 const CommandRow& CommandNamed(QAnyStringView label);
+// The row the program names so.
+const CommandRow& CommandNamed(NamedCommand name);
 
 // The change flags guarding element n of a catalogue row, each once, in the row's order.
 std::vector<bool*> CommandFlags(const CommandRow& row, int n);
@@ -86,6 +153,8 @@ bool CommandNotSent(const CommandRow& row, int n = 1);
 QList<Command> RenderCommand(const CommandRow& row, int n = 1,
                              const std::optional<QString>& arg = std::nullopt);
 QList<Command> RenderCommand(QAnyStringView label, int n = 1,
+                             const std::optional<QString>& arg = std::nullopt);
+QList<Command> RenderCommand(NamedCommand name, int n = 1,
                              const std::optional<QString>& arg = std::nullopt);
 
 // For a row that blanks "NONE STORED" before it is sent: its settings of element n holding

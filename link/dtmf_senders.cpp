@@ -6,14 +6,6 @@
 
 namespace kvx {
 
-namespace {
-
-bool isTerminatorCommand(const CommandRow& row) {
-    return &row == &CommandNamed(u"DTMFSendTerminator");
-}
-
-} // namespace
-
 void PlayCommandKeys(const QList<Command>& commands) {
     for (const Command& c : commands) {
         if (!c.hasKeys) continue;
@@ -29,7 +21,7 @@ bool DTMFSend(const CommandRow& row, int n, const std::optional<QString>& arg) {
         ShowUnsendableValue(problem);
         return false;
     }
-    if (isTerminatorCommand(row) && !commands.isEmpty() &&
+    if (row.named == NamedCommand::Terminator && !commands.isEmpty() &&
         commands.first().values.value(0).text == M.Terminator)
         return true;
     PlayCommandKeys(commands);
@@ -40,26 +32,30 @@ bool DTMFSend(QAnyStringView label, int n, const std::optional<QString>& arg) {
     return DTMFSend(CommandNamed(label), n, arg);
 }
 
+bool DTMFSend(NamedCommand name, int n, const std::optional<QString>& arg) {
+    return DTMFSend(CommandNamed(name), n, arg);
+}
+
 void DTMFSendReset() {
-    DTMFSend("DTMFSendReset");
+    DTMFSend(NamedCommand::Reset);
 }
 void DTMFSendEraseAllMacros() {
-    DTMFSend("DTMFSendEraseAllMacros");
+    DTMFSend(NamedCommand::EraseAllMacros);
 }
 void DTMFSendEraseAll4006() {
-    DTMFSend("DTMFSendEraseAll4006");
+    DTMFSend(NamedCommand::EraseAll4006);
 }
 void DTMFSendRcvMacros(int port) {
-    DTMFSend("DTMFSendRcvMacros", port);
+    DTMFSend(NamedCommand::RcvMacros, port);
 }
 void DTMFSendPortUnlock(const QString& code) {
-    DTMFSend("DTMFSendPortUnlock", 1, code);
+    DTMFSend(NamedCommand::PortUnlock, 1, code);
 }
 void DTMFSendLock(const QString& code) {
-    DTMFSend("DTMFSendLock", 1, code);
+    DTMFSend(NamedCommand::Lock, 1, code);
 }
 void DTMFSendTerminator(const QString& code) {
-    DTMFSend("DTMFSendTerminator", 1, code);
+    DTMFSend(NamedCommand::Terminator, 1, code);
 }
 
 bool SendCommandLine(const Command& command) {

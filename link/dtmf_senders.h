@@ -17,6 +17,7 @@ namespace kvx {
 // is not sent for n plays nothing and is true.
 bool DTMFSend(const CommandRow& row, int n = 1, const std::optional<QString>& arg = std::nullopt);
 bool DTMFSend(QAnyStringView label, int n = 1, const std::optional<QString>& arg = std::nullopt);
+bool DTMFSend(NamedCommand name, int n = 1, const std::optional<QString>& arg = std::nullopt);
 
 // Plays rendered commands without any test: keys, then the terminator, for each.
 void PlayCommandKeys(const QList<Command>& commands);

@@ -13,253 +13,100 @@
 #include "storage/ini.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <optional>
+#include <span>
 
 namespace kvx {
 namespace {
 
-class PlanBuilder {
-public:
-    std::vector<UploadStep> steps;
+bool inPlan(const CommandRow& row) {
+    return !row.upload.outside && (!row.upload.onlyWhile || *row.upload.onlyWhile);
+}
 
-    void group(int port) { port_ = port; }
+// True when `row` is sent element by element with the row before it.
+bool continuesLoop(const CommandRow& before, const CommandRow& row) {
+    if (row.upload.loop != UploadPlace::Alone) return true;
+    const auto perPort = [](const CommandRow& r) {
+        return r.context == CommandContext::Port && r.upload.takeOver == TakeOver::NoTakeOver;
+    };
+    return perPort(before) && perPort(row);
+}
 
-    UploadStep& item(std::initializer_list<const char*> labels, int n = 1) {
-        UploadStep s;
-        s.unlockPort = port_;
-        for (const char* label : labels) {
-            const CommandRow& row = CommandNamed(label);
-            s.rows.push_back({&row, n});
-            for (bool* f : CommandFlags(row, n))
-                if (std::find(s.flags.begin(), s.flags.end(), f) == s.flags.end())
-                    s.flags.push_back(f);
-            s.completeOnly = row.completeOnly;
-        }
-        s.clears = s.flags;
+// The item of `rows` (a row and those that join it) for element n; `place` is the first row's.
+UploadStep item(std::span<const CommandRow> rows, int n) {
+    const UploadPlace& place = rows.front().upload;
+    UploadStep s;
+    s.kind = place.takeOver == TakeOver::NoTakeOver ? UploadStep::Send : UploadStep::AccessCode;
+    s.unlockPort = rows.front().context == CommandContext::Port ? n : 1;
+    for (const CommandRow& row : rows) {
+        s.rows.push_back({&row, n});
+        for (bool* f : CommandFlags(row, n))
+            if (std::find(s.flags.begin(), s.flags.end(), f) == s.flags.end()) s.flags.push_back(f);
+        s.completeOnly = row.completeOnly;
+    }
+    if (place.clears == UploadPlace::OwnFlags) s.clears = s.flags;
+    s.progress = place.progress;
+    s.serialOnly = rows.front().dtmf && !*rows.front().dtmf;
+    s.interruptAlways = place.interruptAlways;
+    s.waitAfterMs = place.waitAfterMs;
+    s.serialWaitAfterMs = place.serialWaitAfterMs;
+    s.takeOver = place.takeOver;
+    return s;
+}
+
+UploadStep marker(UploadStep::Kind kind) {
+    UploadStep s;
+    s.kind = kind;
+    s.progress = 0;
+    return s;
+}
+
+// What follows an item in the plan: the shared flags cleared, progress steps, the group's end.
+void after(std::vector<UploadStep>& steps, const UploadPlace& place, bool last) {
+    if (last && place.clears == UploadPlace::AfterLast) {
+        UploadStep s = marker(UploadStep::ClearFlags);
+        s.clears = steps.back().flags;
         steps.push_back(s);
-        return steps.back();
     }
-    // Every element of a row in turn, one item each.
-    void each(const char* label, int count) {
-        for (int i = 1; i <= count; ++i) item({label}, i);
-    }
-    UploadStep& accessCode(const char* label, int n, int port, UploadStep::TakeOver takeOver) {
-        UploadStep& s = item({label}, n);
-        s.kind = UploadStep::AccessCode;
-        s.unlockPort = port;
-        s.takeOver = takeOver;
-        return s;
-    }
-    void end() { marker(UploadStep::GroupEnd); }
-    void breakGroup() { marker(UploadStep::GroupBreak); }
-    void clear(bool& flag) {
-        UploadStep& s = marker(UploadStep::ClearFlags);
-        s.clears = {&flag};
-    }
-    void progress(int n) { marker(UploadStep::Progress).progress = n; }
-
-private:
-    UploadStep& marker(UploadStep::Kind kind) {
-        UploadStep s;
-        s.kind = kind;
-        s.progress = kind == UploadStep::Progress ? 1 : 0;
+    if (last && place.progressAfterLast) {
+        UploadStep s = marker(UploadStep::Progress);
+        s.progress = place.progressAfterLast;
         steps.push_back(s);
-        return steps.back();
     }
-    int port_ = 1;
-};
-
-constexpr int Ports = 3;
+    if (place.end == UploadPlace::LockAfterEach ||
+        (last && place.end == UploadPlace::LockAfterLast))
+        steps.push_back(marker(UploadStep::GroupEnd));
+    if (last && place.end == UploadPlace::ReopenAfterLast)
+        steps.push_back(marker(UploadStep::GroupBreak));
+}
 
 } // namespace
 
 std::vector<UploadStep> UploadPlan() {
-    PlanBuilder b;
-
-    b.accessCode("DTMFSendTerminator", 1, 1, UploadStep::TakeTerminator);
-
-    for (int p = 1; p <= Ports; ++p) {
-        b.group(p);
-        b.item({"DTMFSendHangTime1", "DTMFSendHangTime2", "DTMFSendHangTime3"}, p);
-        for (const char* l : {"DTMFSendTimeOut", "DTMFSendTOTReset", "DTMFSendTOTResetTimer",
-                              "DTMFSendIIDTime", "DTMFSendPIDTime", "DTMFSendInActiveTime",
-                              "DTMFSendInActivityMacro", "DTMFSendDTMFTime", "DTMFSendCTCSSTime",
-                              "DTMFSendIDSpeakTime", "DTMFSendAnnounceTime"})
-            b.item({l}, p);
-        b.end();
-    }
-
-    for (int a = 1; a <= 3; ++a) {
-        b.group(1);
-        b.item({"DTMFSendAuxTime"}, a);
-        b.end();
-    }
-
-    b.group(1);
-    for (int i = 1; i <= 6; ++i) b.item({"DTMFSendGeneralTimer", "DTMFSendGeneralTimerMacro"}, i);
-    for (const char* l :
-         {"DTMFSendFanTime", "DTMFSendFanSelect", "DTMFSendXmtDelay", "DTMFSendTimeoutLink"})
-        b.item({l});
-    b.end();
-
-    b.group(1);
-    for (int i = 1; i <= 10; ++i)
-        for (const char* l : {"DTMFSendCTSegment1", "DTMFSendCTSegment2", "DTMFSendCTSegment3",
-                              "DTMFSendCTSegment4"})
-            b.item({l}, i).waitAfterMs = 50;
-    b.end();
-
-    b.group(1);
-    b.each("DTMFSendShortMacro", 50);
-    b.end();
-
-    for (int p = 1; p <= Ports; ++p) {
-        b.group(p);
-        for (const char* l : {"DTMFSendVoiceID1", "DTMFSendVoiceID2", "DTMFSendVoiceID3",
-                              "DTMFSendCWSpeed", "DTMFSendCWTones"})
-            b.item({l}, p);
-        b.end();
-    }
-
-    b.group(1);
-    b.each("DTMFSendSetpoint", 20);
-    for (const char* l :
-         {"DTMFSendSayYear", "DTMFSendTwentyFour", "DTMFSendSayHour", "DTMFSendClockCorrection"})
-        b.item({l});
-    b.end();
-
-    b.group(1);
-    b.each("DTMFSendMeter", 8);
-    b.item({"DTMFSendVref"});
-    // An alarm's flag is cleared by its enable line, sent after all eight alarms.
-    for (int i = 1; i <= 8; ++i) b.item({"DTMFSendMeterAlarm"}, i).clears.clear();
-    b.each("DTMFSendMeterAlarmEnable", 8);
-    b.end();
-
-    b.group(1);
-    b.item({"DTMFSendRadioType", "DTMFSendYaesuType"});
-    b.item({"DTMFSendRemoteBasePrefix"});
-    // The memories share one flag: all of them go when it is set, and it is cleared once.
-    for (int i = 1; i <= RemoteMemoryCount(); ++i) {
-        UploadStep& s = b.item({"DTMFSendRemoteMemory"}, i);
-        s.clears.clear();
-        s.interruptAlways = true;
-    }
-    b.clear(M.RemoteMemoryChanged);
-    b.each("DTMFSendMacro", 40);
-    b.each("DTMFSendMacroCode", 40);
-    b.each("DTMFSendPortToAllow", 90);
-    b.breakGroup();
-
-    for (int p = 1; p <= Ports; ++p) {
-        b.group(p);
-        b.item({"DTMFSendRcvMacros"}, p);
-        b.end();
-    }
-
-    b.group(1);
-    for (int i = 1; i <= 5; ++i) {
-        b.item({"DTMFSendAlarmLowMacroNum"}, i);
-        b.item({"DTMFSendAlarmHighMacroNum"}, i);
-    }
-    b.end();
-
-    for (int p = 1; p <= Ports; ++p) {
-        b.group(p);
-        for (const char* l : {"DTMFSendID1Extras", "DTMFSendID2Extras", "DTMFSendID3Extras",
-                              "DTMFSendSpeechEnable"})
-            b.item({l}, p);
-        b.end();
-        b.item({"DTMFSendConstantID"}, p);
-        b.end();
-    }
-
-    b.group(1);
-    b.each("DTMFSendMessageMacro", MessageMacroCount());
-    b.end();
-
-    b.group(1);
-    b.each("DTMFSendShortMacroCode", 50);
-    b.end();
-
-    b.group(1);
-    b.each("DTMFSendDTMFMemory", DTMFMemoryCount());
-    b.item({"DTMFSendDTMFDuration"});
-    b.item({"DTMFSendDTMFDelaySetting"});
-    b.end();
-
-    for (int p = 1; p <= Ports; ++p)
-        b.accessCode("DTMFSendPortUnlock", p, p, UploadStep::TakePortUnlock);
-    b.accessCode("DTMFSendLock", 1, 1, UploadStep::TakeLock);
-
-    b.group(1);
-    b.item({"DTMFSendDTMFRegenPrefix", "DTMFSendDTMFPort", "DTMFSendDTMFSpeech"});
-    b.item({"DTMFSendAPPrefix"});
-    b.item({"DTMFSendAnswerCode"});
-    b.each("DTMFSendAutoDial", 200);
-    for (int i = 1; i <= 100; ++i) b.item({"DTMFSendTollRestrict"}, i).serialWaitAfterMs = 100;
-    for (const char* l :
-         {"DTMFSendRingNumber", "DTMFSendAPTimeOut", "DTMFSendEnablePatch", "DTMFSendPatchMute",
-          "DTMFSendDTMFTestPrefix", "DTMFSendPreAccessPrefix", "DTMFSendPreProgramPrefix",
-          "DTMFSendMacroSubset", "DTMFSendMacroSubsetEnable", "DTMFSendDTMFMuteDigitSelect",
-          "DTMFSendWindDirectionSelect", "DTMFSendDR1Select"})
-        b.item({l});
-    b.end();
-
-    for (int p = 1; p <= Ports; ++p) {
-        b.group(p);
-        for (const char* l : {"DTMFSendKerchunkTime",
-                              "DTMFSendKerchunkTimeout",
-                              "DTMFSendTxEnable",
-                              "DTMFSendRxEnable",
-                              "DTMFSendFDup",
-                              "DTMFSendPLAccess",
-                              "DTMFSendDTMFEnable",
-                              "DTMFSendDTMFNeedPL",
-                              "DTMFSendDTMFCovertone",
-                              "DTMFSendMonMix",
-                              "DTMFSendKerchunk",
-                              "DTMFSendSpeechOverride",
-                              "DTMFSendSpeechIDOverride",
-                              "DTMFSendCTCSSCT",
-                              "DTMFSendCTCSSID",
-                              "DTMFSendDTMFMute",
-                              "DTMFSendTailMessageNum",
-                              "DTMFSendMessageNums",
-                              "DTMFSendTailCounter",
-                              "DTMFSendPLEncodePolarity",
-                              "DTMFSendCOSClose"})
-            b.item({l}, p);
-        b.item({"DTMFSendIDStartSelect"}, p).progress = 0;
-        b.end();
-    }
-
-    // The logic alarms stay unlocked into the CW identifiers: port 1's go under the same unlock.
-    b.group(1);
-    b.each("DTMFSendAlarmEnable", 5);
-    b.item({"DTMFSendAllowTerminatorSpeech"}).progress = 2;
-
-    if (M.DVRWrite) {
-        for (const auto& [label, count] : {std::pair{"DVRSeconds", 64}, std::pair{"DVRTracks", 20},
-                                           std::pair{"DVRRowsUsed", 20}}) {
-            for (int i = 1; i <= count; ++i) {
-                UploadStep& s = b.item({label}, i);
-                s.progress = 0;
-                s.serialOnly = true;
-            }
-            b.progress(1);
+    std::vector<UploadStep> steps;
+    const std::span<const CommandRow> all = CommandCatalogue();
+    std::size_t first = 0;
+    while (first < all.size()) {
+        if (!inPlan(all[first])) {
+            ++first;
+            continue;
         }
+        // The rows sent element by element together, and how many elements they have.
+        std::size_t end = first + 1;
+        while (end < all.size() && continuesLoop(all[end - 1], all[end])) ++end;
+        const int count = CommandElementCount(all[first]);
+        for (int n = 1; n <= count; ++n) {
+            for (std::size_t at = first; at < end;) {
+                std::size_t next = at + 1;
+                while (next < end && all[next].upload.loop == UploadPlace::JoinsPrevious) ++next;
+                steps.push_back(item(all.subspan(at, next - at), n));
+                after(steps, all[at].upload, n == count);
+                at = next;
+            }
+        }
+        first = end;
     }
-
-    // Each port's CW identifiers under that port's own unlock code.
-    for (int p = 1; p <= Ports; ++p) {
-        b.group(p);
-        b.item({"DTMFSendCWID1"}, p);
-        b.item({"DTMFSendCWID2"}, p);
-        b.end();
-    }
-    return b.steps;
+    return steps;
 }
 
 int UploadStepCount() {

@@ -3,7 +3,8 @@
 // fixed order, completely or only what changed, over the serial link (each line acknowledged)
 // or by radio (each group of commands between the unlock and the lock code).
 //
-// The order is a plan of steps built from the command catalogue; one runner executes it.
+// The order is a plan of steps read from the command catalogue, whose rows are in upload order
+// and say how they are grouped (UploadPlace); one runner executes it.
 
 #include "link/command_set.h"
 
@@ -21,7 +22,8 @@ struct UploadStep {
         ClearFlags, // flags shared by the items before it
         Progress,   // progress steps of their own
     };
-    enum TakeOver { NoTakeOver, TakeTerminator, TakePortUnlock, TakeLock };
+    using TakeOver = kvx::TakeOver;
+    using enum kvx::TakeOver;
 
     Kind kind = Send;
     struct Row {

@@ -57,7 +57,7 @@ void UpdateForm::showUpdateError() {
 
 void UpdateForm::resetController() {
     step_ = QStringLiteral("Controller Reset");
-    const Command reset = RenderCommand("DTMFSendReset").first();
+    const Command reset = RenderCommand(NamedCommand::Reset).first();
     if (M.ComPort != 0) {
         if (!serialPort().isOpen()) OpenSerialPort();
         SendStr(reset.line() + QLatin1Char('\r')); // the controller resets: no answer comes

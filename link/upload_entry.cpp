@@ -80,7 +80,7 @@ VersionQuery queryFirmwareVersion() {
     Sleep(100);
     serialTimers().setSerialTimerEnabled(true);
     M.SerialTimerTicks = 0;
-    const Command query = RenderCommand("GetVersion").first();
+    const Command query = RenderCommand(NamedCommand::GetVersion).first();
     DiscardInput(); // an earlier "+" must not pass for the version's end
     serialPort().write(ToLatin1(query.line() + QLatin1Char('\r')));
     Sleep(100);

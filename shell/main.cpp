@@ -2,6 +2,7 @@
 #include "link/adapters/serial_port_qt.h"
 #include "model/seams/audio.h"
 #include "model/seams/serialport.h"
+#include "shell/start_check.h"
 #include "shell/widgets/gui_interaction.h"
 #include "shell/widgets/kvx_main.h"
 #include "shell/widgets/splash.h"
@@ -18,6 +19,15 @@ int main(int argc, char* argv[]) {
     kvx::setSerialPort(&port);
     kvx::QtAudioOutput audio;
     kvx::setAudio(&audio);
+    const auto releaseSeams = [] {
+        kvx::setAudio(nullptr);
+        kvx::setSerialPort(nullptr);
+        kvx::setUi(nullptr);
+    };
+    if (!kvx::TablesHoldAtStart()) {
+        releaseSeams();
+        return 1;
+    }
 
     std::unique_ptr<kvx::KVXMain> mainWindow;
     // The start window deletes itself once the main window is up.
@@ -28,8 +38,6 @@ int main(int argc, char* argv[]) {
     });
     const int rc = QApplication::exec();
     mainWindow.reset();
-    kvx::setAudio(nullptr);
-    kvx::setSerialPort(nullptr);
-    kvx::setUi(nullptr);
+    releaseSeams();
     return rc;
 }

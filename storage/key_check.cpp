@@ -24,10 +24,31 @@ QString Fill(const char* pattern, const QString& text) {
 
 } // namespace
 
-KeyStem::KeyStem(const char* stem) : key_(&RequireKey(QLatin1StringView(stem))) {}
+namespace {
 
-const char* KeyStem::name() const {
-    return key_->stem;
+// Stems built without a key, in the order they were built (mostly before main()).
+std::vector<const char*>& unknownStems() {
+    static std::vector<const char*> stems;
+    return stems;
+}
+
+KvxError unknownStem(const char* stem) {
+    return UnknownName(u"database key", QLatin1StringView(stem));
+}
+
+} // namespace
+
+KeyStem::KeyStem(const char* stem) : name_(stem), key_(FindKey(QLatin1StringView(stem))) {
+    if (!key_) unknownStems().push_back(stem);
+}
+
+const DatabaseKey& KeyStem::key() const {
+    if (!key_) throw unknownStem(name_);
+    return *key_;
+}
+
+void CheckKeyStems() {
+    if (!unknownStems().empty()) throw unknownStem(unknownStems().front());
 }
 
 QString IndexedText::operator()(int index) const {

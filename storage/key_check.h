@@ -68,17 +68,22 @@ enum class Post {
 inline constexpr const char* NotValid = " not valid -- DAT item: ";
 
 // A key of the registry named by its stem ("HangTime1", "P1Delay1", "DTMF"), looked up when
-// the row that names it is built: a stem the registry does not know is a KvxError naming it,
-// so a misspelt row stops the program at once instead of failing at some later load.
+// the row that names it is built. A stem the registry does not know is kept by its name:
+// CheckKeyStems, which the program runs as it starts, and key() refuse it with a KvxError
+// naming it, so a misspelt row stops the program at once instead of failing at some later load.
 class KeyStem {
 public:
     KeyStem(const char* stem); // implicit: rows write .stem = "HangTime1"
-    const DatabaseKey& key() const { return *key_; }
-    const char* name() const;
+    const DatabaseKey& key() const;
+    const char* name() const { return name_; }
 
 private:
+    const char* name_;
     const DatabaseKey* key_;
 };
+
+// Throws the KvxError of the first stem built so far that names no key of the registry.
+void CheckKeyStems();
 
 struct KeyCheck {
     KeyStem stem;                    // the key the row reads

@@ -266,17 +266,18 @@ constexpr const char* RegenPrefixItem =
     "Special Codes/Autopatch: User DTMF Regenerate: User DTMF Prefix";
 constexpr const char* RegenPrefixDefault = "12345";
 
-// Older databases kept the prefix as "CommandPrefix"; it moves to its own key in the file.
-void LoadDTMFRegenPrefix(LoadContext& load, int) {
-    static const KeyCheck row{.stem = "DTMFRegenPrefix",
+const KeyCheck RegenPrefixRow{.stem = "DTMFRegenPrefix",
                               .pre = {UpperCase()},
                               .fails = Dtmf(range::DTMFRegenPrefix),
                               .fallback = RegenPrefixDefault,
                               .item = RegenPrefixItem,
                               .flag = RegenChanged};
+
+// Older databases kept the prefix as "CommandPrefix"; it moves to its own key in the file.
+void LoadDTMFRegenPrefix(LoadContext& load, int) {
     const QString key = QStringLiteral("DTMFRegenPrefix");
     if (!load.read(UnlockSection, key).isEmpty()) {
-        load.check(row, 1);
+        load.check(RegenPrefixRow, 1);
         return;
     }
     const QString legacyKey = QStringLiteral("CommandPrefix");

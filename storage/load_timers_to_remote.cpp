@@ -264,20 +264,23 @@ const KeyBlock SchedulerSetpoints{
     }};
 
 // Seconds with an optional leading "A" for a negative correction: "a07" is stored as "A7".
+QString CorrectionDigits(const QString& v) {
+    return v.startsWith(u'A', Qt::CaseInsensitive) ? v.mid(1) : v;
+}
+
+const KeyCheck ClockCorrectionRow{
+    .stem = "ClockCorrection",
+    .fails = [](const QString& v,
+                int) { return IsInvalidNumber(CorrectionDigits(v), range::ClockCorrection) != 0; },
+    .fallback = "0",
+    .item = "Scheduler/Clock: Real Time Clock: Clock Correction"};
+
 void LoadClockCorrection(LoadContext& load, int) {
-    const auto digits = [](const QString& v) {
-        return v.startsWith(u'A', Qt::CaseInsensitive) ? v.mid(1) : v;
-    };
-    static const KeyCheck row{
-        .stem = "ClockCorrection",
-        .fails = [digits](const QString& v,
-                          int) { return IsInvalidNumber(digits(v), range::ClockCorrection) != 0; },
-        .fallback = "0",
-        .item = "Scheduler/Clock: Real Time Clock: Clock Correction"};
-    if (!load.check(row, 1)) return;
+    if (!load.check(ClockCorrectionRow, 1)) return;
     const QString& v = M.ClockCorrection;
     const bool negative = v.startsWith(u'A', Qt::CaseInsensitive);
-    M.ClockCorrection = (negative ? QStringLiteral("A") : QString()) + PlainNumber(digits(v));
+    M.ClockCorrection =
+        (negative ? QStringLiteral("A") : QString()) + PlainNumber(CorrectionDigits(v));
 }
 
 const KeyBlock Clock{{},
@@ -362,15 +365,16 @@ const KeyBlock MeterAlarms{
                  .post = Post::TwoDigits},
     }};
 
+const KeyCheck YaesuTypeRow{.stem = "YaesuType",
+                            .fails = Lookup(FindYaesuTypeCode),
+                            .fallback = "1",
+                            .item = "Logic Alarms/R Base: Remote Base Setup: Yaesu Type",
+                            .post = Post::Plain};
+
 // Checked only for the Yaesu radio type; any other radio has none.
 void LoadYaesuType(LoadContext& load, int) {
-    static const KeyCheck row{.stem = "YaesuType",
-                              .fails = Lookup(FindYaesuTypeCode),
-                              .fallback = "1",
-                              .item = "Logic Alarms/R Base: Remote Base Setup: Yaesu Type",
-                              .post = Post::Plain};
     if (M.RadioType == QLatin1String("3"))
-        load.check(row, 1);
+        load.check(YaesuTypeRow, 1);
     else
         M.YaesuType = QStringLiteral("0");
 }
@@ -411,15 +415,16 @@ int IsInvalidStoredFrequency(const QString& v, int m) {
     return IsInvalidRBFrequency(v, m);
 }
 
+const KeyCheck FrequencyRow{
+    .stem = "FreqString",
+    .pre = {RemoveBlanks(), UpperCase(), EmptyAboveTenBecomesNone(), PadFrequency},
+    .fails = IndexedValidator(IsInvalidStoredFrequency),
+    .fallback = "1465202",
+    .item = "Logic Alarms/R Base: Remote Base Memories: Memory Number %1: Frequency"};
+
 // Six frequency digits, then the offset digit 1 to 3 (or "NONE" while it is not chosen).
 void LoadFrequency(LoadContext& load, int m) {
-    static const KeyCheck row{
-        .stem = "FreqString",
-        .pre = {RemoveBlanks(), UpperCase(), EmptyAboveTenBecomesNone(), PadFrequency},
-        .fails = IndexedValidator(IsInvalidStoredFrequency),
-        .fallback = "1465202",
-        .item = "Logic Alarms/R Base: Remote Base Memories: Memory Number %1: Frequency"};
-    load.check(row, m);
+    load.check(FrequencyRow, m);
     QString& v = M.FreqString[m];
     if (Unset(v) || v.isEmpty() || !FrequencyWithoutOffset(v).isNull()) return;
     const QString offset = v.right(1);

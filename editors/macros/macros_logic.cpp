@@ -253,8 +253,8 @@ MacrosLogic::EraseOutcome MacrosLogic::EraseMacros_Serial() {
     bool endProgram = false;
     try {
         openIfClosed();
-        const Command eraseMacros = RenderCommand("DTMFSendEraseAllMacros").first();
-        const Command eraseRestrictions = RenderCommand("DTMFSendEraseAll4006").first();
+        const Command eraseMacros = RenderCommand(NamedCommand::EraseAllMacros).first();
+        const Command eraseRestrictions = RenderCommand(NamedCommand::EraseAll4006).first();
         // Line 1 ends in the terminator, line 2 in "#" itself.
         if (sendEraseLine(eraseMacros.line() + M.Terminator + CR,
                           eraseMacros.body + M.Terminator + CR)) {
@@ -265,7 +265,7 @@ MacrosLogic::EraseOutcome MacrosLogic::EraseMacros_Serial() {
                 openIfClosed();
                 bool accepted = true;
                 for (int p = 1; p <= 3 && accepted; ++p)
-                    for (const Command& c : RenderCommand("DTMFSendRcvMacros", p))
+                    for (const Command& c : RenderCommand(NamedCommand::RcvMacros, p))
                         if (!sendEraseLine(c.line() + CR, c.context + c.body.mid(1))) {
                             accepted = false;
                             break;

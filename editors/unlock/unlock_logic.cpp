@@ -41,7 +41,7 @@ std::array<AccessCodeRow, UnlockLogic::ItemCount> makeRows() {
                        [p]() -> bool& { return M.SendPortUnlock[p]; },
                        RequireKey(u"CurrentPortUnlock").keyName(p),
                        RequireKey(u"NewPortUnlock").keyName(p),
-                       "DTMFSendPortUnlock"};
+                       NamedCommand::PortUnlock};
     }
     rows[UnlockLogic::LockItem] = {
         QStringLiteral("NewLockSet"),
@@ -56,7 +56,7 @@ std::array<AccessCodeRow, UnlockLogic::ItemCount> makeRows() {
         []() -> bool& { return M.SendLock; },
         RequireKey(u"Lock").keyName(),
         RequireKey(u"NewLock").keyName(),
-        "DTMFSendLock"};
+        NamedCommand::Lock};
     rows[UnlockLogic::TerminatorItem] = {
         QStringLiteral("NewTerminatorSet"),
         0,
@@ -70,8 +70,7 @@ std::array<AccessCodeRow, UnlockLogic::ItemCount> makeRows() {
         []() -> bool& { return M.SendTerminator; },
         RequireKey(u"Terminator").keyName(),
         RequireKey(u"NewTerminator").keyName(),
-        "DTMFSendTerminator"};
-    for (const AccessCodeRow& row : rows) CommandNamed(row.command); // each names a command
+        NamedCommand::Terminator};
     return rows;
 }
 

@@ -13,6 +13,7 @@
 //   Close                       -> cmdClose_Click()         true: hide the dialog
 // Items are 0..4: the unlock codes of ports 1 to 3, the lock code, the terminator.
 
+#include "link/command_set.h"
 #include "model/settings_model.h"
 
 #include <QObject>
@@ -37,7 +38,7 @@ struct AccessCodeRow {
     std::function<bool&()> send;
     QString currentKey; // section "Unlock"
     QString newKey;
-    const char* command; // the row of the command catalogue that sets it
+    NamedCommand command; // the row of the command catalogue that sets it
 };
 
 class UnlockLogic : public QObject {

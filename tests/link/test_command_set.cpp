@@ -1,6 +1,6 @@
-// The command catalogue: serial lines and DTMF keys of chosen settings (a hand-written table),
-// the keys of every command against its serial body, the flags and senders it covers, the
-// converters, and values that must never reach the controller.
+// The command catalogue: serial lines and DTMF keys of every row for chosen settings (a
+// hand-written table), the keys of every command against its serial body, the flags it covers,
+// the converters, and values that must never reach the controller.
 
 #include "link/command_set.h"
 #include "link/converters.h"
@@ -15,6 +15,7 @@
 #include "tests/support/test_home.h"
 
 #include <QFile>
+#include <QSet>
 #include <QtTest>
 
 using namespace kvx;
@@ -39,6 +40,21 @@ void assign(const QString& assignment) {
 QStringList joined(const QList<Command>& commands, bool keys) {
     QStringList out;
     for (const Command& c : commands) out.append(keys ? (c.hasKeys ? c.keys : "-") : c.line());
+    return out;
+}
+
+// The hand-written examples of commands/examples.txt, each as its five fields, trimmed.
+QList<QStringList> handWrittenExamples() {
+    QFile f(test::fixture(QStringLiteral("commands/examples.txt")));
+    if (!f.open(QIODevice::ReadOnly)) qFatal("commands/examples.txt cannot be read");
+    QList<QStringList> out;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        QStringList fields = line.split(QLatin1Char(';'));
+        for (QString& field : fields) field = TrimBlanks(field);
+        out.append(fields);
+    }
     return out;
 }
 
@@ -76,21 +92,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("settings");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("keys");
-        QFile f(test::fixture(QStringLiteral("commands/examples.txt")));
-        QVERIFY(f.open(QIODevice::ReadOnly));
         int row = 0;
-        for (const QByteArray& raw : f.readAll().split('\n')) {
-            const QString line = QString::fromUtf8(raw).trimmed();
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-            const QStringList f5 = line.split(QLatin1Char(';'));
+        for (const QStringList& f5 : handWrittenExamples()) {
             QCOMPARE(f5.size(), 5);
             auto list = [](const QString& s, QChar sep) {
-                const QString t = TrimBlanks(s);
-                return t.isEmpty() ? QStringList() : t.split(sep);
+                return s.isEmpty() ? QStringList() : s.split(sep);
             };
-            const QString label = TrimBlanks(f5[0]);
-            QTest::addRow("%d %s", ++row, qPrintable(label))
-                << label << TrimBlanks(f5[1]).toInt() << list(f5[2], QLatin1Char(','))
+            QTest::addRow("%d %s", ++row, qPrintable(f5[0]))
+                << f5[0] << f5[1].toInt() << list(f5[2], QLatin1Char(','))
                 << list(f5[3], QLatin1Char('|')) << list(f5[4], QLatin1Char('|'));
         }
         QVERIFY(row > 50);
@@ -101,6 +110,7 @@ private Q_SLOTS:
         QFETCH(QStringList, settings);
         QFETCH(QStringList, lines);
         QFETCH(QStringList, keys);
+        QVERIFY2(FindCommand(label), qPrintable(label));
         for (const QString& s : settings) assign(s);
         const QList<Command> commands = RenderCommand(label, element);
         QCOMPARE(joined(commands, false), lines);
@@ -185,124 +195,13 @@ private Q_SLOTS:
         QCOMPARE(ChangeFlagList().size(), size_t(99));
     }
 
-    void everySenderIsACatalogueRow() {
-        const char* senders[] = {"DTMFSendAPPrefix",
-                                 "DTMFSendAPTimeOut",
-                                 "DTMFSendAlarmEnable",
-                                 "DTMFSendAlarmHighMacroNum",
-                                 "DTMFSendAlarmLowMacroNum",
-                                 "DTMFSendAllowTerminatorSpeech",
-                                 "DTMFSendAnnounceTime",
-                                 "DTMFSendAnswerCode",
-                                 "DTMFSendAutoDial",
-                                 "DTMFSendAuxTime",
-                                 "DTMFSendCOSClose",
-                                 "DTMFSendCTCSSCT",
-                                 "DTMFSendCTCSSID",
-                                 "DTMFSendCTCSSTime",
-                                 "DTMFSendCTSegment1",
-                                 "DTMFSendCTSegment2",
-                                 "DTMFSendCTSegment3",
-                                 "DTMFSendCTSegment4",
-                                 "DTMFSendCWID1",
-                                 "DTMFSendCWID2",
-                                 "DTMFSendCWSpeed",
-                                 "DTMFSendCWTones",
-                                 "DTMFSendClockCorrection",
-                                 "DTMFSendConstantID",
-                                 "DTMFSendDR1Select",
-                                 "DTMFSendDTMFCovertone",
-                                 "DTMFSendDTMFDelaySetting",
-                                 "DTMFSendDTMFDuration",
-                                 "DTMFSendDTMFEnable",
-                                 "DTMFSendDTMFMemory",
-                                 "DTMFSendDTMFMute",
-                                 "DTMFSendDTMFMuteDigitSelect",
-                                 "DTMFSendDTMFNeedPL",
-                                 "DTMFSendDTMFPort",
-                                 "DTMFSendDTMFRegenPrefix",
-                                 "DTMFSendDTMFSpeech",
-                                 "DTMFSendDTMFTestPrefix",
-                                 "DTMFSendDTMFTime",
-                                 "DTMFSendEnablePatch",
-                                 "DTMFSendEraseAll4006",
-                                 "DTMFSendEraseAllMacros",
-                                 "DTMFSendFDup",
-                                 "DTMFSendFanSelect",
-                                 "DTMFSendFanTime",
-                                 "DTMFSendGeneralTimer",
-                                 "DTMFSendGeneralTimerMacro",
-                                 "DTMFSendHangTime1",
-                                 "DTMFSendHangTime2",
-                                 "DTMFSendHangTime3",
-                                 "DTMFSendID1Extras",
-                                 "DTMFSendID2Extras",
-                                 "DTMFSendID3Extras",
-                                 "DTMFSendIDSpeakTime",
-                                 "DTMFSendIDStartSelect",
-                                 "DTMFSendIIDTime",
-                                 "DTMFSendInActiveTime",
-                                 "DTMFSendInActivityMacro",
-                                 "DTMFSendKerchunk",
-                                 "DTMFSendKerchunkTime",
-                                 "DTMFSendKerchunkTimeout",
-                                 "DTMFSendLock",
-                                 "DTMFSendMacro",
-                                 "DTMFSendMacroCode",
-                                 "DTMFSendMacroSubset",
-                                 "DTMFSendMacroSubsetEnable",
-                                 "DTMFSendMessageMacro",
-                                 "DTMFSendMessageNums",
-                                 "DTMFSendMeter",
-                                 "DTMFSendMeterAlarm",
-                                 "DTMFSendMeterAlarmEnable",
-                                 "DTMFSendMonMix",
-                                 "DTMFSendPIDTime",
-                                 "DTMFSendPLAccess",
-                                 "DTMFSendPLEncodePolarity",
-                                 "DTMFSendPatchMute",
-                                 "DTMFSendPortToAllow",
-                                 "DTMFSendPortUnlock",
-                                 "DTMFSendPreAccessPrefix",
-                                 "DTMFSendPreProgramPrefix",
-                                 "DTMFSendRadioType",
-                                 "DTMFSendRcvMacros",
-                                 "DTMFSendRemoteBasePrefix",
-                                 "DTMFSendRemoteMemory",
-                                 "DTMFSendReset",
-                                 "DTMFSendRingNumber",
-                                 "DTMFSendRxEnable",
-                                 "DTMFSendSayHour",
-                                 "DTMFSendSayYear",
-                                 "DTMFSendSetpoint",
-                                 "DTMFSendShortMacro",
-                                 "DTMFSendShortMacroCode",
-                                 "DTMFSendSpeechEnable",
-                                 "DTMFSendSpeechIDOverride",
-                                 "DTMFSendSpeechOverride",
-                                 "DTMFSendTOTReset",
-                                 "DTMFSendTOTResetTimer",
-                                 "DTMFSendTailCounter",
-                                 "DTMFSendTailMessageNum",
-                                 "DTMFSendTerminator",
-                                 "DTMFSendTimeOut",
-                                 "DTMFSendTimeoutLink",
-                                 "DTMFSendTollRestrict",
-                                 "DTMFSendTwentyFour",
-                                 "DTMFSendTxEnable",
-                                 "DTMFSendVoiceID1",
-                                 "DTMFSendVoiceID2",
-                                 "DTMFSendVoiceID3",
-                                 "DTMFSendVref",
-                                 "DTMFSendWindDirectionSelect",
-                                 "DTMFSendXmtDelay",
-                                 "DTMFSendYaesuType"};
-        QCOMPARE(std::size(senders), size_t(111));
-        for (const char* s : senders) {
-            const CommandRow* row = FindCommand(s);
-            QVERIFY2(row, s);
-            QVERIFY2(QLatin1String(row->dtmf ? row->dtmf : "x") != QLatin1String(""), s);
-        }
+    // Each row's lines and keys are checked above against a hand-written example: a row left
+    // without one, lost or renamed fails here or there.
+    void everyRowHasAnExample() {
+        QSet<QString> exemplified;
+        for (const QStringList& example : handWrittenExamples()) exemplified.insert(example[0]);
+        for (const CommandRow& row : CommandCatalogue())
+            QVERIFY2(exemplified.contains(QLatin1String(row.label)), row.label);
         QVERIFY(!FindCommand("DTMFSendNothing"));
         QVERIFY_THROWS_EXCEPTION(KvxError, CommandNamed("DTMFSendNothing"));
     }

@@ -2,8 +2,8 @@
 // every key a load check reads, every setting and change flag a command names, every command
 // the upload and the access-code dialog send, and every setting the memory image feeds. Each
 // resolves when its table is built, and a name that names nothing is refused at once, in
-// every build, with an error that names it. The load checks are built as this program starts:
-// one misspelt stem there stops it before the first test.
+// every build, with an error that names it; the program builds all but the editors' as it starts
+// (tests/shell/test_start_check.cpp).
 
 #include "download/eram_layout.h"
 #include "editors/common/widgets/editor_factory.h"
@@ -117,8 +117,15 @@ private Q_SLOTS:
             "change flag", [] { RequireChangeFlag(u"HangTimeChange"); },
             "Unknown change flag \"HangTimeChange\"");
         row(
-            "load check", [] { [[maybe_unused]] const load::KeyCheck check{.stem = "P1Dealy1"}; },
+            "load check",
+            [] {
+                [[maybe_unused]] const load::KeyCheck check{.stem = "P1Dealy1"};
+                load::CheckKeyStems();
+            },
             "Unknown database key \"P1Dealy1\"");
+        row(
+            "load check read", [] { load::KeyCheck{.stem = "P2Dealy1"}.stem.key(); },
+            "Unknown database key \"P2Dealy1\"");
         row(
             "command setting",
             [] { ResolveCommandRow(commandRow("*10001{HangTime}", "HangTimeChanged")); },
@@ -153,6 +160,26 @@ private Q_SLOTS:
                 ResolveCommandRow(r);
             },
             "Command DTMFSendMisspelt: Unknown change flag element \"MeterChanged[40]\"");
+        row(
+            "command sent with a row of other elements",
+            [] {
+                CommandRow before = commandRow("*1004{FanTime}", "");
+                CommandRow r = commandRow("*4002{n:2}{Macro}", "");
+                before.context = r.context = CommandContext::One;
+                r.upload.loop = UploadPlace::WithPrevious;
+                ResolveCommandRow(r, &before);
+            },
+            "Command DTMFSendMisspelt: 40 elements, the row before it 1");
+        row(
+            "command joining a row outside the upload",
+            [] {
+                CommandRow before = commandRow("*1001{TimeOut}", "");
+                CommandRow r = commandRow("*1002{IIDTime}", "");
+                before.upload.outside = true;
+                r.upload.loop = UploadPlace::JoinsPrevious;
+                ResolveCommandRow(r, &before);
+            },
+            "Command DTMFSendMisspelt: no upload row before it to be sent with");
         row(
             "command label", [] { CommandNamed(u"DTMFSendHangTime4"); },
             "Unknown command \"DTMFSendHangTime4\"");
@@ -272,6 +299,12 @@ private Q_SLOTS:
                          }),
                          QString());
             }
+    }
+
+    // Every name the program gives a command of its own has its row.
+    void everyNamedCommandHasItsRow() {
+        for (int n = 1; n < int(NamedCommand::Count); ++n)
+            QCOMPARE(errorOf([n] { CommandNamed(NamedCommand(n)); }), QString());
     }
 
     // Each field of the memory image feeds elements of a setting of the registry, within its
