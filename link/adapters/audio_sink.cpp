@@ -373,8 +373,9 @@ struct QtAudioOutput::Impl {
         const qint64 mark = stream->queue()->enqueue(pcm.data, gap);
         const qint64 ms = pcm.format.durationForBytes(qint32(pcm.data.size())) / 1000;
         const bool heard = stream->queue()->waitDeliveredYielding(mark, QDeadlineTimer(ms + 3000));
-        // The sink runs dry in the middle of this sound before it has taken the rest of it.
-        const bool whole = stream->queue()->cuts() == cutsBefore;
+        // The sink runs dry in the middle of this sound before it has taken the rest of it. In
+        // a transmission that fails it: the controller would hear the key twice, or not at all.
+        const bool whole = !session || stream->queue()->cuts() == cutsBefore;
         const bool ok = heard && whole && !inWorker([&] { return stream->failed(); });
         lastSound.start();
         if (!ok) {

@@ -6,8 +6,9 @@
 // server far longer than a key) and closes after a while without sound and at the end.
 // Inside a session (a keyed transmission) the sink holds about half a second ahead, so that a
 // starved thread cannot run it dry in the middle of a tone; outside one it holds little, so
-// that a single key is heard at once. A sink that still runs dry in the middle of a sound
-// (its pulls came later than what it held lasted) fails that sound: its playWav returns false.
+// that a single key is heard at once. A sink that still runs dry in the middle of a sound of a
+// session (its pulls came later than what it held lasted) fails that sound: its playWav
+// returns false.
 
 #include "model/seams/audio.h"
 

@@ -113,8 +113,15 @@ private Q_SLOTS:
         QCOMPARE(p.window->txtNum()->text(), QStringLiteral("123"));
     }
 
-    // Clear pressed while typed keys still wait acts after them, in the order it was pressed.
+    // Clear pressed while typed keys still wait acts after them, in the order it was pressed,
+    // by its button or by its mnemonic.
+    void clearActsAfterTheKeysTypedBeforeIt_data() {
+        QTest::addColumn<bool>("byMnemonic");
+        QTest::newRow("button") << false;
+        QTest::newRow("Alt+C") << true;
+    }
     void clearActsAfterTheKeysTypedBeforeIt() {
+        QFETCH(bool, byMnemonic);
         Pad p;
         QWindow* window = p.window->windowHandle();
         int yields = 0;
@@ -122,7 +129,10 @@ private Q_SLOTS:
             if (yields++ != 0) return;
             QTest::keyClick(window, '*');
             QTest::keyClick(window, '0');
-            QTest::mouseClick(p.button(QStringLiteral("Clear")), Qt::LeftButton);
+            if (byMnemonic)
+                QTest::keyClick(window, Qt::Key_C, Qt::AltModifier);
+            else
+                QTest::mouseClick(p.button(QStringLiteral("Clear")), Qt::LeftButton);
             QTest::keyClick(window, '5');
         };
         QTest::mouseClick(p.button(QStringLiteral("cmdNum1")), Qt::LeftButton);
