@@ -3,8 +3,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-clang bench fuzz test-asan fault-sweep format \
-        format-check clean
+.PHONY: all deps configure build run test test-clang bench fuzz test-asan fault-sweep \
+        stress-audio format format-check clean
 
 all: build
 
@@ -52,6 +52,11 @@ test-asan:
 fault-sweep: build
 	QT_QPA_PLATFORM=offscreen KVX_FIXTURES=$(CURDIR)/tests/fixtures QTEST_FUNCTION_TIMEOUT=3600000 \
 	    $(BUILD)/tests/reliability/fault_sweep
+
+# 1,000 DTMF keys through the real sound path into a sound server of its own while every core
+# is kept busy, recorded and checked for cut tones (a few minutes; not part of `make test`).
+stress-audio: build
+	$(BUILD)/tests/reliability/audio_stress
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -25,6 +25,14 @@ void TestPad::Form_KeyPress(QChar typed) {
 }
 
 void TestPad::Clear_Click() {
+    // After the keys pressed before it, which may still be waiting.
+    if (playing_)
+        waiting_.push_back({{}, {}, QStringLiteral("Clear_Click"), true});
+    else
+        clearDigits();
+}
+
+void TestPad::clearDigits() {
     txtNum.clear();
     if (onDigitsChanged) onDigitsChanged();
 }
@@ -36,6 +44,10 @@ void TestPad::play(Key key) {
     while (!waiting_.empty()) {
         const Key next = waiting_.front();
         waiting_.pop_front();
+        if (next.clear) {
+            clearDigits();
+            continue;
+        }
         const ToneWatch tones;
         PlayDTMFDigit(next.digit);
         if (tones.refused()) {

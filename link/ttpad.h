@@ -40,14 +40,16 @@ public:
 
 private:
     struct Key {
-        QString digit;     // as PlayDTMFDigit takes it
-        QString shown;     // as txtNum shows it
-        QString procedure; // the handler that asked for it
+        QString digit;      // as PlayDTMFDigit takes it
+        QString shown;      // as txtNum shows it
+        QString procedure;  // the handler that asked for it
+        bool clear = false; // not a key: Clear, pressed while keys were waiting
     };
     // Keys asked for while one plays wait their turn, so they sound and show in the order
-    // they were pressed. A key the sound output refuses is not shown; the keys waiting after
-    // it are dropped, the transmitter is unkeyed and the failure is reported.
+    // they were pressed; so does Clear. A key the sound output refuses is not shown; the keys
+    // waiting after it are dropped, the transmitter is unkeyed and the failure is reported.
     void play(Key key);
+    void clearDigits();
 
     std::deque<Key> waiting_;
     bool playing_ = false;

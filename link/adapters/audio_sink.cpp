@@ -13,10 +13,12 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
+#include <QTimer>
 #include <QWaitCondition>
 #include <QtEndian>
 
 #include <cstring>
+#include <deque>
 
 namespace kvx {
 
@@ -69,13 +71,37 @@ char silenceOf(const QAudioFormat& f) {
     return f.sampleFormat() == QAudioFormat::UInt8 ? '\x80' : '\0';
 }
 
-// What the sink pulls: queued sound, else silence, so the stream never runs dry.
+// What the sink pulls: queued sound, else silence, so the stream never runs dry. Bytes are
+// counted from the start of the stream; the sounds' places in that count tell whether a sink
+// that ran dry did so in the middle of one.
 class PcmQueue final : public QIODevice {
 public:
-    PcmQueue(char silence, int frameBytes) : silence_(silence), frame_(frameBytes) {}
-
+    explicit PcmQueue(QObject* parent) : QIODevice(parent) {}
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return (1 << 20) + QIODevice::bytesAvailable(); }
+
+    // A new stream of the format begins on the sink (nullptr: none).
+    void restart(const QAudioFormat& format, const PcmSink* sink) {
+        QMutexLocker lock(&mutex_);
+        format_ = format;
+        sink_ = sink;
+        silence_ = silenceOf(format);
+        frame_ = std::max(format.bytesPerFrame(), 1);
+        pending_.clear();
+        sounds_.clear();
+        silentSinceSound_ = 0;
+        heldAfter_ = -1;
+        dryAfterUs_ = 0;
+        playing_ = false;
+        sinceStart_.start();
+        ++generation_;
+        moved_.wakeAll();
+    }
+    // How many sounds the sink has run dry in the middle of.
+    int cuts() const {
+        QMutexLocker lock(&mutex_);
+        return cuts_;
+    }
 
     // Queues a sound to follow at least `gapBytes` of silence after the previous one (the
     // silence the stream has already made counts). Returns the count of bytes handed out when
@@ -86,7 +112,9 @@ public:
             const qint64 lead = gapBytes - silentSinceSound_;
             pending_ += QByteArray(lead - lead % frame_, silence_);
         }
+        const qint64 start = delivered_ + pending_.size();
         pending_ += pcm;
+        if (!pcm.isEmpty()) sounds_.push_back({start, start + pcm.size()});
         return delivered_ + pending_.size();
     }
     enum class Wait { Delivered, Pending, Cleared };
@@ -122,6 +150,7 @@ public:
     void clear() {
         QMutexLocker lock(&mutex_);
         pending_.clear();
+        sounds_.clear(); // stopped, not cut
         ++generation_;
         moved_.wakeAll();
     }
@@ -133,75 +162,153 @@ public:
 protected:
     qint64 readData(char* out, qint64 maxlen) override {
         QMutexLocker lock(&mutex_);
+        // Until the sound server has started playing (it may take seconds to) a late pull is
+        // no underrun: nothing has been heard yet.
+        const bool wasPlaying = playing_;
+        if (sink_ && !playing_)
+            playing_ = heldAfter_ >= 0 && sink_->bufferBytes() - sink_->freeBytes() < heldAfter_;
+        if (wasPlaying) noteUnderrun();
         const qint64 n = std::min<qint64>(pending_.size(), maxlen);
         std::memcpy(out, pending_.constData(), size_t(n));
         pending_.remove(0, n);
         std::memset(out + n, silence_, size_t(maxlen - n));
         silentSinceSound_ = n > 0 ? maxlen - n : silentSinceSound_ + maxlen;
         delivered_ += maxlen;
+        while (!sounds_.empty() && sounds_.front().end <= delivered_) sounds_.pop_front();
+        // What the sink holds now lasts until then: a pull after that comes too late.
+        if (sink_) {
+            heldAfter_ = std::max(sink_->bufferBytes() - sink_->freeBytes() + maxlen, maxlen);
+            dryAfterUs_ =
+                sinceStart_.nsecsElapsed() / 1000 + format_.durationForBytes(qint32(heldAfter_));
+        }
         moved_.wakeAll();
         return maxlen;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    // A pull that comes after what the sink held has been heard: the sound server ran dry at
+    // the end of the last pull, and whatever came after it was heard only after a silence. A
+    // sound that reaches across that point was cut in two.
+    void noteUnderrun() {
+        if (sinceStart_.nsecsElapsed() / 1000 <= dryAfterUs_) return;
+        for (const Sound& s : sounds_)
+            if (s.start < delivered_ && delivered_ < s.end) ++cuts_;
+    }
+
+    struct Sound {
+        qint64 start;
+        qint64 end;
+    };
+
     mutable QMutex mutex_;
     QWaitCondition moved_;
     QByteArray pending_;
+    std::deque<Sound> sounds_; // queued or being handed out
     qint64 delivered_ = 0;
     qint64 silentSinceSound_ = 0;
+    QAudioFormat format_;
+    const PcmSink* sink_ = nullptr;
+    QElapsedTimer sinceStart_;
+    qint64 heldAfter_ = -1; // what the sink held after the last pull; -1 before the first
+    qint64 dryAfterUs_ = 0; // when that has been heard, from the start of the stream
+    bool playing_ = false;  // the sound server has played something of the stream
+    int cuts_ = 0;
     quint64 generation_ = 0;
-    const char silence_;
-    const int frame_;
+    char silence_ = 0;
+    int frame_ = 1;
 };
+
+// The sound server's stream.
+class QtSink final : public PcmSink {
+public:
+    QtSink(const QAudioDevice& device, const QAudioFormat& format, qint64 bufferUs)
+        : sink_(device, format) {
+        sink_.setBufferSize(format.bytesForDuration(bufferUs));
+    }
+    ~QtSink() override { sink_.stop(); }
+
+    bool start(QIODevice* source) override {
+        sink_.start(source);
+        return sink_.error() == QAudio::NoError && sink_.state() != QAudio::StoppedState;
+    }
+    qint64 bufferBytes() const override { return sink_.bufferSize(); }
+    qint64 freeBytes() const override { return sink_.bytesFree(); }
+    // An underrun is found by the queue, which knows where it fell.
+    bool failed() const override {
+        return sink_.error() != QAudio::NoError && sink_.error() != QAudio::UnderrunError;
+    }
+
+private:
+    QAudioSink sink_;
+};
+
+PcmSinkMaker serverSinks(const QByteArray& deviceId) {
+    return [deviceId](const QAudioFormat& format, qint64 bufferUs) -> std::unique_ptr<PcmSink> {
+        QAudioDevice device;
+        if (deviceId.isEmpty()) device = QMediaDevices::defaultAudioOutput();
+        for (const QAudioDevice& d : QMediaDevices::audioOutputs())
+            if (!deviceId.isEmpty() && d.id() == deviceId) device = d;
+        if (device.isNull()) return nullptr;
+        return std::make_unique<QtSink>(device, format, bufferUs);
+    };
+}
 
 // Lives in the worker thread, whose event loop drives the sink's pulls.
 class Stream final : public QObject {
 public:
-    explicit Stream(const QByteArray& deviceId) : deviceId_(deviceId) {}
+    explicit Stream(PcmSinkMaker makeSink)
+        : makeSink_(std::move(makeSink)), queue_(this), idle_(this) {
+        queue_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        idle_.setSingleShot(true);
+        connect(&idle_, &QTimer::timeout, this, [this] { close(); });
+    }
+    ~Stream() override { close(); }
 
-    bool open(const QAudioFormat& format) {
-        QAudioDevice device;
-        if (deviceId_.isEmpty()) device = QMediaDevices::defaultAudioOutput();
-        for (const QAudioDevice& d : QMediaDevices::audioOutputs())
-            if (!deviceId_.isEmpty() && d.id() == deviceId_) device = d;
-        if (device.isNull()) return false;
-        queue_ = std::make_unique<PcmQueue>(silenceOf(format), format.bytesPerFrame());
-        queue_->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        sink_ = std::make_unique<QAudioSink>(device, format);
-        // Short enough that a drain is quick, long enough to ride out scheduling delays.
-        sink_->setBufferSize(format.bytesForDuration(120000));
-        sink_->start(queue_.get());
-        if (sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState) {
+    bool open(const QAudioFormat& format, qint64 bufferUs) {
+        close();
+        sink_ = makeSink_(format, bufferUs);
+        queue_.restart(format, sink_.get());
+        if (!sink_) return false;
+        if (!sink_->start(&queue_)) {
             close();
             return false;
         }
-        bufferedUs_ = format.durationForBytes(sink_->bufferSize());
+        bufferBytes_ = sink_->bufferBytes();
+        bufferedUs_ = format.durationForBytes(qint32(bufferBytes_));
         return true;
     }
     void close() {
-        if (sink_) sink_->stop();
+        idle_.stop();
+        if (!sink_) return;
         sink_.reset();
-        queue_.reset();
+        queue_.restart(QAudioFormat(), nullptr);
     }
-    PcmQueue* queue() const { return queue_.get(); }
+    bool isOpen() const { return sink_ != nullptr; }
+    // The stream closes when no sound comes for a while.
+    void closeWhenIdle() { idle_.start(QtAudioOutput::IdleCloseMs); }
+    void stayOpen() { idle_.stop(); }
+    PcmQueue* queue() { return &queue_; }
     qint64 bufferedUs() const { return bufferedUs_; }
-    bool failed() const { return sink_ && sink_->error() != QAudio::NoError; }
+    qint64 bufferBytes() const { return bufferBytes_; }
+    bool failed() const { return sink_ && sink_->failed(); }
 
 private:
-    const QByteArray deviceId_;
-    std::unique_ptr<PcmQueue> queue_;
-    std::unique_ptr<QAudioSink> sink_;
+    const PcmSinkMaker makeSink_;
+    PcmQueue queue_; // a child, so that it moves to the worker thread with the stream
+    std::unique_ptr<PcmSink> sink_;
+    QTimer idle_;
     qint64 bufferedUs_ = 0;
+    qint64 bufferBytes_ = 0;
 };
 
 } // namespace
 
 struct QtAudioOutput::Impl {
     QThread thread;
-    Stream* stream = nullptr; // owned by the worker thread
-    bool open = false;
-    QAudioFormat format;
+    Stream* stream = nullptr; // lives in the worker thread
+    QAudioFormat format;      // of the open stream
+    qint64 depthUs = 0;       // the buffer it was opened with
     bool session = false;
     QElapsedTimer lastSound; // since the last sound went to the sink
 
@@ -211,13 +318,23 @@ struct QtAudioOutput::Impl {
             stream, [&] { result = f(); }, Qt::BlockingQueuedConnection);
         return result;
     }
+    bool isOpen() {
+        return inWorker([&] { return stream->isOpen(); });
+    }
 
+    // A stream of the format with the buffer the session asks for, open and staying open.
     bool openStream(const QAudioFormat& f) {
-        if (open && f == format) return true;
-        closeStream(false);
-        open = inWorker([&] { return stream->open(f); });
+        const qint64 depth = session ? DeepBufferUs : ShallowBufferUs;
+        const bool same = inWorker([&] {
+            stream->stayOpen();
+            return stream->isOpen();
+        });
+        if (same && f == format && depth == depthUs) return true;
+        closeStream(true);
+        const bool open = inWorker([&] { return stream->open(f, depth); });
         if (open) {
             format = f;
+            depthUs = depth;
             // A fresh stream starts with a little silence so that nothing of the first sound
             // is lost while the device starts up.
             stream->queue()->enqueue({}, f.bytesForDuration(40000));
@@ -226,26 +343,24 @@ struct QtAudioOutput::Impl {
         return open;
     }
 
-    // Lets what the sink still holds be heard before the stream goes.
-    void closeStream(bool drain) {
-        if (!open) return;
+    // Lets what the sink still holds be heard before the stream goes; the wait yields to the
+    // program's event loop unless the program is ending.
+    void closeStream(bool drain, bool yield = true) {
+        if (!isOpen()) return;
         if (drain) {
-            const qint64 mark = stream->queue()->enqueue({});
-            stream->queue()->waitDeliveredYielding(mark, QDeadlineTimer(5000));
-            // What the sink holds is heard meanwhile.
-            QElapsedTimer held;
-            held.start();
-            const qint64 heldMs = stream->bufferedUs() / 1000 + 30;
-            for (qint64 left = heldMs; left > 0; left = heldMs - held.elapsed()) {
-                QThread::msleep(quint64(std::min<qint64>(left, WaitSliceMs)));
-                DoEvents();
-            }
+            // The sink takes a whole buffer of silence after the last sound only once that sound
+            // has been heard, however late the sound server started to play.
+            const qint64 mark = stream->queue()->enqueue({}) + stream->bufferBytes();
+            const QDeadlineTimer deadline(stream->bufferedUs() / 1000 + 5000);
+            if (yield)
+                stream->queue()->waitDeliveredYielding(mark, deadline);
+            else
+                stream->queue()->waitDelivered(mark, deadline);
         }
         inWorker([&] {
             stream->close();
             return true;
         });
-        open = false;
     }
 
     bool play(const PcmSound& pcm) {
@@ -254,23 +369,33 @@ struct QtAudioOutput::Impl {
         // happened to schedule its pulls meanwhile.
         const qint64 gap =
             lastSound.isValid() ? pcm.format.bytesForDuration(lastSound.nsecsElapsed() / 1000) : 0;
+        const int cutsBefore = stream->queue()->cuts();
         const qint64 mark = stream->queue()->enqueue(pcm.data, gap);
         const qint64 ms = pcm.format.durationForBytes(qint32(pcm.data.size())) / 1000;
         const bool heard = stream->queue()->waitDeliveredYielding(mark, QDeadlineTimer(ms + 3000));
-        const bool ok = heard && !inWorker([&] { return stream->failed(); });
+        // The sink runs dry in the middle of this sound before it has taken the rest of it. In
+        // a transmission that fails it: the controller would hear the key twice, or not at all.
+        const bool whole = !session || stream->queue()->cuts() == cutsBefore;
+        const bool ok = heard && whole && !inWorker([&] { return stream->failed(); });
         lastSound.start();
-        if (!ok)
+        if (!ok) {
             closeStream(false);
-        else if (!session)
-            closeStream(true);
+        } else if (!session) {
+            inWorker([&] {
+                stream->closeWhenIdle();
+                return true;
+            });
+        }
         return ok;
     }
 };
 
-QtAudioOutput::QtAudioOutput(const QByteArray& deviceId) : d(std::make_unique<Impl>()) {
+QtAudioOutput::QtAudioOutput(const QByteArray& deviceId) : QtAudioOutput(serverSinks(deviceId)) {}
+
+QtAudioOutput::QtAudioOutput(PcmSinkMaker makeSink) : d(std::make_unique<Impl>()) {
     d->thread.setObjectName(QStringLiteral("audio"));
     d->thread.start();
-    d->stream = new Stream(deviceId);
+    d->stream = new Stream(std::move(makeSink));
     d->stream->moveToThread(&d->thread);
     // Deleted on its own thread as that thread ends. A delete queued to the thread just before
     // it is told to quit may never be carried out.
@@ -278,7 +403,7 @@ QtAudioOutput::QtAudioOutput(const QByteArray& deviceId) : d(std::make_unique<Im
 }
 
 QtAudioOutput::~QtAudioOutput() {
-    d->closeStream(false);
+    d->closeStream(true, false);
     d->thread.quit();
     d->thread.wait();
 }
@@ -295,11 +420,11 @@ bool QtAudioOutput::playFile(const QString& path) {
 }
 
 void QtAudioOutput::stop() {
-    if (d->open) d->stream->queue()->clear();
+    d->stream->queue()->clear();
 }
 
 bool QtAudioOutput::isPlaying() const {
-    return d->open && d->stream->queue()->busy();
+    return d->stream->queue()->busy();
 }
 
 void QtAudioOutput::beginSession() {
@@ -308,6 +433,7 @@ void QtAudioOutput::beginSession() {
 
 void QtAudioOutput::endSession() {
     d->session = false;
+    // Everything played is heard, and the next sound outside a session wants a short buffer.
     d->closeStream(true);
 }
 

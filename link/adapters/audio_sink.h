@@ -1,15 +1,24 @@
 #pragma once
 // The sound card behind the audio seam: PCM through QAudioSink. A worker thread owns the
-// sink, which pulls from a queue that hands out silence whenever nothing is queued, so a
-// session (one keyed transmission) is one continuous stream and a sound starts on a stream
-// that is already running. Without a session every sound opens and drains its own stream.
+// sink, which pulls from a queue that hands out silence whenever nothing is queued, so the
+// stream never runs dry between sounds and a sound starts on a stream that is already
+// running. The stream stays open between sounds of one format (starting one costs the sound
+// server far longer than a key) and closes after a while without sound and at the end.
+// Inside a session (a keyed transmission) the sink holds about half a second ahead, so that a
+// starved thread cannot run it dry in the middle of a tone; outside one it holds little, so
+// that a single key is heard at once. A sink that still runs dry in the middle of a sound of a
+// session (its pulls came later than what it held lasted) fails that sound: its playWav
+// returns false.
 
 #include "model/seams/audio.h"
 
 #include <QAudioFormat>
 #include <QByteArray>
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QIODevice;
 
 namespace kvx {
 
@@ -20,10 +29,35 @@ struct PcmSound {
 };
 std::optional<PcmSound> pcmFromWav(const QByteArray& wavImage);
 
+// What the output plays through: a stream of the sound server, or a scripted one in tests.
+// Made, used and destroyed in the output's worker thread; destroying it stops it.
+class PcmSink {
+public:
+    virtual ~PcmSink() = default;
+    // Starts pulling sound from source as it plays; false when the device did not start.
+    virtual bool start(QIODevice* source) = 0;
+    // How much sound the sink can hold, and how much of that is free now, in bytes.
+    virtual qint64 bufferBytes() const = 0;
+    virtual qint64 freeBytes() const = 0;
+    // True after an error that stops the sound (not an underrun).
+    virtual bool failed() const = 0;
+};
+// Makes a sink for the format that holds about bufferUs microseconds; nullptr when there is no
+// device.
+using PcmSinkMaker =
+    std::function<std::unique_ptr<PcmSink>(const QAudioFormat& format, qint64 bufferUs)>;
+
 class QtAudioOutput final : public AudioOutput {
 public:
+    // Sound held ahead by the sink outside and inside a session, and how long the stream stays
+    // open without a sound.
+    static constexpr qint64 ShallowBufferUs = 120000;
+    static constexpr qint64 DeepBufferUs = 1000000;
+    static constexpr int IdleCloseMs = 60000;
+
     // deviceId names the output device; empty for the system's default output.
     explicit QtAudioOutput(const QByteArray& deviceId = {});
+    explicit QtAudioOutput(PcmSinkMaker makeSink);
     ~QtAudioOutput() override;
     QtAudioOutput(const QtAudioOutput&) = delete;
     QtAudioOutput& operator=(const QtAudioOutput&) = delete;

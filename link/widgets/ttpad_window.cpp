@@ -47,7 +47,9 @@ TTPad::TTPad(QWidget* parent) : QDialog(parent) {
     auto* side = new QVBoxLayout;
     side->addWidget(button(QStringLiteral("Tx"), "TxSet", [this] { pad_.TxSet_Click(); }));
     side->addWidget(button(QStringLiteral("Rx"), "RxSet", [this] { pad_.RxSet_Click(); }));
-    side->addWidget(button(QStringLiteral("&Clear"), "Clear", [this] { pad_.Clear_Click(); }));
+    clear_ = button(QStringLiteral("&Clear"), "Clear", [this] { pad_.Clear_Click(); });
+    clear_->installEventFilter(this);
+    side->addWidget(clear_);
     side->addWidget(button(QStringLiteral("C&lose"), "Exit", [this] { close(); }));
     side->addStretch();
 
@@ -87,6 +89,12 @@ void TTPad::watchWindow() {
 }
 
 bool TTPad::eventFilter(QObject* watched, QEvent* event) {
+    // Clear's mnemonic clears as it is pressed, in its turn after the keys typed before it; the
+    // button would click itself a moment later, after keys typed meanwhile.
+    if (watched == clear_ && event->type() == QEvent::Shortcut) {
+        pad_.Clear_Click();
+        return true;
+    }
     if (watched == watchedWindow_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool typed = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&

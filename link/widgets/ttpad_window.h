@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class QLineEdit;
+class QPushButton;
 
 namespace kvx {
 
@@ -32,6 +33,7 @@ private:
 
     TestPad pad_;
     QLineEdit* txtNum_ = nullptr;
+    QPushButton* clear_ = nullptr;
     QObject* watchedWindow_ = nullptr;
 };
 

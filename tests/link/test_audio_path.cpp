@@ -137,8 +137,8 @@ private Q_SLOTS:
             QVERIFY2(heard[i].startS - heard[i - 1].endS > 0.03, "keys run together");
     }
 
-    // While a sound plays, and while a stream drains what the sound card still holds, the
-    // program's windows keep answering: the wait yields to the event loop all along.
+    // While a sound plays, and while the end of a session waits for what the sound card still
+    // holds, the program's windows keep answering: the wait yields to the event loop all along.
     void theProgramAnswersWhileASoundPlays() {
         test::ScriptedUi ui;
         setUi(&ui);
@@ -148,10 +148,14 @@ private Q_SLOTS:
             if (out.isPlaying()) ++yieldsWhilePlaying;
         };
         const bool played = out.playWav(dualToneWav(8000, 16, 697, 1209, 0.25, 0.6));
+        out.beginSession();
+        const bool playedInSession = out.playWav(dualToneWav(8000, 16, 697, 1209, 0.25, 0.1));
+        const int yieldsAfterSound = ui.yields;
+        out.endSession();
         setUi(nullptr);
-        QVERIFY(played);
+        QVERIFY(played && playedInSession);
         QVERIFY2(yieldsWhilePlaying >= 3, qPrintable(QString::number(yieldsWhilePlaying)));
-        QVERIFY(ui.yields > yieldsWhilePlaying); // and while the stream drained
+        QVERIFY(ui.yields > yieldsAfterSound); // and while the session's end waited
     }
 };
 

@@ -113,6 +113,36 @@ private Q_SLOTS:
         QCOMPARE(p.window->txtNum()->text(), QStringLiteral("123"));
     }
 
+    // Clear pressed while typed keys still wait acts after them, in the order it was pressed,
+    // by its button or by its mnemonic.
+    void clearActsAfterTheKeysTypedBeforeIt_data() {
+        QTest::addColumn<bool>("byMnemonic");
+        QTest::newRow("button") << false;
+        QTest::newRow("Alt+C") << true;
+    }
+    void clearActsAfterTheKeysTypedBeforeIt() {
+        QFETCH(bool, byMnemonic);
+        Pad p;
+        QWindow* window = p.window->windowHandle();
+        int yields = 0;
+        p.ui.onYield = [&] {
+            if (yields++ != 0) return;
+            QTest::keyClick(window, '*');
+            QTest::keyClick(window, '0');
+            if (byMnemonic)
+                QTest::keyClick(window, Qt::Key_C, Qt::AltModifier);
+            else
+                QTest::mouseClick(p.button(QStringLiteral("Clear")), Qt::LeftButton);
+            QTest::keyClick(window, '5');
+        };
+        QTest::mouseClick(p.button(QStringLiteral("cmdNum1")), Qt::LeftButton);
+        QCOMPARE(p.air.keys(), QStringLiteral("1*05"));
+        QCOMPARE(p.window->txtNum()->text(), QStringLiteral("5"));
+        // With nothing waiting it acts at once.
+        QTest::mouseClick(p.button(QStringLiteral("Clear")), Qt::LeftButton);
+        QCOMPARE(p.window->txtNum()->text(), QString());
+    }
+
     void txKeysAfterTxTempAndRxUnkeys() {
         Pad p;
         QTest::mouseClick(p.button(QStringLiteral("TxSet")), Qt::LeftButton);
