@@ -1,5 +1,6 @@
 #include "download/dump.h"
 
+#include "download/image_lines.h"
 #include "download/progress_window.h"
 #include "link/serial.h"
 #include "link/serial_timers.h"
@@ -182,6 +183,8 @@ public:
     virtual void store(const QString& chunk, DumpRun& run) = 0;
     // The end of a pass that goes on to the next.
     virtual void passEnd(DumpRun&) {}
+    // True once what arrived was found damaged (the dump has said so): the dump ends with 8.
+    virtual bool refused() const { return false; }
 };
 
 // The loop all three memory dumps share. The step texts are those the RTC dump reports.
@@ -207,7 +210,7 @@ int runDump(MemoryDump& dump, const QString& path) {
                 if (dump.ended(chunk, run)) {
                     M.SerialTimerTicks = 0;
                     M.SerialTimer2Ticks = 0;
-                    result = Success;
+                    if (!dump.refused()) result = Success;
                     break;
                 }
                 DoEvents();
@@ -217,6 +220,7 @@ int runDump(MemoryDump& dump, const QString& path) {
                 if (transferTimedOut(board, t.transferLimit)) break;
                 run.step = QStringLiteral("test buffer contents for data");
                 dump.store(chunk, run);
+                if (dump.refused()) break;
                 run.step = QStringLiteral("test for cancel operation");
                 if (cancelled()) break;
                 dump.passEnd(run);
@@ -268,10 +272,9 @@ public:
         // Complete lines still waiting ahead of the end marker are part of the image: write
         // them rather than lose them behind a successful result.
         for (int p = remainder_.indexOf(CrLf);
-             p >= 0 && lineCounter_ < MaxLines - 1 && !holdsEnd(remainder_.left(p));
+             p >= 0 && lineCounter_ < MaxLines - 1 && !holdsEnd(remainder_.left(p)) && !refused();
              p = remainder_.indexOf(CrLf)) {
-            run.file.writeLine(remainder_.left(p));
-            ++lineCounter_;
+            writeLine(run, remainder_.left(p));
             remainder_.remove(0, p + 2);
         }
         return true;
@@ -281,8 +284,8 @@ public:
         remainder_ += chunk;
         const int p = remainder_.indexOf(CrLf);
         if (p >= 0) {
-            run.file.writeLine(remainder_.left(p));
-            ++lineCounter_;
+            writeLine(run, remainder_.left(p));
+            if (refused()) return;
             if (progressWindow().barMax() > lineCounter_)
                 progressWindow().setBarValue(lineCounter_);
             M.SerialTimerTicks = 0;
@@ -291,13 +294,26 @@ public:
         output(QStringLiteral("OK\r"));
     }
 
+    bool refused() const override { return order_.broken(); }
+
 private:
     static constexpr int MaxLines = 4097;
     static bool holdsEnd(const QString& text) {
         return text.contains(Complete) || text.contains(QLatin1Char('+'));
     }
+    // Writes an image line; a line out of order ends the dump with the box that says so. What
+    // came stays in the file, as after a time-out.
+    void writeLine(DumpRun& run, const QString& line) {
+        run.file.writeLine(line);
+        ++lineCounter_;
+        if (order_.take(ToLatin1(line))) return;
+        MsgBox(timeoutText(QLatin1String(traits.board)) + CrLf + CrLf +
+                   QStringLiteral("Its lines arrived out of order. ") + order_.breakText(),
+               Buttons::OK, Icon::None, QStringLiteral("Serial Data Error"));
+    }
     int lineCounter_ = -1; // lines written minus one
     QString remainder_;
+    ImageLineOrder order_;
 };
 
 // The RTC board: one record per read, "r" after each; the request again after a "-" or a

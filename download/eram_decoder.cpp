@@ -9,6 +9,7 @@
 #include "model/tables/init_dtmf.h"
 #include "model/tables/init_ids.h"
 #include "model/text.h"
+#include "storage/ini.h"
 
 #include <QStringList>
 
@@ -30,6 +31,17 @@ QString latin1(const QByteArray& bytes) {
 QString cutAtNul(QString text) {
     const qsizetype nul = text.indexOf(QChar(0));
     if (nul >= 0) text.truncate(nul);
+    return text;
+}
+
+// What a decoded value holds in place of a character a database value cannot hold (a byte 13
+// or 10 in a text cell): a character no setting accepts, so that the value is written like any
+// other and the load reports the setting and gives it its default.
+constexpr char16_t Unstorable = u'?';
+
+QString storable(QString text) {
+    for (QChar& c : text)
+        if (!FitsDatabaseValue(c)) c = QChar(Unstorable);
     return text;
 }
 
@@ -394,7 +406,7 @@ void encodeMeterType(ImageOut& out, const QString& text) {
 // Day rule: one line feeding DOW, Monthly and Week of the same setpoint; a monthly setpoint
 // is its week and day of the week in two characters.
 void decodeDayRule(ImageIn& in, SettingsModel& m, int i) {
-    const QString t = latin1(in.value());
+    const QString t = storable(latin1(in.value()));
     if (t.size() == 2) {
         m.Monthly[i] = QStringLiteral("1");
         m.Week[i] = t.left(1);
@@ -514,7 +526,7 @@ public:
                 continue;
             }
             const Decoded d = decode(f, i);
-            if (f.setting) f.setting(m_, i) = storedText(f.rule, d);
+            if (f.setting) f.setting(m_, i) = storable(storedText(f.rule, d));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "download/image_lines.h"
 
 #include "download/decode_errors.h"
+#include "download/eram_layout.h"
 
 #include <QIODevice>
 
@@ -60,6 +61,26 @@ QByteArray ImageLines::take() {
 QByteArray ImageValue(const QByteArray& line) {
     const qsizetype comma = line.indexOf(',');
     return comma < 0 ? line : line.mid(comma + 1);
+}
+
+bool ImageLineOrder::take(const QByteArray& line) {
+    if (broken()) return false;
+    if (lines_ >= EramLineCount) return true;
+    const int due = lines_++;
+    const qsizetype comma = line.indexOf(',');
+    if (comma < 0) return true;
+    const QByteArray index = line.left(comma);
+    bool isNumber = !index.isEmpty();
+    for (const char c : index) isNumber = isNumber && c >= '0' && c <= '9';
+    // Leading zeros are allowed; a number too long for an int is no index of the image.
+    if (isNumber && index.size() <= 9 && index.toInt() == due) return true;
+    constexpr qsizetype Shown = 24; // of a garbled index
+    const QString shown = index.size() > Shown
+                              ? QString::fromLatin1(index.left(Shown)) + QStringLiteral("...")
+                              : QString::fromLatin1(index);
+    broken_ = QStringLiteral("Line %1 carries the index \"%2\" where %3 was due.")
+                  .arg(QString::number(due + 1), shown, QString::number(due));
+    return false;
 }
 
 } // namespace kvx

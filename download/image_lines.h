@@ -6,6 +6,7 @@
 // is no dump at all (a binary file, say) and stops the decode.
 
 #include <QByteArray>
+#include <QString>
 #include <optional>
 
 class QIODevice;
@@ -38,5 +39,23 @@ private:
 
 // The value text of a main-image line: what follows the first comma, or the whole line.
 QByteArray ImageValue(const QByteArray& line);
+
+// The order of a main image's lines. The controller writes each byte's index before the comma
+// ("1499,42", counted from 0); a line that carries one must carry its own, so a line lost,
+// added or repeated on the way is found where it happened instead of shifting every value
+// after it. A line without a comma carries no index and is taken as it is. Only the lines the
+// decode reads are looked at.
+class ImageLineOrder {
+public:
+    // Takes the next line; false from the first line whose index is not its own on.
+    bool take(const QByteArray& line);
+    bool broken() const { return !broken_.isEmpty(); }
+    // Where the order broke: "Line 1500 carries the index "0777" where 1499 was due."
+    const QString& breakText() const { return broken_; }
+
+private:
+    int lines_ = 0;
+    QString broken_;
+};
 
 } // namespace kvx

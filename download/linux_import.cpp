@@ -1,8 +1,10 @@
 #include "download/linux_import.h"
 
 #include "download/dump.h"
+#include "download/eram_layout.h"
 #include "download/flows.h"
 #include "download/flows_steps.h"
+#include "download/image_lines.h"
 #include "download/load_eram.h"
 #include "model/regular_file.h"
 #include "model/seams/errors.h"
@@ -71,16 +73,39 @@ QString convert_Linux(const QString& FileName) {
 
 namespace {
 
-// A chosen file that is a folder, a device or a pipe is refused before anything reads it.
-// `file` names it as the texts do ("Linux RTC mem file").
-bool RefusedAsNonRegular(const QString& path, const QString& file, const QStringList& after) {
-    if (!IsNonRegularFile(path)) return false;
+// The box that refuses a chosen file. `file` names it as the texts do ("Linux RTC mem file").
+void Refuse(const QString& path, const QString& file, const QString& reason,
+            const QStringList& after) {
     flows::Warn(QStringLiteral("Download error"),
                 QStringList{QStringLiteral("The ") + file +
                                 QStringLiteral(" cannot be imported:\r\n") + path,
-                            QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.')} +
+                            reason} +
                     after);
+}
+
+// A chosen file that is a folder, a device or a pipe is refused before anything reads it.
+bool RefusedAsNonRegular(const QString& path, const QString& file, const QStringList& after) {
+    if (!IsNonRegularFile(path)) return false;
+    Refuse(path, file, QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.'), after);
     return true;
+}
+
+// Where the lines of a main image are out of order, or "" when they are in order. A file that
+// cannot be read through is left to the decode, which says why.
+QString ImageOrderBreak(const QString& path) {
+    QFile file;
+    if (OpenRegularForReading(file, path) != FileOpen::Opened) return {};
+    ImageLines lines(file);
+    ImageLineOrder order;
+    try {
+        while (lines.count() < EramLineCount) {
+            const std::optional<QByteArray> line = lines.next();
+            if (!line) break;
+            if (!order.take(*line)) return order.breakText();
+        }
+    } catch (const KvxError&) {
+    }
+    return {};
 }
 
 // One option board's dump: asked for, converted and decoded; each way it can go missing only
@@ -131,6 +156,13 @@ void mnuImportLinux_Click() {
         }
         // Refused while the loaded configuration is still there.
         if (RefusedAsNonRegular(chosen, QStringLiteral("Linux mem file"), {})) return;
+        // A line lost, added or repeated would shift every value after it into the wrong
+        // setting.
+        if (const QString broken = ImageOrderBreak(chosen); !broken.isEmpty()) {
+            Refuse(chosen, QStringLiteral("Linux mem file"),
+                   QStringLiteral("Its lines are out of order. ") + broken, {});
+            return;
+        }
         // The main image is decoded as chosen: it must already end its lines with CR.
         Memfile = chosen;
 

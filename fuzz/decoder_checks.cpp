@@ -1,4 +1,5 @@
 #include "fuzz/checks.h"
+#include "fuzz/load_run.h"
 
 #include "download/eram_decoder.h"
 #include "download/linux_import.h"
@@ -18,8 +19,9 @@ namespace {
 using Decoder = void (*)(QIODevice&, SettingsModel&);
 
 // Every decode starts from an empty configuration, as a download does. A decode may stop with
-// the program's own run-time error; any other exception escaping is a fault.
-QString decodeFresh(const QByteArray& input, Decoder decode) {
+// the program's own run-time error (`complete` is then false); any other exception escaping is
+// a fault.
+QString decodeFresh(const QByteArray& input, Decoder decode, bool* complete = nullptr) {
     static const bool initialised = [] {
         InitProgram();
         return true;
@@ -31,6 +33,7 @@ QString decodeFresh(const QByteArray& input, Decoder decode) {
     if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("buffer did not open");
     try {
         decode(file, M);
+        if (complete) *complete = true;
     } catch (const KvxError&) {
     }
     return {};
@@ -39,10 +42,18 @@ QString decodeFresh(const QByteArray& input, Decoder decode) {
 } // namespace
 
 QString CheckEramImage(const QByteArray& input) {
-    return decodeFresh(input, [](QIODevice& d, SettingsModel& m) {
-        QString location;
-        DecodeEramImage(d, m, location);
-    });
+    loadRun(); // its program folder is set up before the decode, not between decode and save
+    bool complete = false;
+    const QString fault = decodeFresh(
+        input,
+        [](QIODevice& d, SettingsModel& m) {
+            QString location;
+            DecodeEramImage(d, m, location);
+        },
+        &complete);
+    if (!fault.isEmpty() || !complete) return fault;
+    // Whatever a whole image decodes to, the download writes it and loads it back.
+    return SaveAndReloadDownload();
 }
 
 QString CheckRTCDump(const QByteArray& input) {

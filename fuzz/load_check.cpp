@@ -1,46 +1,17 @@
 #include "fuzz/checks.h"
 #include "fuzz/fuzz_input.h"
+#include "fuzz/load_run.h"
 
-#include "fuzz/fuzz_ui.h"
 #include "model/key_registry.h"
 #include "model/settings_model.h"
-#include "model/tables/program_init.h"
-#include "storage/file_load.h"
 #include "storage/file_write.h"
 
 #include <QFile>
 #include <QList>
-#include <QTemporaryDir>
 
 namespace kvx::fuzz {
 
 namespace {
-
-struct LoadRun {
-    QTemporaryDir home;
-    FuzzUi ui;
-    bool ended = false;
-    QString dat;
-
-    LoadRun() {
-        // The load's error.log goes to the program folder.
-        qputenv("KVX_HOME", home.path().toLocal8Bit());
-        dat = home.filePath(QStringLiteral("fuzz.dat"));
-        InitProgram();
-        setProgramEnd([this] { ended = true; });
-    }
-
-    // Loads the file; "" when the load ran to its end or was abandoned as the user asked.
-    QString load(const QByteArray& answers, std::optional<QString> typed) {
-        ui.script(answers, std::move(typed));
-        ended = false;
-        M.DatFileName = dat;
-        M.DownloadMode = false;
-        FileLoad();
-        if (ended) return QStringLiteral("the load ended the program: ") + ui.texts.join(u'\n');
-        return {};
-    }
-};
 
 QString firstDifference(SettingsModel& before) {
     if (before.HasRTC != M.HasRTC) return QStringLiteral("HasRTC");
@@ -56,7 +27,7 @@ QString firstDifference(SettingsModel& before) {
 } // namespace
 
 QString CheckDatabaseLoad(const QByteArray& input) {
-    static LoadRun run;
+    LoadRun& run = loadRun();
     const auto [file, fields] = fuzzinput::split(input);
     std::optional<QString> typed;
     if (fields.size() > 1) typed = QString::fromLatin1(fields[1]);

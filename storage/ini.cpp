@@ -52,6 +52,10 @@ QByteArray sectionName(const QByteArray& trimmedHeader) {
 
 } // namespace
 
+bool FitsDatabaseValue(QChar c) {
+    return c != u'\r' && c != u'\n' && c.unicode() <= 0xFF;
+}
+
 void IniDocument::Section::reindex() {
     keyIndex.clear();
     for (int i = 0; i < static_cast<int>(lines.size()); ++i)
@@ -151,8 +155,7 @@ bool IniDocument::encodeValue(const QString& value, QByteArray& out) const {
         return true;
     }
     for (QChar c : value)
-        if (c.unicode() > 0xFF) // would be written as something else
-            return false;
+        if (!FitsDatabaseValue(c)) return false;
     out = value.toLatin1();
     return true;
 }

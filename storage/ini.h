@@ -35,6 +35,10 @@ enum class IniKind {
 // Longest value a read returns.
 inline constexpr int IniValueLimit = 254;
 
+// True when a database value can hold the character: a line break would end the value's line,
+// and a character beyond Latin-1 would be written as another one.
+bool FitsDatabaseValue(QChar c);
+
 // A whole INI file in memory: parse once, read and change many keys, write once.
 class IniDocument {
 public:

@@ -150,6 +150,78 @@ private Q_SLOTS:
         link.checkEndState();
     }
 
+    // A line lost, added or repeated on the way would shift every later value into another
+    // setting: the dump stops at the first line whose index is not its own, acknowledges
+    // nothing more and fails with the box that says which line; the file keeps what came.
+    // Lines without an index are taken as they come.
+    void mainDumpOutOfOrder_data() {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::addColumn<int>("brokenLine"); // 0: the dump completes
+        QTest::addColumn<QString>("found");
+        const QList<QByteArray> image = numberedLines(40);
+        QList<QByteArray> inserted = image, dropped = image, duplicated = image;
+        inserted.insert(20, "0777,XYZ");
+        dropped.removeAt(20);
+        duplicated.insert(21, image[20]);
+        QTest::newRow("inserted") << inserted << 21 << QStringLiteral("\"0777\" where 20");
+        QTest::newRow("dropped") << dropped << 21 << QStringLiteral("\"21\" where 20");
+        QTest::newRow("duplicated") << duplicated << 22 << QStringLiteral("\"20\" where 21");
+        QList<QByteArray> first = image;
+        first.removeFirst();
+        QTest::newRow("first line dropped") << first << 1 << QStringLiteral("\"1\" where 0");
+        QList<QByteArray> garbled = image;
+        garbled[5] = "5x,5";
+        QTest::newRow("index not a number") << garbled << 6 << QStringLiteral("\"5x\" where 5");
+        QList<QByteArray> padded = image;
+        padded[7] = "007,7";
+        QTest::newRow("leading zeros") << padded << 0 << QString();
+        QList<QByteArray> valuesOnly;
+        for (const QByteArray& line : dropped) valuesOnly.append(line.mid(line.indexOf(',') + 1));
+        QTest::newRow("values only") << valuesOnly << 0 << QString();
+    }
+    void mainDumpOutOfOrder() {
+        QFETCH(QList<QByteArray>, lines);
+        QFETCH(int, brokenLine);
+        QFETCH(QString, found);
+        DumpLink link;
+        link.sim.setMainImage(lines);
+        if (brokenLine == 0) {
+            QCOMPARE(KD900Download(link.Memfile), Success);
+            QCOMPARE(link.file(Dump::Main), joinedWithCrLf(lines));
+            QVERIFY(link.ui.boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(KD900Download(link.Memfile), Failure);
+        QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("Serial Data Error")});
+        const MessageBoxRequest box = link.ui.boxes.first().request;
+        QCOMPARE(box.text,
+                 QStringLiteral("Data from the KD900 did not successfully download. Please try "
+                                "again. Press OK to continue.\r\n\r\nIts lines arrived out of "
+                                "order. Line %1 carries the index %2 was due.")
+                     .arg(QString::number(brokenLine), found));
+        QCOMPARE(box.buttons, Buttons::OK);
+        QCOMPARE(link.file(Dump::Main), joinedWithCrLf(lines.mid(0, brokenLine)));
+        QCOMPARE(link.sim.dumpAcknowledgements(), brokenLine - 1);
+        link.checkEndState();
+    }
+
+    // The simulator's garbled answer in place of the acknowledgement of line 1498 arrives as
+    // line 1499 of the dump.
+    void mainDumpWithAGarbledLine() {
+        DumpLink link;
+        link.sim.setMainImage(numberedLines(1600));
+        const std::optional<Fault> garbage =
+            kd900sim::ParseFault(QStringLiteral("garbage:0777,XYZ\\r\\n@1500x1"));
+        QVERIFY(garbage);
+        link.sim.addFault(*garbage);
+        QCOMPARE(KD900Download(link.Memfile), Failure);
+        QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("Serial Data Error")});
+        QVERIFY(link.ui.texts().first().endsWith(
+            QStringLiteral("Line 1499 carries the index \"0777\" where 1498 was due.")));
+        QVERIFY(readBytes(link.Memfile).endsWith("1497,217\r\n0777,XYZ\r\n"));
+        link.checkEndState();
+    }
+
     void mainDumpLineSplitOverTwoReads() {
         // Line 123 comes as "12", then its rest together with line 124: from then on the
         // dump is a line behind, and the lines still waiting when "Complete" arrives are

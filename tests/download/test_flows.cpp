@@ -381,6 +381,111 @@ private Q_SLOTS:
         if (pipe) QCOMPARE(pipe->openings(), 0);
     }
 
+    // A main file with a line lost, added or repeated is refused before the loaded
+    // configuration is touched: its values would land in the wrong settings.
+    void importOfMainImageOutOfOrder_data() {
+        QTest::addColumn<QByteArray>("image");
+        QTest::addColumn<QString>("found");
+        QList<QByteArray> lines = readBytes(KnownMem()).split('\n');
+        QList<QByteArray> inserted = lines, dropped = lines, duplicated = lines;
+        inserted.insert(1499, "0777,XYZ\r");
+        dropped.removeAt(1499);
+        duplicated.insert(1500, lines[1499]);
+        QTest::newRow("inserted") << inserted.join('\n')
+                                  << QStringLiteral("Line 1500 carries the index \"0777\" "
+                                                    "where 1499 was due.");
+        QTest::newRow("dropped") << dropped.join('\n')
+                                 << QStringLiteral("Line 1500 carries the index \"1500\" where "
+                                                   "1499 was due.");
+        QTest::newRow("duplicated") << duplicated.join('\n')
+                                    << QStringLiteral("Line 1501 carries the index \"1499\" "
+                                                      "where 1500 was due.");
+        QTest::newRow("last line repeated, CR ends")
+            << (lines.mid(0, 3762) + QList<QByteArray>{lines[3761]})
+                   .join('\n')
+                   .replace("\r\n", "\r")
+            << QStringLiteral("Line 3763 carries the index \"3761\" where 3762 was due.");
+    }
+    void importOfMainImageOutOfOrder() {
+        QFETCH(QByteArray, image);
+        QFETCH(QString, found);
+        Rig r;
+        M.HangTime1[1] = QStringLiteral("77");
+        M.DatFileName = QStringLiteral("/somewhere/open.dat");
+        M.DatFileLoaded = true;
+        const QString path = r.write(QStringLiteral("main.mem"), image);
+        r.shell.files = {path};
+        mnuImportLinux_Click();
+
+        QCOMPARE(r.titles(), QStringList{WarnTitle});
+        QCOMPARE(r.ui.boxes[0].request.text,
+                 QStringLiteral("The Linux mem file cannot be imported:\r\n") + path +
+                     QStringLiteral("\r\n\r\nIts lines are out of order. ") + found);
+        QCOMPARE(r.ui.boxes[0].request.icon, Icon::Exclamation);
+        QCOMPARE(r.shell.calls, (QStringList{QStringLiteral("guard"), MainDialog}));
+        QCOMPARE(M.HangTime1[1], QStringLiteral("77"));
+        QCOMPARE(M.DatFileName, QStringLiteral("/somewhere/open.dat"));
+        QVERIFY(M.DatFileLoaded);
+        QVERIFY(!QFileInfo::exists(r.database()));
+        QVERIFY(!QFileInfo::exists(r.home.file(QStringLiteral("download.era"))));
+    }
+
+    // Lines that carry no index are read as they come, and lines after the last one the
+    // decode reads are not looked at.
+    void importOfMainImageWithoutIndices() {
+        Rig r;
+        QByteArray image;
+        for (const QByteArray& line : readBytes(KnownMem()).split('\n'))
+            if (!line.isEmpty()) image += line.mid(line.indexOf(',') + 1) + '\n';
+        image += "not,in order\r\n";
+        r.shell.files = {r.write(QStringLiteral("values.mem"), image)};
+        mnuImportLinux_Click();
+        QVERIFY(M.DatFileLoaded);
+        SettingsModel config;
+        FillKnownConfiguration(config);
+        QCOMPARE(M.Macro[1], config.Macro[1]);
+        QCOMPARE(M.TOTResetTimer[3], config.TOTResetTimer[3]);
+    }
+
+    // A byte that cannot stand in a database value (a line end) decodes to a value the load
+    // reports and defaults like any other invalid one: the download is kept and error.log
+    // names the setting.
+    void importOfAnImageWithALineEndInATextCell_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("byte 13 in DTMF memory 1")
+            << QByteArray("1266,13")
+            << QStringLiteral("DAT item: DTMF(1)\r\nValue received is '? 2 #'\r\n"
+                              "Value has been defaulted to NONE STORED");
+        QTest::newRow("byte 10 in the first unlock code")
+            << QByteArray("74,10") << QStringLiteral("DAT item: CurrentPortUnlock(1)");
+        // A line feed alone does not end a line: it stays in a cell kept as its text.
+        QTest::newRow("line feed in port 1's hang time")
+            << QByteArray("11,1\n")
+            << QStringLiteral("DAT item: HangTime1(1)\r\nValue received "
+                              "was '1?'");
+    }
+    void importOfAnImageWithALineEndInATextCell() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, logged);
+        Rig r;
+        QByteArray image = readBytes(KnownMem());
+        const QByteArray index = line.left(line.indexOf(',') + 1);
+        const qsizetype at = image.indexOf("\r\n" + index) + 2;
+        image.replace(at, image.indexOf('\r', at) - at, line);
+        r.shell.files = {r.write(QStringLiteral("main.mem"), image)};
+        mnuImportLinux_Click();
+
+        QVERIFY(!r.titles().contains(SystemTitle));
+        QVERIFY(r.titles().contains(InfoTitle));
+        QVERIFY(M.DatFileLoaded);
+        QVERIFY(r.shell.calls.contains(QStringLiteral("after load")));
+        QVERIFY(QFileInfo(r.database()).isFile());
+        const QString log =
+            QString::fromLatin1(readBytes(r.home.file(QStringLiteral("error.log"))));
+        QVERIFY2(log.contains(logged), qPrintable(log.right(600)));
+    }
+
     // The main image is decoded as chosen; one that cannot be decoded ends the import with the
     // editors closed and no database.
     void importOfUnusableMainImage_data() {
@@ -529,29 +634,19 @@ private Q_SLOTS:
     }
 
     // A database that cannot be written is not announced as saved nor loaded, and a file the
-    // run itself began is not left behind.
-    void databaseCannotBeWritten_data() {
-        QTest::addColumn<bool>("pathIsAFolder");
-        QTest::newRow("a folder has the database's name") << true;
-        QTest::newRow("a decoded value cannot be stored") << false;
-    }
+    // run itself began is not left behind. (Every decoded value can be stored: a line end in
+    // a text cell is the case above.)
     void databaseCannotBeWritten() {
-        QFETCH(bool, pathIsAFolder);
         Rig r;
-        QByteArray image = readBytes(KnownMem());
-        if (pathIsAFolder)
-            QVERIFY(QDir(r.home.path()).mkdir(QFileInfo(r.database()).fileName()));
-        else // line 12 is HangTime1(1), kept as its text: an LF inside it cannot go into a key
-            image.replace("\r\n11,", "\r\n11,1\n");
-        r.shell.files = {r.write(QStringLiteral("main.mem"), image)};
+        QVERIFY(QDir(r.home.path()).mkdir(QFileInfo(r.database()).fileName()));
+        r.shell.files = {r.write(QStringLiteral("main.mem"), readBytes(KnownMem()))};
         mnuImportLinux_Click();
 
         QVERIFY(!r.titles().contains(InfoTitle));
         QVERIFY(r.titles().contains(SystemTitle));
         QVERIFY(!r.shell.calls.contains(QStringLiteral("after load")));
         QVERIFY(!M.DatFileLoaded);
-        QCOMPARE(QFileInfo(r.database()).isDir(), pathIsAFolder);
-        QCOMPARE(QFileInfo(r.database()).isFile(), false);
+        QVERIFY(QFileInfo(r.database()).isDir());
         QCOMPARE(r.ends.ends, 0);
     }
 

@@ -146,18 +146,29 @@ private Q_SLOTS:
 
     // A main dump that does not complete ends the download with the editors closed, the model
     // empty and no database.
+    // A dump whose lines came out of order is one that did not complete: nothing of it is
+    // decoded.
     void mainDumpFails_data() {
-        QTest::addColumn<bool>("portOpens");
+        QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("dumpBox");
-        QTest::newRow("controller silent") << true << QStringLiteral("Serial Timeout");
-        QTest::newRow("port cannot be opened") << false << QStringLiteral("Serial Port Error");
+        QTest::newRow("controller silent") << "silent" << QStringLiteral("Serial Timeout");
+        QTest::newRow("port cannot be opened") << "no port" << QStringLiteral("Serial Port Error");
+        QTest::newRow("a line repeated") << "repeated" << QStringLiteral("Serial Data Error");
     }
     void mainDumpFails() {
-        QFETCH(bool, portOpens);
+        QFETCH(QString, fault);
         QFETCH(QString, dumpBox);
         DownloadRig r;
-        r.sim.addFault(Fault::silence().on("^1SendEram"));
-        if (!portOpens)
+        if (fault == QLatin1String("repeated")) {
+            SettingsModel config;
+            FillKnownConfiguration(config);
+            QList<QByteArray> image = kd900sim::EncodeMainImage(config);
+            image.insert(1267, image[1266]);
+            r.sim.setMainImage(image);
+        } else {
+            r.sim.addFault(Fault::silence().on("^1SendEram"));
+        }
+        if (fault == QLatin1String("no port"))
             writeBytes(r.home.file(QStringLiteral("kvx.ini")),
                        "[Ports]\r\nCOM1=" + r.home.file(QStringLiteral("no-such-tty")).toUtf8() +
                            "\r\n");
@@ -173,11 +184,15 @@ private Q_SLOTS:
                                           "Please check your cables and connection to the "
                                           "controller and try again"));
         QCOMPARE(box.icon, Icon::Exclamation);
+        if (fault == QLatin1String("repeated"))
+            QVERIFY(r.ui.boxes[1].request.text.endsWith(
+                QStringLiteral("Line 1268 carries the index \"1266\" where 1267 was due.")));
         QCOMPARE(r.shell.calls, (QStringList{QStringLiteral("guard"), QStringLiteral("unload")}));
         QCOMPARE(M.HangTime1[1], QString());
         QVERIFY(!M.DatFileLoaded);
         QCOMPARE(M.DatFileName, r.database());
         QVERIFY(!QFileInfo::exists(r.database()));
+        QVERIFY(!QFileInfo::exists(r.home.file(QStringLiteral("download.era")))); // no decode
         QCOMPARE(r.memFileKey(), QString());
     }
 
