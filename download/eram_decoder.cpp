@@ -53,6 +53,13 @@ QStringList tokens(const QString& text) {
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+// The elements of a CW or voice identification: its tokens in order, an empty one where a code
+// had no character or word (two blanks in a row), so that the length counts it too.
+QStringList elements(const QString& text) {
+    const QString t = TrimBlanks(text);
+    return t.isEmpty() ? QStringList() : t.split(QLatin1Char(' '));
+}
+
 // A memory, macro or list that holds nothing: blank, or a text the program shows for none.
 bool isEmptyEntry(const QString& text) {
     const QString t = TrimBlanks(text);
@@ -70,9 +77,12 @@ public:
     }
     int code() { return CharacterCode(value()); }
     double number() { return LeadingNumber(value()); }
+    // A byte of a word: the digits its text begins with. A word is unsigned, so a sign or a
+    // fraction is no part of it; the loader judges what the digits make.
+    double wordByte() { return LeadingDigits(value()); }
     double word() {
-        const double low = number();
-        return low + 256 * number();
+        const double low = wordByte();
+        return low + 256 * wordByte();
     }
 
 private:
@@ -132,7 +142,7 @@ void encodeSignedWord(ImageOut& out, const QString& text) {
 // It is written as any other word.
 QString decodeCalibration(ImageIn& in) {
     auto part = [&in] {
-        const double b = in.number();
+        const double b = in.wordByte();
         return b == 255 ? 0.0 : b;
     };
     const double low = part();
@@ -198,10 +208,19 @@ QString decodeCWList(ImageIn& in, double length) {
     }
     return cutToLength(list, length);
 }
+// The code of a table entry; `none`, a code the table does not hold, for an empty element (or
+// one the table does not know), so that it reads back empty.
+int codeOr(const QString& code, int none) {
+    return code.isEmpty() ? none : static_cast<int>(ValClamped(code, 0, 65535));
+}
+
+// A CW code without a character, in place of an empty element and after the last one.
+constexpr int NoCharacter = 255;
+
 void encodeCWList(ImageOut& out, const QString& text) {
-    const QStringList list = tokens(text).mid(0, CWListTokens);
-    for (const QString& token : list) out.number(CWCharToCode(token));
-    out.fill(CWListTokens - static_cast<int>(list.size()), 255);
+    const QStringList list = elements(text).mid(0, CWListTokens);
+    for (const QString& e : list) out.byte(codeOr(CWCharToCode(e), NoCharacter));
+    out.fill(CWListTokens - static_cast<int>(list.size()), NoCharacter);
 }
 
 // Voice list: 22 words of two lines, each a vocabulary code, cut to the length read earlier.
@@ -213,10 +232,13 @@ QString decodeVoiceList(ImageIn& in, double length) {
     }
     return cutToLength(list, length);
 }
+// A word code without a word, in place of an empty element and after the last one.
+constexpr int NoWord = 255;
+
 void encodeVoiceList(ImageOut& out, const QString& text) {
-    const QStringList list = tokens(text).mid(0, VoiceListWords);
-    for (const QString& token : list) out.word(VocabularyWordToCode(token));
-    for (qsizetype i = list.size(); i < VoiceListWords; ++i) out.word(255);
+    const QStringList list = elements(text).mid(0, VoiceListWords);
+    for (const QString& e : list) out.word(codeOr(VocabularyWordToCode(e), NoWord));
+    for (qsizetype i = list.size(); i < VoiceListWords; ++i) out.word(NoWord);
 }
 
 // Message list: up to nine one-byte vocabulary codes ended by 0; the word of code 0 is 255.
@@ -492,14 +514,18 @@ QString storedText(FieldRule rule, const Decoded& d) {
 // The other way: the value a stored text stands for where a rule gave it. The rules that map
 // many values to one text leave the text to be encoded as it stands.
 QString encodedText(FieldRule rule, const QString& stored) {
+    const QString erased = QStringLiteral("255");
     switch (rule) {
     case FieldRule::EmptyIf255:
+        return stored.isEmpty() ? erased : stored;
+    // An erased set point reads back as "0" (a byte 255, padded): "00" is midnight, "01" the
+    // first macro.
     case FieldRule::Minute:
     case FieldRule::ScheduledMacro:
-        return stored.isEmpty() ? QStringLiteral("255") : stored;
+        return stored.isEmpty() || stored == QLatin1String("0") ? erased : stored;
     case FieldRule::Hour:
         if (stored == QLatin1String("0A")) return QStringLiteral("254");
-        return stored.isEmpty() ? QStringLiteral("255") : stored;
+        return stored.isEmpty() || stored == QLatin1String("0") ? erased : stored;
     case FieldRule::EmptyIsZero:
         return stored == QLatin1String("0") ? QString() : stored;
     case FieldRule::None:
@@ -622,8 +648,11 @@ void encodeField(ImageOut& out, SettingsModel& m, const ImageField& f) {
         case ImageFieldKind::Text:
         case ImageFieldKind::Trimmed:
         case ImageFieldKind::Number:
-        case ImageFieldKind::IDExtras:
             out.number(text);
+            break;
+        case ImageFieldKind::IDExtras:
+            // No choice is the byte 255, which reads back as no choice.
+            out.number(text.isEmpty() ? QStringLiteral("255") : text);
             break;
         case ImageFieldKind::Word:
         case ImageFieldKind::BlankWord:
@@ -683,7 +712,7 @@ void countListLengths(SettingsModel& m) {
             const int most = f.kind == ImageFieldKind::CWList ? CWListTokens : VoiceListWords;
             for (int i = f.first; i < f.first + f.count; ++i)
                 f.length(m, i) =
-                    QString::number(qMin<qsizetype>(tokens(f.setting(m, i)).size(), most));
+                    QString::number(qMin<qsizetype>(elements(f.setting(m, i)).size(), most));
         }
 }
 

@@ -78,6 +78,14 @@ double LeadingNumber(const QByteArray& text) {
     return Val(FromLatin1(text.mid(b, e - b)));
 }
 
+double LeadingDigits(const QByteArray& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == ' ') ++i;
+    double v = 0;
+    for (; i < text.size() && isDigit(text.at(i)); ++i) v = v * 10 + (text.at(i) - '0');
+    return v;
+}
+
 QByteArray NumberText(double value) {
     if (value == std::trunc(value) && std::fabs(value) < 1e15)
         return QByteArray::number(static_cast<qint64>(value));

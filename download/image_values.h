@@ -18,6 +18,9 @@ int WholeNumber(const QByteArray& text);
 // ("2 55" is 2); 0 when it begins with none. A sign, a fraction and an exponent are read as
 // Val reads them.
 double LeadingNumber(const QByteArray& text);
+// The whole number spelled by the digits the text begins with, leading blanks skipped; 0 when
+// it begins with none ("2.5" is 2, "-1" is 0). How a byte of a word is read.
+double LeadingDigits(const QByteArray& text);
 // A number written as the program writes one: no sign for 0 and positives, no leading zeros.
 QByteArray NumberText(double value);
 

@@ -1,15 +1,70 @@
 #include "download/option_decoders.h"
 
 #include "download/decode_errors.h"
+#include "download/eram_layout.h"
 #include "download/image_lines.h"
 #include "model/settings_model.h"
+#include "model/tables/choice_tables.h"
 #include "model/tables/init_ids.h"
+#include "model/text.h"
 
-#include <QList>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
 
 namespace kvx {
 
 namespace {
+
+const QString NoneStored = QStringLiteral("NONE STORED");
+
+// What a record's value is and which settings it feeds.
+enum class RecordValue {
+    Text,         // the value as it stands, in `setting`
+    RemoteMemory, // frequency (7), CTCSS (2), mode, radio mode of one remote-base memory
+    Words,        // one byte per vocabulary word, in `setting`
+    Keys,         // one character per DTMF key and two more, in `setting`
+};
+
+struct OptionRecord {
+    const char* tag;
+    RecordValue value;
+    SettingAccessor setting = nullptr; // nullptr for a remote-base memory
+    int numberWidth = 0;               // characters of the number after the tag; 0: none
+    int offset = 0;                    // target = number + offset
+    int last = 1;                      // targets are 1 .. last
+};
+
+template <auto Member> QString& single(SettingsModel& m, int) {
+    return m.*Member;
+}
+template <auto Member> QString& element(SettingsModel& m, int index) {
+    return (m.*Member)[index];
+}
+
+constexpr int AutoDialCount = 200;
+constexpr int TollRestrictCount = 100;
+
+// "RI" records carry nothing the configuration keeps: they are read and dropped.
+const std::vector<OptionRecord>& autopatchRecords() {
+    static const std::vector<OptionRecord> records{
+        {"RA", RecordValue::Text, element<&SettingsModel::AutoDial>, 3, 0, AutoDialCount},
+        {"RT", RecordValue::Text, element<&SettingsModel::TollRestrict>, 3, 0, TollRestrictCount},
+        {"RS", RecordValue::Text, single<&SettingsModel::AnswerCode>},
+        {"RR", RecordValue::Text, single<&SettingsModel::RingNumber>},
+    };
+    return records;
+}
+
+const std::vector<OptionRecord>& rtcRecords() {
+    static const std::vector<OptionRecord> records{
+        {"T1", RecordValue::RemoteMemory, nullptr, 2, 10, RemoteMemoryMax},
+        {"T2", RecordValue::Words, element<&SettingsModel::MessageMacro>, 2, 40, MessageMacroMax},
+        {"T3", RecordValue::Keys, element<&SettingsModel::DTMFMemory>, 2, 20, DTMFMemoryMax},
+    };
+    return records;
+}
 
 QList<QByteArray> allLines(QIODevice& dump) {
     QList<QByteArray> lines;
@@ -18,21 +73,140 @@ QList<QByteArray> allLines(QIODevice& dump) {
     return lines;
 }
 
-// Record tag passes: every line is read once per tag, only that tag's records are handled.
-template <typename Handler>
-void eachRecord(const QList<QByteArray>& lines, const char* tag, Handler handle) {
-    for (const QByteArray& line : lines)
-        if (line.startsWith(tag)) handle(line);
-}
-
-int target(int n, int offset, int last) {
-    const int m = n + offset;
-    if (m < 1 || m > last) throw decodeError(DecodeError::SubscriptOutOfRange);
+int target(const OptionRecord& r, const QByteArray& line) {
+    if (r.numberWidth == 0) return 1;
+    const int m = RecordIndex(line.mid(2, r.numberWidth)) + r.offset;
+    if (m < 1 || m > r.last) throw decodeError(DecodeError::SubscriptOutOfRange);
     return m;
 }
 
-QString from(const QByteArray& line, qsizetype position) {
-    return QString::fromLatin1(line.mid(position - 1));
+// The remote-base memory fields in the order and widths of a "T1" value.
+struct MemoryField {
+    QString& (*setting)(SettingsModel&, int);
+    int width;
+};
+constexpr MemoryField MemoryFields[] = {
+    {element<&SettingsModel::FreqString>, 7},
+    {element<&SettingsModel::CTCSS>, 2},
+    {element<&SettingsModel::CTCSSMode>, 1},
+    {element<&SettingsModel::RadioMode>, 1},
+};
+
+// An entry of a memory, message or list that holds nothing.
+bool isEmptyEntry(const QString& text) {
+    const QString t = TrimBlanks(text);
+    return t.isEmpty() || t == NoneStored || t == QLatin1String("NONE");
+}
+
+// A word code a "T2" value reads as no word.
+constexpr char NoWord = '\xFF';
+
+void decodeRecord(const OptionRecord& r, const QByteArray& line, SettingsModel& m) {
+    const QByteArray value = line.mid(2 + r.numberWidth);
+    switch (r.value) {
+    case RecordValue::Text:
+        r.setting(m, target(r, line)) = QString::fromLatin1(value);
+        return;
+    case RecordValue::RemoteMemory: {
+        const int mem = target(r, line);
+        qsizetype at = 0;
+        for (const MemoryField& f : MemoryFields) {
+            // A field beyond the end of a short line is cut short or empty.
+            f.setting(m, mem) = QString::fromLatin1(value.mid(at, f.width));
+            at += f.width;
+        }
+        return;
+    }
+    case RecordValue::Words: {
+        if (value.isEmpty()) return; // nothing stored, the number not tested
+        // Each word followed by one blank; a code without a word adds only the blank.
+        QString words;
+        for (char c : value) {
+            words += VocabularyCodeToWord(QString::number(static_cast<unsigned char>(c)));
+            words += QLatin1Char(' ');
+        }
+        r.setting(m, target(r, line)) = words;
+        return;
+    }
+    case RecordValue::Keys: {
+        // The last two characters of the value are not keys.
+        QString keys;
+        for (char c : value.chopped(qMin<qsizetype>(2, value.size()))) {
+            keys += QChar(static_cast<unsigned char>(c));
+            keys += QLatin1Char(' ');
+        }
+        r.setting(m, target(r, line)) = keys;
+        return;
+    }
+    }
+}
+
+// The value a board holding `text` (and, for a memory, its other fields) sends; empty when the
+// entry holds nothing and no record is sent.
+QByteArray encodeValue(const OptionRecord& r, SettingsModel& m, int index) {
+    switch (r.value) {
+    case RecordValue::Text: {
+        const QString& text = r.setting(m, index);
+        return TrimBlanks(text).isEmpty() ? QByteArray() : ToLatin1(text);
+    }
+    case RecordValue::RemoteMemory: {
+        // A field the memory does not hold is blank in its place, as the controller keeps it;
+        // so is a frequency whose offset was never chosen (it is never uploaded).
+        QByteArray fields;
+        for (const MemoryField& f : MemoryFields) {
+            const QString& v = f.setting(m, index);
+            const bool held = !isEmptyEntry(v) && FrequencyWithoutOffset(v).isNull();
+            fields += ToLatin1(held ? TrimBlanks(v) : QString()).leftJustified(f.width, ' ', true);
+        }
+        return fields.trimmed().isEmpty() ? QByteArray() : fields;
+    }
+    case RecordValue::Words: {
+        const QString& text = r.setting(m, index);
+        if (isEmptyEntry(text)) return {};
+        // The words as the decoder leaves them, each followed by one blank; an empty one
+        // between two blanks is a word without a code.
+        QString words = text;
+        if (words.endsWith(QLatin1Char(' '))) words.chop(1);
+        QByteArray codes;
+        for (const QString& word : words.split(QLatin1Char(' '))) {
+            const QString code = VocabularyWordToCode(word);
+            codes += code.isEmpty() ? NoWord : static_cast<char>(ValClamped(code, 0, 255));
+        }
+        return codes;
+    }
+    case RecordValue::Keys: {
+        const QString& text = r.setting(m, index);
+        if (isEmptyEntry(text)) return {};
+        return ToLatin1(text).replace(' ', QByteArray()) + "\xFF\xFF";
+    }
+    }
+    return {};
+}
+
+void decodeRecords(const std::vector<OptionRecord>& records, QIODevice& dump, SettingsModel& m) {
+    const QList<QByteArray> lines = allLines(dump);
+    for (const OptionRecord& r : records)
+        for (const QByteArray& line : lines)
+            if (line.startsWith(r.tag)) decodeRecord(r, line, m);
+}
+
+QList<QByteArray> encodeRecords(const std::vector<OptionRecord>& records,
+                                const ControllerSettings& settings) {
+    // The records reach settings through the whole model.
+    auto m = std::make_unique<SettingsModel>();
+    static_cast<ControllerSettings&>(*m) = settings;
+    QList<QByteArray> out;
+    for (const OptionRecord& r : records)
+        for (int index = r.offset + 1; index <= r.last; ++index) {
+            const QByteArray value = encodeValue(r, *m, index);
+            if (value.isEmpty()) continue;
+            const QByteArray number =
+                r.numberWidth == 0
+                    ? QByteArray()
+                    : QByteArray::number(index - r.offset).rightJustified(r.numberWidth, '0');
+            out.append(r.tag + number + value + "\r\n");
+        }
+    return out;
 }
 
 } // namespace
@@ -48,48 +222,19 @@ int RecordIndex(QByteArrayView chars) {
 }
 
 void DecodeAutopatchRecords(QIODevice& dump, SettingsModel& m) {
-    const QList<QByteArray> lines = allLines(dump);
-    eachRecord(lines, "RA", [&](const QByteArray& line) {
-        m.AutoDial[target(RecordIndex(line.mid(2, 3)), 0, 200)] = from(line, 6);
-    });
-    eachRecord(lines, "RT", [&](const QByteArray& line) {
-        m.TollRestrict[target(RecordIndex(line.mid(2, 3)), 0, 100)] = from(line, 6);
-    });
-    eachRecord(lines, "RS", [&](const QByteArray& line) { m.AnswerCode = from(line, 3); });
-    eachRecord(lines, "RR", [&](const QByteArray& line) { m.RingNumber = from(line, 3); });
-    // "RI" records carry nothing the configuration keeps.
+    decodeRecords(autopatchRecords(), dump, m);
 }
 
 void DecodeRTCRecords(QIODevice& dump, SettingsModel& m) {
-    const QList<QByteArray> lines = allLines(dump);
-    eachRecord(lines, "T1", [&](const QByteArray& line) {
-        const int mem = target(RecordIndex(line.mid(2, 2)), 10, RemoteMemoryMax);
-        const QByteArray value = line.mid(4);
-        m.FreqString[mem] = QString::fromLatin1(value.mid(0, 7));
-        m.CTCSS[mem] = QString::fromLatin1(value.mid(7, 2));
-        m.CTCSSMode[mem] = QString::fromLatin1(value.mid(9, 1));
-        m.RadioMode[mem] = QString::fromLatin1(value.mid(10, 1));
-    });
-    eachRecord(lines, "T2", [&](const QByteArray& line) {
-        const QByteArray value = line.mid(4);
-        if (value.isEmpty()) return; // nothing stored, the number not tested
-        QString words;
-        for (char c : value) {
-            words += VocabularyCodeToWord(QString::number(static_cast<unsigned char>(c)));
-            words += QLatin1Char(' ');
-        }
-        m.MessageMacro[target(RecordIndex(line.mid(2, 2)), 40, MessageMacroMax)] = words;
-    });
-    eachRecord(lines, "T3", [&](const QByteArray& line) {
-        // The last two characters of the line are not part of the keys.
-        const QByteArray value = line.size() > 6 ? line.mid(4, line.size() - 6) : QByteArray();
-        QString keys;
-        for (char c : value) {
-            keys += QChar(static_cast<unsigned char>(c));
-            keys += QLatin1Char(' ');
-        }
-        m.DTMFMemory[target(RecordIndex(line.mid(2, 2)), 20, DTMFMemoryMax)] = keys;
-    });
+    decodeRecords(rtcRecords(), dump, m);
+}
+
+QList<QByteArray> EncodeAutopatchRecords(const ControllerSettings& settings) {
+    return encodeRecords(autopatchRecords(), settings);
+}
+
+QList<QByteArray> EncodeRTCRecords(const ControllerSettings& settings) {
+    return encodeRecords(rtcRecords(), settings);
 }
 
 } // namespace kvx

@@ -399,6 +399,14 @@ private Q_SLOTS:
         // A number ends at the first blank after the leading ones.
         row("number ends at a blank", 102, {" 2 55"}, "SpeechIDOverride(1)", "2");
         row("word bytes end at a blank", 33, {"2 55", "0 1"}, "DTMFTime(1)", "2");
+        // A word's bytes are the digits their texts begin with: no sign, no fraction.
+        row("word byte 2.5 is 2", 33, {"2.5", "157"}, "DTMFTime(1)", "40194");
+        row("word byte -1 is 0", 33, {"-1", "157"}, "DTMFTime(1)", "40192");
+        row("word high byte 1.9 is 1", 42, {"0", "1.9"}, "KerchunkTime(1)", "256");
+        row("word byte with no digits is 0", 56, {"x", " 3"}, "XmtDelay", "768");
+        row("calibration byte -1 is 0", 217, {"-1", "2"}, "MeterLow(1)", "512");
+        row("voice word code 1.5 is word 1", 417, {"1.5", "0"}, "VoiceID1(1)",
+            "ONE IS W ONE A W REPEATER");
         row("hour 2 55 is not 255", 853, {"2 55"}, "Hours(1)", "2 55");
         row("alarm type 2 55 is not 255", 273, {"2 55"}, "MeterAlarmType(1)", "2 55");
         row("day rule two chars", 813, {"23"}, "Monthly(1)", "1");

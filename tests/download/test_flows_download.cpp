@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <memory>
+
 using namespace kvx;
 using namespace kvx::test;
 using kd900sim::Dump;
@@ -141,6 +143,37 @@ private Q_SLOTS:
         QCOMPARE(r.memFileKey(), Memfile);
         for (const QString& f : {r.database(), Memfile, RTCMemfile, APMemfile})
             QVERIFY2(OwnerOnly(f), qPrintable(f));
+        QCOMPARE(r.ends.ends, 0);
+    }
+
+    // kd900sim started without a database serves a factory configuration: a first download
+    // from it loads with none of the loader's boxes and gives that configuration back, with
+    // or without the option boards.
+    void downloadFromAFactoryController_data() {
+        QTest::addColumn<bool>("boards");
+        QTest::newRow("both boards") << true;
+        QTest::newRow("no boards") << false;
+    }
+    void downloadFromAFactoryController() {
+        QFETCH(bool, boards);
+        DownloadRig r;
+        auto factory = std::make_unique<SettingsModel>();
+        QVERIFY(kd900sim::FactoryConfiguration(*factory));
+        QCOMPARE(factory->CurrentPortUnlock[2], QStringLiteral("27406"));
+        QCOMPARE(factory->Lock, QStringLiteral("D"));
+        QCOMPARE(factory->Terminator, QStringLiteral("#"));
+        QCOMPARE(factory->AnswerCode, QStringLiteral("7259"));
+        kd900sim::ServeConfiguration(r.sim, *factory);
+        const Answer answer = boards ? Answer::Yes : Answer::No;
+        r.answers.on(RtcTitle, answer);
+        r.answers.on(Lx5Title, answer);
+
+        mnuKD900Download_Click();
+
+        QCOMPARE(r.ui.titles(), (QStringList{ConfirmTitle, RtcTitle, Lx5Title, InfoTitle}));
+        QVERIFY(M.DatFileLoaded);
+        QCOMPARE(M.HasRTC, boards);
+        QCOMPARE(Differences(M, *factory, boards), QStringList());
         QCOMPARE(r.ends.ends, 0);
     }
 

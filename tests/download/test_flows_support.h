@@ -119,9 +119,9 @@ inline bool OwnerOnly(const QString& path) {
                                         QFileDevice::ReadUser | QFileDevice::WriteUser);
 }
 
-// The model a database holding `config` (with the RTC option and firmware "702") loads as:
-// what a correct download or import of that configuration ends with. The link settings stay.
-inline SettingsModel LoadedForm(const SettingsModel& config, const QString& scratchFile) {
+// Writes `config` as a database with the RTC option and firmware "702", as FileWrite does;
+// the model then names that file. The link settings stay.
+inline int WriteDatabase(const SettingsModel& config, const QString& file) {
     const LinkSettings link = M;
     M = SettingsModel{};
     static_cast<LinkSettings&>(M) = link;
@@ -130,8 +130,14 @@ inline SettingsModel LoadedForm(const SettingsModel& config, const QString& scra
     M.SupportedFirmwarePrefix = SupportedFirmwarePrefixText();
     M.HasRTC = true;
     M.FirmwareVersion = QStringLiteral("702");
-    M.DatFileName = scratchFile;
-    if (FileWrite() != Success) return {};
+    M.DatFileName = file;
+    return FileWrite();
+}
+
+// The model a database holding `config` (with the RTC option and firmware "702") loads as:
+// what a correct download or import of that configuration ends with. The link settings stay.
+inline SettingsModel LoadedForm(const SettingsModel& config, const QString& scratchFile) {
+    if (WriteDatabase(config, scratchFile) != Success) return {};
     FileLoad();
     const SettingsModel loaded = M;
     QFile::remove(scratchFile);

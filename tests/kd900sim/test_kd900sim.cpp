@@ -1,12 +1,15 @@
 // The simulator seen from the program's end of the line, through plain file descriptors.
 
+#include "link/adapters/serial_port_qt.h"
 #include "storage/ini.h"
 #include "tests/support/test_home.h"
 #include "tools/kd900sim/memory_image.h"
 #include "tools/kd900sim/simulator.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -291,6 +294,97 @@ private Q_SLOTS:
         for (const char* word :
              {"--fault", "nack", "silence", "garbage", "split", "delay", "crlf", "disconnect"})
             QVERIFY2(help.contains(word), word);
+    }
+
+    // --link gives the device a fixed path: the program's serial port opens the link and talks
+    // to the simulator behind it, and the link goes when the simulator stops.
+    void linkGivesTheDeviceAFixedPath() {
+        kvx::test::TestHome home;
+        const QString link = home.file(QStringLiteral("kd900"));
+        QProcess program;
+        program.start(QStringLiteral(KD900SIM_PROGRAM),
+                      {QStringLiteral("--quiet"), QStringLiteral("--link"), link});
+        QVERIFY(program.waitForStarted(5000));
+        QVERIFY(program.waitForReadyRead(10000));
+        QCOMPARE(QString::fromLocal8Bit(program.readLine()).trimmed(), link);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QVERIFY(QFileInfo(link).symLinkTarget().startsWith(QStringLiteral("/dev/pts/")));
+        {
+            kvx::QtSerialPort port;
+            QString error;
+            QVERIFY2(port.open(link, &error), qPrintable(error));
+            QVERIFY(port.write("1GetVersion\r"));
+            QByteArray reply;
+            QElapsedTimer t;
+            t.start();
+            while (reply.size() < 4 && t.elapsed() < 3000)
+                if (port.waitForReadyRead(100)) reply += port.readAll();
+            QCOMPARE(reply, QByteArray("702+"));
+            port.close();
+        }
+        program.terminate();
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QVERIFY(!QFileInfo::exists(link));
+    }
+
+    // A path that exists is never replaced, but for the link a killed simulator left behind.
+    void linkOverAnExistingPath_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("file") << "file" << false;
+        QTest::newRow("folder") << "folder" << false;
+        QTest::newRow("link to a file") << "link to a file" << false;
+        QTest::newRow("dangling link") << "dangling link" << false;
+        QTest::newRow("link of a killed simulator") << "stale link" << true;
+    }
+    void linkOverAnExistingPath() {
+        QFETCH(QString, what);
+        QFETCH(bool, taken);
+        kvx::test::TestHome home;
+        const QString path = home.file(QStringLiteral("kd900"));
+        const QString other = home.file(QStringLiteral("other"));
+        QVERIFY(kvx::test::writeBytes(other, "mine"));
+        if (what == QLatin1String("file"))
+            QVERIFY(kvx::test::writeBytes(path, "mine"));
+        else if (what == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (what == QLatin1String("link to a file"))
+            QVERIFY(QFile::link(other, path));
+        else if (what == QLatin1String("dangling link"))
+            QVERIFY(QFile::link(home.file(QStringLiteral("gone")), path));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/pts/999999"), path));
+        const QFileInfo before(path);
+
+        QProcess program;
+        program.start(QStringLiteral(KD900SIM_PROGRAM),
+                      {QStringLiteral("--quiet"), QStringLiteral("--link"), path});
+        QVERIFY(program.waitForStarted(5000));
+        if (!taken) {
+            QVERIFY(program.waitForFinished(10000));
+            QCOMPARE(program.exitCode(), 1);
+            QVERIFY(program.readAllStandardOutput().isEmpty()); // no device offered
+            const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+            QVERIFY2(error.contains(path + QStringLiteral(" exists and is not a link kd900sim "
+                                                          "made")),
+                     qPrintable(error));
+            const QFileInfo after(path);
+            QCOMPARE(after.isSymLink(), before.isSymLink());
+            QCOMPARE(after.symLinkTarget(), before.symLinkTarget());
+            QCOMPARE(after.isDir(), before.isDir());
+            QCOMPARE(kvx::test::readBytes(other), QByteArray("mine"));
+            if (what == QLatin1String("file"))
+                QCOMPARE(kvx::test::readBytes(path), QByteArray("mine"));
+            return;
+        }
+        QVERIFY(program.waitForReadyRead(10000));
+        QCOMPARE(QString::fromLocal8Bit(program.readLine()).trimmed(), path);
+        QVERIFY(QFileInfo(path).symLinkTarget() != QStringLiteral("/dev/pts/999999"));
+        program.terminate();
+        QVERIFY(program.waitForFinished(5000));
+        QVERIFY(!QFileInfo(path).isSymLink());
     }
 
     void programServesTheMemoryOfADatabase() {

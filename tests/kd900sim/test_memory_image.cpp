@@ -115,7 +115,7 @@ private Q_SLOTS:
         row("message ZERO", [](SettingsModel& m) { m.MessageMacro[1] = "ZERO"; }, 1653, {255, 0});
         row("message words", [](SettingsModel& m) { m.MessageMacro[2] = "DVR1 DVR19"; }, 1663,
             {236, 254, 0});
-        row("ID extras order", [](SettingsModel& m) { m.ID3Extras[1] = "7"; }, 2053, {0, 0, 7});
+        row("ID extras order", [](SettingsModel& m) { m.ID3Extras[1] = "7"; }, 2053, {255, 255, 7});
         row("ID extras port 3", [](SettingsModel& m) { m.ID1Extras[3] = "11"; }, 2059, {11});
         row("macro with escape", [](SettingsModel& m) { m.Macro[1] = "012 265"; }, 2062,
             {12, 255, 10, 0});

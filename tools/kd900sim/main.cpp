@@ -1,6 +1,7 @@
 // kd900sim: a simulated controller on a pseudo-terminal. Prints the device to put in kvx.ini,
 // then every line the program sends, until interrupted.
 
+#include "tools/kd900sim/device_link.h"
 #include "tools/kd900sim/memory_image.h"
 #include "tools/kd900sim/simulator.h"
 
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 int main(int argc, char* argv[]) {
     // Block the stop signals before the worker thread starts, so only sigwait below sees them.
@@ -37,8 +39,16 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("Do not print the lines received."));
     const QCommandLineOption config(
         QStringLiteral("config"),
-        QStringLiteral("Database (.dat) whose configuration the memory dumps serve."),
+        QStringLiteral("Database (.dat) whose configuration the memory dumps serve. Without it "
+                       "they serve a factory configuration: the defaults KVX loads for an empty "
+                       "database, with the factory access codes of kvx.ini."),
         QStringLiteral("file"));
+    const QCommandLineOption link(
+        QStringLiteral("link"),
+        QStringLiteral("Make PATH a symbolic link to the pseudo-terminal while the simulator "
+                       "runs, so kvx.ini can name a fixed path. A PATH that exists is refused, "
+                       "but for a link left by a simulator that was killed."),
+        QStringLiteral("PATH"));
     const QCommandLineOption pacing(
         QStringLiteral("pacing"),
         QStringLiteral("Main memory dump pacing: lockstep (default), burst or split."),
@@ -47,7 +57,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("fault"),
         QStringLiteral("A scripted fault, WHAT@WHERE[xCOUNT] (see above); may be repeated."),
         QStringLiteral("fault"));
-    parser.addOptions({versionReply, replyDelay, quiet, config, pacing, fault});
+    parser.addOptions({versionReply, replyDelay, quiet, config, link, pacing, fault});
     parser.process(app);
 
     QList<kd900sim::Fault> faults;
@@ -78,17 +88,26 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "kd900sim: unknown pacing %s\n", qPrintable(mode));
         return 2;
     }
+    auto model = std::make_unique<kvx::SettingsModel>();
     if (parser.isSet(config)) {
-        auto model = std::make_unique<kvx::SettingsModel>();
         if (!kd900sim::ReadConfiguration(parser.value(config), *model)) {
             std::fprintf(stderr, "kd900sim: cannot read %s\n", qPrintable(parser.value(config)));
             return 1;
         }
-        sim.setMainImage(kd900sim::EncodeMainImage(*model));
-        if (model->HasRTC) sim.setRecords(kd900sim::Dump::RTC, kd900sim::EncodeRtcRecords(*model));
-        sim.setRecords(kd900sim::Dump::AP, kd900sim::EncodeApRecords(*model));
         if (!parser.isSet(versionReply) && !model->FirmwareVersion.isEmpty())
             sim.setVersionReply(model->FirmwareVersion.toLatin1() + '+');
+    } else if (!kd900sim::FactoryConfiguration(*model)) {
+        return 1;
+    }
+    kd900sim::ServeConfiguration(sim, *model);
+
+    std::optional<kd900sim::DeviceLink> deviceLink;
+    if (parser.isSet(link)) {
+        deviceLink.emplace(parser.value(link), sim.devicePath());
+        if (!deviceLink->isMade()) {
+            std::fprintf(stderr, "kd900sim: %s\n", qPrintable(deviceLink->errorString()));
+            return 1;
+        }
     }
     if (!parser.isSet(quiet)) {
         sim.setLineObserver([](const kd900sim::TranscriptEntry& e) {
@@ -97,11 +116,13 @@ int main(int argc, char* argv[]) {
         });
     }
 
-    std::printf("%s\n", qPrintable(sim.devicePath()));
+    // The path kvx.ini should name: the link when there is one.
+    const QString device = parser.isSet(link) ? parser.value(link) : sim.devicePath();
+    std::printf("%s\n", qPrintable(device));
     std::fprintf(stderr,
                  "Put this in kvx.ini and choose Com1 in KVX:\n[Ports]\nCOM1=%s\n"
                  "Ctrl+C stops the simulator.\n",
-                 qPrintable(sim.devicePath()));
+                 qPrintable(device));
     std::fflush(stdout);
 
     int signal = 0;

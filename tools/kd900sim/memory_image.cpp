@@ -1,15 +1,22 @@
 #include "tools/kd900sim/memory_image.h"
 
 #include "download/eram_decoder.h"
+#include "download/option_decoders.h"
 #include "model/key_registry.h"
-#include "model/tables/choice_tables.h"
+#include "model/seams/interaction.h"
 #include "model/tables/init_ids.h"
 #include "model/tables/program_init.h"
 #include "model/text.h"
+#include "storage/factory_codes.h"
+#include "storage/file_load.h"
 #include "storage/ini.h"
 
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
 
 namespace kd900sim {
 
@@ -17,23 +24,68 @@ namespace {
 
 using kvx::ControllerSettings;
 
-const QString NoneStored = QStringLiteral("NONE STORED");
-
 void ensureTables() {
     if (kvx::Vocabulary.count() == 0) kvx::InitProgram();
 }
 
-int numberOf(const QString& text, int lo, int hi) {
-    return static_cast<int>(kvx::ValClamped(text, lo, hi));
-}
+// The loader's questions answered without a person: every question No, every notice taken.
+// What would stop the load (a system error) is printed, so nothing fails unseen.
+class AnswersItself final : public kvx::UserInteraction {
+public:
+    kvx::Answer messageBox(const kvx::MessageBoxRequest& r) override {
+        if (r.icon == kvx::Icon::Critical)
+            std::fprintf(stderr, "kd900sim: %s\n%s\n", qPrintable(r.title), qPrintable(r.text));
+        switch (r.buttons) {
+        case kvx::Buttons::OK:
+            return kvx::Answer::OK;
+        case kvx::Buttons::OKCancel:
+        case kvx::Buttons::RetryCancel:
+            return kvx::Answer::Cancel;
+        case kvx::Buttons::AbortRetryIgnore:
+            return kvx::Answer::Abort;
+        case kvx::Buttons::YesNoCancel:
+        case kvx::Buttons::YesNo:
+            return kvx::Answer::No;
+        }
+        return kvx::Answer::Cancel;
+    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    QString chooseOpenFile(const kvx::FileChoice&) override { return {}; }
+    QString chooseSaveFile(const kvx::FileChoice&) override { return {}; }
+    void beep() override {}
+    void yield() override {}
+    bool openInViewer(const QString&) override { return false; }
+};
 
-QStringList tokens(const QString& text) {
-    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
+// Points the program folder somewhere else for as long as it lives.
+class ProgramFolderAt {
+public:
+    explicit ProgramFolderAt(const QString& folder)
+        : had_(qEnvironmentVariableIsSet(Name)), previous_(qgetenv(Name)) {
+        qputenv(Name, QFile::encodeName(folder));
+    }
+    ~ProgramFolderAt() {
+        if (had_)
+            qputenv(Name, previous_);
+        else
+            qunsetenv(Name);
+    }
+    ProgramFolderAt(const ProgramFolderAt&) = delete;
+    ProgramFolderAt& operator=(const ProgramFolderAt&) = delete;
 
-bool isEmptyEntry(const QString& text) {
-    const QString t = kvx::TrimBlanks(text);
-    return t.isEmpty() || t == NoneStored || t == QStringLiteral("NONE");
+private:
+    static constexpr const char* Name = "KVX_HOME";
+    bool had_;
+    QByteArray previous_;
+};
+
+// Writes one key of the registry into a database file.
+bool writeKey(const char* stem, int index, const QString& value, const QString& file) {
+    const kvx::DatabaseKey* key = kvx::FindKey(stem);
+    return key && kvx::WriteSetting(QString::fromLatin1(key->section), key->keyName(index), value,
+                                    file) == 0;
 }
 
 } // namespace
@@ -51,50 +103,18 @@ QList<QByteArray> EncodeMainImage(const ControllerSettings& s) {
 
 QList<QByteArray> EncodeRtcRecords(const ControllerSettings& s) {
     ensureTables();
-    const auto number = [](int n) { return QByteArray::number(n).rightJustified(2, '0'); };
-    QList<QByteArray> records;
-    for (int m = 11; m <= 40; ++m) {
-        // A field the memory does not hold is blank in its place, as the controller keeps it;
-        // so is a frequency whose offset was never chosen (it is never uploaded).
-        const auto field = [](const QString& value, int width) {
-            const bool held = !isEmptyEntry(value) && kvx::FrequencyWithoutOffset(value).isNull();
-            return kvx::ToLatin1(held ? kvx::TrimBlanks(value) : QString())
-                .leftJustified(width, ' ', true);
-        };
-        const QByteArray fields = field(s.FreqString[m], 7) + field(s.CTCSS[m], 2) +
-                                  field(s.CTCSSMode[m], 1) + field(s.RadioMode[m], 1);
-        if (fields.trimmed().isEmpty()) continue;
-        records.append("T1" + number(m - 10) + fields + "\r\n");
-    }
-    for (int m = 41; m <= 70; ++m) {
-        if (isEmptyEntry(s.MessageMacro[m])) continue;
-        QByteArray codes;
-        for (const QString& token : tokens(s.MessageMacro[m])) {
-            const QString code = kvx::VocabularyWordToCode(token);
-            if (!code.isEmpty()) codes.append(static_cast<char>(numberOf(code, 0, 255)));
-        }
-        records.append("T2" + number(m - 40) + codes + "\r\n");
-    }
-    for (int m = 21; m <= 50; ++m) {
-        if (isEmptyEntry(s.DTMFMemory[m])) continue;
-        records.append("T3" + number(m - 20) +
-                       kvx::ToLatin1(s.DTMFMemory[m]).replace(' ', QByteArray()) + "\xFF\xFF\r\n");
-    }
-    return records;
+    return kvx::EncodeRTCRecords(s);
 }
 
 QList<QByteArray> EncodeApRecords(const ControllerSettings& s) {
-    const auto slot = [](int i) { return QByteArray::number(i).rightJustified(3, '0'); };
-    QList<QByteArray> records;
-    for (int i = 1; i <= 200; ++i)
-        if (!kvx::TrimBlanks(s.AutoDial[i]).isEmpty())
-            records.append("RA" + slot(i) + kvx::ToLatin1(s.AutoDial[i]) + "\r\n");
-    for (int i = 1; i <= 100; ++i)
-        if (!kvx::TrimBlanks(s.TollRestrict[i]).isEmpty())
-            records.append("RT" + slot(i) + kvx::ToLatin1(s.TollRestrict[i]) + "\r\n");
-    if (!s.AnswerCode.isEmpty()) records.append("RS" + kvx::ToLatin1(s.AnswerCode) + "\r\n");
-    if (!s.RingNumber.isEmpty()) records.append("RR" + kvx::ToLatin1(s.RingNumber) + "\r\n");
-    return records;
+    ensureTables();
+    return kvx::EncodeAutopatchRecords(s);
+}
+
+void ServeConfiguration(Simulator& sim, const kvx::SettingsModel& settings) {
+    sim.setMainImage(EncodeMainImage(settings));
+    if (settings.HasRTC) sim.setRecords(Dump::RTC, EncodeRtcRecords(settings));
+    sim.setRecords(Dump::AP, EncodeApRecords(settings));
 }
 
 bool ReadConfiguration(const QString& path, kvx::SettingsModel& into) {
@@ -108,6 +128,56 @@ bool ReadConfiguration(const QString& path, kvx::SettingsModel& into) {
     into.HasRTC =
         doc->read(QStringLiteral("Version"), QStringLiteral("HasRTC")) == QStringLiteral("1");
     return true;
+}
+
+} // namespace kd900sim
+
+namespace kd900sim {
+
+bool FactoryConfiguration(kvx::SettingsModel& into) {
+    ensureTables();
+    // The codes as the program would fall back on them, read before the folder changes.
+    const kvx::FactoryCodes codes = kvx::ReadFactoryCodes();
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "kd900sim: no folder for the factory configuration: %s\n",
+                     qPrintable(folder.errorString()));
+        return false;
+    }
+    const QString dat = folder.filePath(QStringLiteral("factory.dat"));
+    const QString firmware = QString::fromLatin1(DefaultFirmware);
+    bool written = kvx::WriteSetting(QStringLiteral("Version"), QStringLiteral("FirmwareVersion"),
+                                     firmware, dat) == 0 &&
+                   kvx::WriteSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"),
+                                     QStringLiteral("1"), dat) == 0;
+    for (int p = 1; p <= 3; ++p)
+        written = written && writeKey("CurrentPortUnlock", p, codes.portUnlock[p - 1], dat);
+    written = written && writeKey("Lock", 1, codes.lock, dat) &&
+              writeKey("Terminator", 1, codes.terminator, dat) &&
+              writeKey("AnswerCode", 1, codes.answerCode, dat);
+    if (!written) {
+        std::fprintf(stderr, "kd900sim: cannot write %s\n", qPrintable(dat));
+        return false;
+    }
+
+    auto saved = std::make_unique<kvx::SettingsModel>(kvx::M);
+    kvx::UserInteraction& previousUi = kvx::ui();
+    AnswersItself answers;
+    kvx::setUi(&answers);
+    {
+        const ProgramFolderAt home(folder.path());
+        kvx::M = kvx::SettingsModel{};
+        kvx::M.ProgramVersion = kvx::ProgramVersionText();
+        kvx::M.SupportedFirmwarePrefix = kvx::SupportedFirmwarePrefixText();
+        kvx::M.DatFileName = dat;
+        kvx::FileLoad();
+    }
+    kvx::setUi(&previousUi);
+    const bool loaded = kvx::M.DatFileLoaded;
+    if (loaded) into = kvx::M;
+    kvx::M = *saved;
+    if (!loaded) std::fprintf(stderr, "kd900sim: the factory configuration did not load\n");
+    return loaded;
 }
 
 } // namespace kd900sim

@@ -5,6 +5,7 @@
 
 #include "download/eram_layout.h"
 #include "model/settings_model.h"
+#include "tools/kd900sim/simulator.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,8 +31,20 @@ QList<QByteArray> EncodeRtcRecords(const kvx::ControllerSettings& settings);
 // "RR" + ring count.
 QList<QByteArray> EncodeApRecords(const kvx::ControllerSettings& settings);
 
+// The simulator's dumps made from `settings`: the main memory, the RTC board's records when
+// HasRTC is set, and the autopatch board's records.
+void ServeConfiguration(Simulator& sim, const kvx::SettingsModel& settings);
+
 // Reads every setting of a database file as it stands (no checks, no defaults), and HasRTC.
 // False when the file cannot be read.
 bool ReadConfiguration(const QString& path, kvx::SettingsModel& into);
+
+// The configuration of a controller as it leaves the factory, with both option boards: what
+// the database loader gives for an empty database with the RTC option (its defaults), holding
+// the factory access codes that kvx.ini in the program folder names. The load runs in a
+// folder of its own and answers its own questions, so the program folder is only read; the
+// settings model M is left as it was. False, with the reason on standard error, when the load
+// failed.
+bool FactoryConfiguration(kvx::SettingsModel& into);
 
 } // namespace kd900sim

@@ -156,7 +156,7 @@ struct Simulator::State {
     bool stop = false;
     bool connected = false;
 
-    QByteArray versionReply = QByteArrayLiteral("702+");
+    QByteArray versionReply = QByteArray(DefaultFirmware) + '+';
     int replyDelayMs = 0;
     QList<Fault> faults;
 

@@ -111,6 +111,9 @@ struct Fault {
 //                                                                                ack "o"
 enum class Dump { Main, RTC, AP };
 
+// The firmware version the simulator reports unless told otherwise.
+inline constexpr char DefaultFirmware[] = "702";
+
 // How the main-memory dump is paced: one line per acknowledgement, everything at once, or
 // every line in two halves, each half released by an acknowledgement.
 enum class Pacing { LockStep, Burst, SplitLine };
