@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace kvx {
@@ -116,19 +115,38 @@ IniDocument IniDocument::parse(const QByteArray& input, IniKind kind) {
     return doc;
 }
 
-std::optional<IniDocument> IniDocument::loadForUpdate(const QString& path, IniKind kind) {
+QString TooLargeWords() {
+    return QStringLiteral("It is larger than 4 MB, the most KVX reads from a database or kvx.ini "
+                          "(a database is about 30 KB).");
+}
+
+std::optional<IniDocument> IniDocument::loadForUpdate(const QString& path, IniKind kind,
+                                                      QString* why) {
+    const auto refuse = [why](const QString& reason) -> std::optional<IniDocument> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
     QFile file;
-    switch (OpenRegularForReading(file, path)) {
+    QString systemReason;
+    switch (OpenRegularForReading(file, path, LargestIniFile, &systemReason)) {
     case FileOpen::Missing:
         return IniDocument(kind);
     case FileOpen::Opened:
         break;
     case FileOpen::NotRegular:
+        // A link in place of one of the program's own files, to a folder, device or pipe:
+        // nothing of it is kept, the write puts a new file there.
+        if (!IsNonRegularFile(path)) return IniDocument(kind);
+        return refuse(QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.'));
+    case FileOpen::TooLarge:
+        return refuse(TooLargeWords());
     case FileOpen::Failed:
-        return std::nullopt;
+        return refuse(QStringLiteral("It could not be read: ") + systemReason + QLatin1Char('.'));
     }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    if (file.error() != QFileDevice::NoError)
+        return refuse(QStringLiteral("It could not be read: ") + file.errorString() +
+                      QLatin1Char('.'));
     return parse(bytes, kind);
 }
 
@@ -287,20 +305,13 @@ QByteArray IniDocument::toBytes() const {
     return out;
 }
 
-bool IniDocument::save(const QString& path) const {
-    // A folder, device or pipe at the path is never replaced by a file.
-    if (path.isEmpty() || IsNonRegularFile(path)) return false;
-    const bool isNew = !QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    // Databases hold the access codes and kvx.ini the factory codes.
-    if (isNew) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+bool IniDocument::save(const QString& path, QString* why) const {
+    // Databases hold the access codes and kvx.ini the factory codes: a new file is readable by
+    // its owner only.
+    QString reason;
+    if (ReplaceFileContent(path, toBytes(), &reason)) return true;
+    if (why) *why = reason.endsWith(QLatin1Char('.')) ? reason : reason + QLatin1Char('.');
+    return false;
 }
 
 QString ReadSetting(const QString& section, const QString& key, const QString& file, IniKind kind) {
@@ -308,24 +319,28 @@ QString ReadSetting(const QString& section, const QString& key, const QString& f
 }
 
 namespace {
-int update(const QString& file, IniKind kind, const auto& change) {
+int update(const QString& file, IniKind kind, QString* why, const auto& change) {
     if (file.isEmpty()) return Failure;
-    std::optional<IniDocument> doc = IniDocument::loadForUpdate(file, kind);
-    if (!doc || !change(*doc)) return Failure;
-    return doc->save(file) ? Success : Failure;
+    std::optional<IniDocument> doc = IniDocument::loadForUpdate(file, kind, why);
+    if (!doc) return Failure;
+    if (!change(*doc)) {
+        if (why) *why = QStringLiteral("The value cannot be stored in the file.");
+        return Failure;
+    }
+    return doc->save(file, why) ? Success : Failure;
 }
 } // namespace
 
 int WriteSetting(const QString& section, const QString& key, const QString& value,
-                 const QString& file, IniKind kind) {
-    return update(file, kind, [&](IniDocument& d) { return d.write(section, key, value); });
+                 const QString& file, IniKind kind, QString* why) {
+    return update(file, kind, why, [&](IniDocument& d) { return d.write(section, key, value); });
 }
 
 int WriteSetting(const QString& section, const QString& key, std::nullopt_t, const QString& file,
-                 IniKind kind) {
-    if (!QFileInfo::exists(file)) // nothing to delete; no file is created for it
+                 IniKind kind, QString* why) {
+    if (!SomethingAt(file)) // nothing to delete; no file is created for it
         return file.isEmpty() ? Failure : Success;
-    return update(file, kind, [&](IniDocument& d) { return d.remove(section, key); });
+    return update(file, kind, why, [&](IniDocument& d) { return d.remove(section, key); });
 }
 
 } // namespace kvx

@@ -547,7 +547,7 @@ private Q_SLOTS:
         mnuImportLinux_Click();
 
         QVERIFY(!r.titles().contains(InfoTitle));
-        QVERIFY(r.titles().contains(SystemTitle));
+        QVERIFY(r.titles().contains(QStringLiteral("Database Not Saved")));
         QVERIFY(!r.shell.calls.contains(QStringLiteral("after load")));
         QVERIFY(!M.DatFileLoaded);
         QCOMPARE(QFileInfo(r.database()).isDir(), pathIsAFolder);

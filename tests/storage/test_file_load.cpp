@@ -697,7 +697,10 @@ private Q_SLOTS:
 
             ScriptedUi save;
             QCOMPARE(FileWrite(), Failure);
-            QCOMPARE(save.titles(), QStringList(2, QLatin1String(SystemErrorTitle)));
+            QCOMPARE(save.titles(), QStringList{QStringLiteral("Database Not Saved")});
+            QVERIFY(save.boxes[0].request.text.endsWith(
+                QStringLiteral("\r\n\r\nPermission denied.\r\n\r\nThe file on disk was not "
+                               "changed.")));
             QVERIFY(!M.DataSaved);
             QCOMPARE(readBytes(file), doc.toBytes());
         }
