@@ -3,13 +3,13 @@
 
 #include "storage/ini.h"
 #include "storage/program_settings.h"
+#include "tests/support/planted_link.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
 
@@ -164,20 +164,14 @@ private Q_SLOTS:
     // written; the change goes into a new kvx.ini in the link's place, without a box.
     void linkInPlaceOfTheFile_data() {
         QTest::addColumn<QString>("link");
-        QTest::newRow("link to a file") << "file";
-        QTest::newRow("link to a folder") << "folder";
-        QTest::newRow("dangling link") << "dangling";
+        for (const char* link : LinkKinds) QTest::newRow(link) << QString::fromLatin1(link);
     }
     void linkInPlaceOfTheFile() {
         QFETCH(QString, link);
         TestHome home;
-        QTemporaryDir elsewhere;
         ScriptedUi ui;
-        const QString target = elsewhere.filePath(QStringLiteral("target"));
-        const QByteArray before = "[Main]\r\nSerialDelay=1\r\n";
-        if (link == QLatin1String("file")) QVERIFY(writeBytes(target, before));
-        if (link == QLatin1String("folder")) QVERIFY(QDir().mkdir(target));
-        QVERIFY(QFile::link(target, ProgramSettingsFile()));
+        const PlantedLink planted(ProgramSettingsFile(), link);
+        QVERIFY(planted.planted());
         QVERIFY(CheckProgramSettingsFile());
 
         QVERIFY(WriteProgramSetting(ProgramSetting::ComPort, QStringLiteral("2")));
@@ -187,10 +181,7 @@ private Q_SLOTS:
         // What the link led to was kept in the new file, and is as it was.
         QCOMPARE(ReadProgramNumber(ProgramSetting::SerialDelay),
                  link == QLatin1String("file") ? 1 : 0);
-        if (link == QLatin1String("file")) QCOMPARE(readBytes(target), before);
-        if (link == QLatin1String("folder"))
-            QVERIFY(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
-        if (link == QLatin1String("dangling")) QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(planted.untouched());
     }
 
     // A kvx.ini too large to read is refused at start-up and is never read or replaced.

@@ -3,6 +3,7 @@
 
 #include "model/regular_file.h"
 #include "model/seams/programfolder.h"
+#include "tests/support/planted_link.h"
 #include "tests/support/test_home.h"
 #include "tests/support/watched_fifo.h"
 
@@ -88,9 +89,9 @@ private Q_SLOTS:
     // through, whatever it leads to: the write puts a new file in its place.
     void ownFileLinksAreReplaced_data() {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("link"); // to a file, to a folder, dangling
+        QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("replace"); // ReplaceFileContent, else OpenRegularForWriting
-        for (const char* link : {"file", "folder", "dangling"}) {
+        for (const char* link : LinkKinds) {
             for (const char* name : {"error.log", "download.mem"})
                 QTest::newRow(QByteArray(name).append(" -> ").append(link).constData())
                     << QString::fromLatin1(name) << QString::fromLatin1(link) << false;
@@ -104,12 +105,9 @@ private Q_SLOTS:
         QFETCH(QString, link);
         QFETCH(bool, replace);
         TestHome home;
-        QTemporaryDir elsewhere;
-        const QString target = elsewhere.filePath(QStringLiteral("target"));
-        if (link == QLatin1String("file")) QVERIFY(writeBytes(target, "someone else's\n"));
-        if (link == QLatin1String("folder")) QVERIFY(QDir().mkdir(target));
         const QString path = home.file(name);
-        QVERIFY(QFile::link(target, path));
+        const PlantedLink planted(path, link);
+        QVERIFY(planted.planted());
         QVERIFY(IsProgramOwnFile(path));
         QVERIFY(!IsNonRegularFile(path));
 
@@ -125,10 +123,7 @@ private Q_SLOTS:
         QVERIFY(now.isFile());
         QCOMPARE(readBytes(path), QByteArray("new"));
         QCOMPARE(QFile::permissions(path) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
-        if (link == QLatin1String("file")) QCOMPARE(readBytes(target), "someone else's\n");
-        if (link == QLatin1String("folder"))
-            QVERIFY(QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
-        if (link == QLatin1String("dangling")) QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(planted.untouched());
     }
 
     // A file the user named is written where its link points, the link staying as it was; a
