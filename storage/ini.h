@@ -23,7 +23,7 @@
 #include "model/seams/errors.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -82,32 +82,56 @@ public:
     bool save(const QString& path, QString* why = nullptr) const;
 
 private:
+    // A line is a piece of one of the document's two buffers: the file as read, or the text
+    // written since. Lines, sections and the two look-up tables hold offsets and numbers only,
+    // so that the document takes a small multiple of the file's size whatever its shape.
+    enum Eol : quint8 { NoEol, Lf, CrLf };
     struct Line {
-        QByteArray text; // without its line end
-        QByteArray eol;  // "\r\n", "\n" or "" (last line without an end)
-        QByteArray key;  // lower-case key name; empty when the line is not a key
-        int valueStart = -1;
+        quint32 start = 0;
+        quint32 length : 29 = 0;
+        quint32 added : 1 = 0; // in added_, else in source_
+        quint32 eol : 2 = NoEol;
+        qint32 valueStart = -1; // after the "="; -1 when the line is no key
     };
     struct Section {
-        QByteArray header; // "[Name]" line as found; empty for the lines before any section
-        QByteArray headerEol;
+        Line header; // "[Name]" as found; length 0 for the lines before any section
         std::vector<Line> lines;
-        QHash<QByteArray, int> keyIndex; // first line of each key
-        void reindex();
-        int insertPosition() const;
+    };
+    // Open addressing: each slot holds a section's number + 1 (0: empty), or a key's section
+    // number + 1 and its line; only the first section of a name, and the first key of a name in
+    // it, are found.
+    struct KeySlot {
+        quint32 section = 0;
+        quint32 line = 0;
     };
 
-    const Section* findSection(const QByteArray& name) const;
+    QByteArrayView text(const Line& line) const;
+    QByteArray name(const Section& section) const; // folded; "" for the lines before any
+    QByteArray keyName(const Line& line) const;    // folded; "" when the line is no key
+    Line addText(const QByteArray& text, Eol eol, qint32 valueStart);
+    int findSection(const QByteArray& foldedName) const;
     const Line* findLine(const QString& section, const QString& key) const;
+    int findKey(int section, const QByteArray& foldedKey) const; // line, or -1
+    void indexSection(int section);
+    void indexKey(int section, int line);
+    void indexKeys(int section);
+    void reindexKeys();
+    void growKeySlots(size_t keys);
     bool encodeName(const QString& name, QByteArray& out) const;
     bool encodeValue(const QString& value, QByteArray& out) const;
     QString decode(const QByteArray& bytes) const;
     void endLastLine();
+    int insertPosition(const Section& s) const;
 
     IniKind kind_;
-    QByteArray bom_;                // kept in front of a UTF-8 file that had one
+    bool bom_ = false;              // a UTF-8 file that had a byte order mark keeps it
+    QByteArray source_;             // the file as read
+    QByteArray added_;              // the text of lines written since
     std::vector<Section> sections_; // sections_[0]: the lines before the first section
-    QHash<QByteArray, int> sectionIndex_;
+    std::vector<quint32> sectionSlots_;
+    size_t sectionCount_ = 0;
+    std::vector<KeySlot> keySlots_;
+    size_t keyCount_ = 0;
 };
 
 // Reads one key from the file; "" when the key, its section or the file is missing.
