@@ -3,6 +3,7 @@
 #include "download/dump.h"
 #include "download/flows_steps.h"
 #include "download/load_eram.h"
+#include "model/regular_file.h"
 #include "model/seams/clock.h"
 #include "model/seams/programfolder.h"
 #include "model/settings_model.h"
@@ -102,10 +103,12 @@ void ReportEramDecodeError() {
 
 void WriteKey(const QString& section, const QString& key, const QString& value, const QString& file,
               const QString& procedure) {
-    if (WriteSetting(section, key, value, file, IniKind::Database) == Success) return;
+    QString why;
+    if (WriteSetting(section, key, value, file, IniKind::Database, &why) == Success) return;
     ShowSystemError(KvxError(err::PathFileAccess, QStringLiteral("Path/File access error")),
                     QLatin1String(ObjectName), procedure, QStringLiteral("WriteSetting"),
-                    QStringLiteral("Could not write ") + key + QStringLiteral(" to ") + file);
+                    QStringLiteral("Could not write ") + key + QStringLiteral(" to ") + file +
+                        QStringLiteral(": ") + why);
 }
 
 void SetHasRTC(bool hasRTC, const QString& procedure) {
@@ -207,7 +210,7 @@ void mnuKD900Download_Click() {
         RTCMemfile = programFile(QStringLiteral("rtcdownload.mem"));
         const QString stamp = DownloadStamp();
         M.DatFileName = DownloadDatabase(stamp);
-        const bool existedBefore = QFileInfo::exists(M.DatFileName);
+        const bool existedBefore = SomethingAt(M.DatFileName);
 
         if (KD900Download(Memfile) != Success) {
             Warn(QStringLiteral("Download Error"),

@@ -170,7 +170,7 @@ void mnuImportLinux_Click() {
         ClearAllData();
         const QString stamp = DownloadStamp();
         M.DatFileName = DownloadDatabase(stamp);
-        const bool existedBefore = QFileInfo::exists(M.DatFileName);
+        const bool existedBefore = SomethingAt(M.DatFileName);
 
         if (LoadEram(Memfile) != Success) {
             ReportEramDecodeError();

@@ -19,9 +19,9 @@ namespace {
 // One audio stream per keyed transmission, so no tone start is lost to a starting stream.
 bool soundSession = false;
 
-void showPttPortError(const QString& firstLine) {
+void showPttPortError(const QString& firstLine, const QString& deviceLine) {
     const QString text = PortOpenFailureText(
-        QStringLiteral("COM") + QString::number(M.DTMFComPort) + firstLine,
+        QStringLiteral("COM") + QString::number(M.DTMFComPort) + firstLine, deviceLine,
         QStringLiteral("2. You have configured KVX with the wrong DTMF port (Configure KVX --> Use "
                        "DTMF --> Com # For PTT)"));
     MsgBox(text, Buttons::OK, Icon::Exclamation, QStringLiteral("Com Port for PTT Port Error"));
@@ -74,12 +74,15 @@ void KeyTransmitter(bool on) {
     if (on) {
         // Keyed only when the port is open and both lines are as asked: a line that cannot be
         // raised keys nothing, and a transmission played unkeyed never reaches the controller.
-        const bool keyed = (port.isOpen() || port.open(ComPortDevicePath(M.DTMFComPort))) &&
-                           port.setDtr(M.WhichSend == 1) && port.setRts(M.WhichSend != 1);
+        QString reason;
+        const bool opened = port.isOpen() || port.open(ComPortDevicePath(M.DTMFComPort), &reason);
+        const bool keyed = opened && port.setDtr(M.WhichSend == 1) && port.setRts(M.WhichSend != 1);
         if (!keyed) {
             endSoundSession();
             if (port.isOpen()) (void)releasePort(port);
-            showPttPortError(QStringLiteral(" could not be opened to key the transmitter"));
+            showPttPortError(
+                QStringLiteral(" could not be opened to key the transmitter"),
+                PortDeviceLine(M.DTMFComPort, reason, opened ? PortUse::Keying : PortUse::Open));
             M.PortError = true;
             return;
         }
@@ -88,7 +91,8 @@ void KeyTransmitter(bool on) {
         endSoundSession();
         if (port.isOpen() && !releasePort(port)) {
             showPttPortError(QStringLiteral(" could not release the transmitter, which may "
-                                            "still be transmitting"));
+                                            "still be transmitting"),
+                             PortDeviceLine(M.DTMFComPort, QString(), PortUse::Keying));
             M.PortError = true;
             return;
         }

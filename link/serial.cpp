@@ -19,9 +19,10 @@ namespace {
 
 const QString CR = QStringLiteral("\r\n");
 
-QString portErrorText(int comPort) {
+QString portErrorText(int comPort, const QString& systemReason) {
     return PortOpenFailureText(
         QStringLiteral("COM") + QString::number(comPort) + QStringLiteral(" could not be opened"),
+        PortDeviceLine(comPort, systemReason),
         QStringLiteral("2. You have configured KVX with the wrong serial port (Configure KVX --> "
                        "Use Serial Port --> Com#)"));
 }
@@ -80,15 +81,19 @@ void OpenSerialPort() {
     SerialPort& port = serialPort();
     bool ok = true;
     bool openedHere = false;
+    QString reason;
     if (!port.isOpen() && M.ComPort != 0) {
-        ok = port.open(ComPortDevicePath(M.ComPort));
+        ok = port.open(ComPortDevicePath(M.ComPort), &reason);
         openedHere = ok;
     }
     // With no port open (DTMF mode) this write fails and the box below names COM0.
-    if (ok) ok = port.write(QByteArrayLiteral("\r"));
+    if (ok) {
+        ok = port.write(QByteArrayLiteral("\r"));
+        if (!ok) reason = QStringLiteral("the device did not take the first character written");
+    }
     if (!ok) {
         if (openedHere) port.close();
-        MsgBox(portErrorText(M.ComPort), Buttons::OK, Icon::Exclamation,
+        MsgBox(portErrorText(M.ComPort, reason), Buttons::OK, Icon::Exclamation,
                QStringLiteral("Serial Port Error"));
         M.PortError = true;
         return;

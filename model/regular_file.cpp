@@ -1,8 +1,14 @@
 #include "model/regular_file.h"
 
+#include "model/seams/programfolder.h"
+
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <optional>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,9 +18,16 @@ namespace kvx {
 namespace {
 
 constexpr mode_t OwnerReadWrite = S_IRUSR | S_IWUSR;
+// Symbolic links followed, at most, from a database the user named to the file it stands for.
+constexpr int LinkSteps = 40;
+
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 // Hands an open descriptor to the QFile, which closes it from then on.
-FileOpen adopt(QFile& file, const QString& path, int fd, QIODevice::OpenMode mode) {
+FileOpen adopt(QFile& file, const QString& path, int fd, QIODevice::OpenMode mode,
+               qint64 maxBytes = -1) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
@@ -23,6 +36,10 @@ FileOpen adopt(QFile& file, const QString& path, int fd, QIODevice::OpenMode mod
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         return FileOpen::NotRegular;
+    }
+    if (maxBytes >= 0 && st.st_size > maxBytes) {
+        ::close(fd);
+        return FileOpen::TooLarge;
     }
     // Opened without blocking so that a pipe put there after the check cannot hold the
     // program; a regular file is read and written the ordinary way.
@@ -39,35 +56,79 @@ FileOpen adopt(QFile& file, const QString& path, int fd, QIODevice::OpenMode mod
     return FileOpen::Opened;
 }
 
+// The file a user's path stands for: its symbolic links followed (a dangling one to the file
+// it would create). nullopt, with errno set, for a loop of links.
+std::optional<QString> linkTarget(const QString& path) {
+    QString at = path;
+    for (int step = 0; step < LinkSteps; ++step) {
+        const QFileInfo info(at);
+        if (!info.isSymLink()) return at;
+        const QString next = info.symLinkTarget();
+        if (next.isEmpty()) return at;
+        at = next;
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+// Something other than a regular file at the path, links followed.
+bool followsToNonRegular(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(encoded(path).constData(), &st) != 0) return false;
+    return !S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 bool IsNonRegularFile(const QString& path) {
     if (path.isEmpty()) return false;
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
-    return !S_ISREG(st.st_mode);
+    // A link in place of one of the program's own files is replaced when written.
+    if (IsProgramOwnFile(path) && ::lstat(encoded(path).constData(), &st) == 0 &&
+        S_ISLNK(st.st_mode))
+        return false;
+    return followsToNonRegular(path);
 }
 
-FileOpen OpenRegularForReading(QFile& file, const QString& path) {
+bool SomethingAt(const QString& path) {
+    struct stat st {};
+    return !path.isEmpty() && ::lstat(encoded(path).constData(), &st) == 0;
+}
+
+FileOpen OpenRegularForReading(QFile& file, const QString& path, qint64 maxBytes, QString* why) {
     if (path.isEmpty()) return FileOpen::Missing;
-    // Checked before opening, so a pipe standing there is never opened at all.
-    if (IsNonRegularFile(path)) return FileOpen::NotRegular;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? FileOpen::Missing : FileOpen::Failed;
-    return adopt(file, path, fd, QIODevice::ReadOnly);
+    // Checked before opening, so a pipe standing there (or where a link leads) is never
+    // opened at all.
+    if (followsToNonRegular(path)) return FileOpen::NotRegular;
+    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return FileOpen::Missing;
+        if (why) *why = SystemReason(errno);
+        return FileOpen::Failed;
+    }
+    return adopt(file, path, fd, QIODevice::ReadOnly, maxBytes);
 }
 
 FileOpen OpenRegularForWriting(QFile& file, const QString& path) {
     if (path.isEmpty()) return FileOpen::Failed;
-    if (IsNonRegularFile(path)) return FileOpen::NotRegular;
-    // No O_TRUNC here: the file is emptied only once it is known to be a regular file.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, OwnerReadWrite);
+    const QByteArray name = encoded(path);
+    struct stat st {};
+    const bool link = ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (!link && followsToNonRegular(path)) return FileOpen::NotRegular;
+    // No O_TRUNC here: the file is emptied only once it is known to be a regular file. A link
+    // is not followed.
+    constexpr int Flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
+    int fd = ::open(name.constData(), Flags, OwnerReadWrite);
+    if (fd < 0 && errno == ELOOP) {
+        // A symbolic link stands there: the new file takes its place, and what it pointed at
+        // is left as it was.
+        if (::unlink(name.constData()) != 0) return FileOpen::Failed;
+        fd = ::open(name.constData(), Flags | O_EXCL, OwnerReadWrite);
+    }
     if (fd < 0) {
         // A pipe without a reader (ENXIO) or a folder (EISDIR) that appeared after the check.
         return errno == ENXIO || errno == EISDIR ? FileOpen::NotRegular : FileOpen::Failed;
     }
-    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
         (::ftruncate(fd, 0) != 0 || ::fchmod(fd, OwnerReadWrite) != 0)) {
         ::close(fd);
@@ -76,8 +137,88 @@ FileOpen OpenRegularForWriting(QFile& file, const QString& path) {
     return adopt(file, path, fd, QIODevice::WriteOnly);
 }
 
+bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* why) {
+    const auto fail = [why](const QString& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (path.isEmpty()) return fail(SystemReason(ENOENT));
+    // The program's own file replaces a link standing at its path; a user's file is written
+    // where its links lead.
+    QString target = path;
+    if (!IsProgramOwnFile(path)) {
+        const std::optional<QString> followed = linkTarget(path);
+        if (!followed) return fail(SystemReason(errno));
+        target = *followed;
+    }
+    const QByteArray targetName = encoded(target);
+    mode_t mode = OwnerReadWrite;
+    struct stat st {};
+    if (::lstat(targetName.constData(), &st) == 0) {
+        if (S_ISREG(st.st_mode))
+            mode = st.st_mode & 07777;
+        else if (!S_ISLNK(st.st_mode))
+            return fail(NotRegularFileWords());
+    } else if (errno != ENOENT) {
+        return fail(SystemReason(errno));
+    }
+
+    // The new content is written into an unnamed file in the target's folder, given a name
+    // only once it is whole and on disk, then renamed over the old file: a process killed on
+    // the way leaves the old file (and at most that named temporary file).
+    const QFileInfo info(target);
+    const QByteArray folder = encoded(info.absolutePath());
+    QByteArray temporary = encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                                   QStringLiteral(".XXXXXX"));
+    bool named = false;
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        named = fd >= 0;
+    }
+    if (fd < 0) return fail(SystemReason(errno));
+    const auto abandon = [&](int error) {
+        if (fd >= 0) ::close(fd);
+        if (named) ::unlink(temporary.constData());
+        return fail(SystemReason(error));
+    };
+    if (::fchmod(fd, mode) != 0) return abandon(errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return abandon(errno);
+        done += n;
+    }
+    if (::fsync(fd) != 0) return abandon(errno);
+    if (!named) {
+        // A free name for the finished file, then the file linked to it.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        for (int attempt = 0; !named; ++attempt) {
+            QByteArray candidate = temporary;
+            candidate.chop(6);
+            candidate += QByteArray::number(QRandomGenerator::global()->bounded(1u << 30), 36);
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(),
+                         AT_SYMLINK_FOLLOW) == 0) {
+                temporary = candidate;
+                named = true;
+            } else if (errno != EEXIST || attempt > 10) {
+                return abandon(errno);
+            }
+        }
+    }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon(errno);
+    if (::rename(temporary.constData(), targetName.constData()) != 0) return abandon(errno);
+    return true;
+}
+
 QString NotRegularFileWords() {
     return QStringLiteral("a folder, a device or a pipe, not a regular file");
+}
+
+QString SystemReason(int errorNumber) {
+    return qt_error_string(errorNumber);
 }
 
 KvxError NotRegularFileError(const QString& path) {
@@ -94,6 +235,7 @@ void RequireOpened(FileOpen result, const QString& path) {
         throw NotRegularFileError(path);
     case FileOpen::Missing:
         throw KvxError(err::FileNotFound, QStringLiteral("File not found"));
+    case FileOpen::TooLarge:
     case FileOpen::Failed:
         break;
     }

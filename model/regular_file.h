@@ -3,33 +3,55 @@
 // regular files. A folder, a device or a pipe at such a path is refused without ever being
 // opened in a way that could block: reading a pipe waits for a writer that never comes, and a
 // device such as /dev/zero never ends.
+//
+// The program's own files (IsProgramOwnFile) are never written through a symbolic link: a
+// link standing at such a path is read like the file it names, and a write puts a new file in
+// place of the link, leaving whatever it pointed at as it was. Any other file (a database the
+// user chose) is written where its link points.
 
 #include "model/seams/errors.h"
 
+#include <QByteArray>
 #include <QString>
 
 class QFile;
 
 namespace kvx {
 
-// True when something other than a regular file stands at the path (symbolic links followed).
+// True when something other than a regular file stands at the path (symbolic links followed,
+// except the link in place of one of the program's own files, which a write replaces).
 // A missing path is false: it is no regular file yet, but nothing refuses it either.
 bool IsNonRegularFile(const QString& path);
+
+// True when anything, a dangling symbolic link included, stands at the path.
+bool SomethingAt(const QString& path);
 
 enum class FileOpen {
     Opened,
     Missing,    // nothing at the path (reading only)
     NotRegular, // a folder, a device, a pipe or a socket
+    TooLarge,   // larger than the reader takes (reading only)
     Failed,     // no access, or any other failure of the system
 };
 
-// Opens an existing regular file for reading.
-FileOpen OpenRegularForReading(QFile& file, const QString& path);
+// Opens an existing regular file for reading; with maxBytes >= 0 a larger file is TooLarge and
+// is not read. On Failed, `why` (when given) receives the system's reason.
+FileOpen OpenRegularForReading(QFile& file, const QString& path, qint64 maxBytes = -1,
+                               QString* why = nullptr);
 
 // Creates the file, or empties an existing regular file, for writing; the file is made
 // readable and writable by its owner only (it may hold access codes). Never emptied or
-// touched when it is not a regular file.
+// touched when it is not a regular file. Meant for the program's own files (error.log,
+// download.era, the dumps): a symbolic link at the path, whatever it leads to, is replaced by
+// the new file.
 FileOpen OpenRegularForWriting(QFile& file, const QString& path);
+
+// Replaces the file with `bytes` in one step (a temporary file beside it, on disk before it is
+// renamed over the old one), so that a failure leaves the old file as it was. A new file is
+// readable and writable by its owner only; an existing one keeps its permissions. Refused
+// when something other than a regular file stands at the path. False on failure, with the
+// reason in `why` (the system's words: "No space left on device").
+bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
 // The run-time error for a path that is not a regular file, as the system error box shows it.
 KvxError NotRegularFileError(const QString& path);
@@ -40,5 +62,8 @@ void RequireOpened(FileOpen result, const QString& path);
 
 // "a folder, a device or a pipe, not a regular file": the words every box uses for it.
 QString NotRegularFileWords();
+
+// The system's words for an error number ("No space left on device").
+QString SystemReason(int errorNumber);
 
 } // namespace kvx

@@ -1,6 +1,7 @@
 // Open, recent file, save, save as, exit and window close, and the sequence every load
 // ends with.
 
+#include "model/regular_file.h"
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
 #include "model/seams/programfolder.h"
@@ -27,6 +28,13 @@ void refuseSaveWithoutDatabase() {
     MsgBox(QStringLiteral("No database file is open, so there is nothing to save.") + CRLF + CRLF +
                QStringLiteral("Open a .DAT file or download from the controller first."),
            Buttons::OK, Icon::Exclamation, QStringLiteral("Save Database"));
+}
+
+// The open boxes' text for a chosen path where a folder, a device or a pipe stands: it exists,
+// but it is no database.
+QString NotRegularWords(const QString& path) {
+    return QStringLiteral("The file cannot be opened:") + CRLF + path + CRLF + CRLF +
+           QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.');
 }
 
 } // namespace
@@ -78,8 +86,10 @@ void MainWindowLogic::mnuFileOpen_Click() {
         location = QStringLiteral("check that file exists");
         if (!QFileInfo(path).isFile()) {
             Beep();
-            MsgBox(QStringLiteral("The file does not exist") + CRLF + CRLF + path, Buttons::OK,
-                   Icon::Exclamation, QStringLiteral("File Open Error"));
+            MsgBox((IsNonRegularFile(path)
+                        ? NotRegularWords(path)
+                        : QStringLiteral("The file does not exist") + CRLF + CRLF + path),
+                   Buttons::OK, Icon::Exclamation, QStringLiteral("File Open Error"));
             return;
         }
         location = QStringLiteral("call fUpdateFilesList");
@@ -103,8 +113,9 @@ void MainWindowLogic::mnuFilesList_Click(int index) {
     const QString path = recent_.item(index);
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
         Beep();
-        MsgBox(QStringLiteral("The file does not exist on this computer"), Buttons::OK,
-               Icon::Exclamation, QStringLiteral("File Open Error"));
+        MsgBox(IsNonRegularFile(path) ? NotRegularWords(path)
+                                      : QStringLiteral("The file does not exist on this computer"),
+               Buttons::OK, Icon::Exclamation, QStringLiteral("File Open Error"));
         return;
     }
     loadDatabase(path);

@@ -138,12 +138,14 @@ void MainWindowLogic::CheckComPort() {
         return;
     }
     const int port = M.ComPort != 0 ? M.ComPort : M.DTMFComPort;
-    if (serialPort().open(ComPortDevicePath(port))) {
+    QString reason;
+    if (serialPort().open(ComPortDevicePath(port), &reason)) {
         serialPort().close();
         return;
     }
+    const QString device = PortDeviceLine(port, reason);
     MsgBox(QStringLiteral("ComPort %1 does not currently exist on this system.").arg(port) + CRLF +
-               CRLF +
+               (device.isEmpty() ? QString() : device + CRLF) + CRLF +
                QStringLiteral("This is normal in Windows if you are using a USB cable and you do "
                               "not currently have the cable plugged into the computer."),
            Buttons::OK, Icon::Information, QStringLiteral("Com Port"));

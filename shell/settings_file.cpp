@@ -8,8 +8,10 @@ namespace kvx {
 
 bool WriteDatabaseSetting(const QString& section, const QString& key, const QString& value,
                           const QString& databaseFile) {
-    if (WriteSetting(section, key, value, databaseFile, IniKind::Database) == Success) return true;
-    ReportUnwritableFile(databaseFile);
+    QString why;
+    if (WriteSetting(section, key, value, databaseFile, IniKind::Database, &why) == Success)
+        return true;
+    ReportUnwritableFile(databaseFile, why);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "model/system_error.h"
 #include "model/tables/init_macros.h"
 #include "model/text.h"
+#include "storage/ini.h"
 #include "storage/key_check.h"
 #include "storage/load_sections.h"
 
@@ -142,6 +143,8 @@ bool Refused(const load::LoadContext& load) {
     QString reason;
     if (load.opened() == FileOpen::NotRegular)
         reason = QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.');
+    else if (load.opened() == FileOpen::TooLarge)
+        reason = TooLargeWords();
     else if (load.opened() == FileOpen::Failed)
         reason = QStringLiteral("It could not be read; check that you may read it.");
     else

@@ -1,6 +1,7 @@
 #include "storage/file_write.h"
 
 #include "model/key_registry.h"
+#include "model/regular_file.h"
 #include "model/seams/interaction.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
@@ -9,12 +10,11 @@
 #include "storage/save_wait.h"
 
 #include <QStringList>
+#include <optional>
 
 namespace kvx {
 
 namespace {
-
-constexpr int InvalidArgument = 5;
 
 // The rewrites the writer makes in the model before writing.
 void PrepareModelForWriting() {
@@ -46,49 +46,58 @@ QString FileValue(const KeyElement& e) {
     return value;
 }
 
-void ShowWriteFailure() {
-    ShowSystemError(QStringLiteral("Declarations"), QStringLiteral("FileWrite"));
+// A save that failed, told in one box: the save is atomic, so whatever stood at the path is
+// as it was before.
+void ShowWriteFailure(const QString& file, bool existed, const QString& reason) {
     const QStringList lines = {
-        QStringLiteral("An error occurred while writing data to dat file:"),
+        QStringLiteral("The database could not be saved:"),
+        file,
         QString(),
-        M.DatFileName,
+        reason,
         QString(),
-        QStringLiteral("THE DATA IN THE dat FILE IS INCOMPLETE OR ERRONEOUS.  DO NOT USE IT!!!"),
-        QStringLiteral("Please close the program, check your data, and the run the program again."),
-        QStringLiteral("If the error continues, please notify Kestova and make sure you give "
-                       "them the information above."),
+        existed ? QStringLiteral("The file on disk was not changed.")
+                : QStringLiteral("No file was created."),
     };
     MsgBox(lines.join(QStringLiteral("\r\n")), Buttons::OK, Icon::Critical,
-           QLatin1String(SystemErrorTitle));
+           QStringLiteral("Database Not Saved"));
 }
 
 } // namespace
 
 int FileWrite() {
     SaveWaitShown wait;
+    const QString file = M.DatFileName;
+    const bool existed = SomethingAt(file);
+    QString reason;
     try {
-        const QString file = M.DatFileName;
-        if (file.isEmpty())
-            throw KvxError(err::BadFileNameOrNumber, QStringLiteral("Bad file name or number"));
-        std::optional<IniDocument> doc = IniDocument::loadForUpdate(file, IniKind::Database);
-        if (!doc) throw KvxError(err::PathFileAccess, QStringLiteral("Path/File access error"));
-
-        PrepareModelForWriting();
-        for (const KeyElement& e : KeysInWriteOrder(M.HasRTC)) {
-            const QString key = e.keyName();
-            if (!doc->write(QLatin1String(e.key->section), key, FileValue(e)))
-                throw KvxError(InvalidArgument,
-                               QStringLiteral("Invalid procedure call or argument (%1)").arg(key));
+        if (file.isEmpty()) {
+            reason = QStringLiteral("No file name was given.");
+        } else if (std::optional<IniDocument> doc =
+                       IniDocument::loadForUpdate(file, IniKind::Database, &reason)) {
+            PrepareModelForWriting();
+            bool stored = true;
+            for (const KeyElement& e : KeysInWriteOrder(M.HasRTC)) {
+                const QString key = e.keyName();
+                if (!doc->write(QLatin1String(e.key->section), key, FileValue(e))) {
+                    reason = QStringLiteral("The value of %1 cannot be stored in a database file "
+                                            "(it holds a line break or a character the file "
+                                            "cannot hold).")
+                                 .arg(key);
+                    stored = false;
+                    break;
+                }
+            }
+            if (stored && doc->save(file, &reason)) {
+                M.DataSaved = true;
+                return Success;
+            }
         }
-        if (!doc->save(file))
-            throw KvxError(err::PathFileAccess, QStringLiteral("Path/File access error"));
-        M.DataSaved = true;
-        return Success;
     } catch (...) {
-        ShowWriteFailure();
-        M.DataSaved = false;
-        return Failure;
+        reason = CurrentError().description() + QLatin1Char('.');
     }
+    ShowWriteFailure(file, existed, reason);
+    M.DataSaved = false;
+    return Failure;
 }
 
 } // namespace kvx

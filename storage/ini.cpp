@@ -4,8 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+
+#include <cstring>
 
 namespace kvx {
 
@@ -56,83 +57,257 @@ bool FitsDatabaseValue(QChar c) {
     return c != u'\r' && c != u'\n' && c.unicode() <= 0xFF;
 }
 
-void IniDocument::Section::reindex() {
-    keyIndex.clear();
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-        if (!lines[i].key.isEmpty() && !keyIndex.contains(lines[i].key))
-            keyIndex.insert(lines[i].key, i);
+namespace {
+
+// FNV-1a over the bytes with ASCII letters folded, mixed with a section number for keys.
+quint64 foldedHash(QByteArrayView bytes, quint64 seed = 0) {
+    quint64 h = 1469598103934665603ull ^ (seed * 0x9E3779B97F4A7C15ull);
+    for (char c : bytes) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return h;
 }
 
-// After the section's last line that is not blank, so that the blank lines separating it from
-// the next section stay where they are.
-int IniDocument::Section::insertPosition() const {
-    for (int i = static_cast<int>(lines.size()) - 1; i >= 0; --i)
-        if (!trimmedBytes(lines[i].text).isEmpty()) return i + 1;
-    return 0;
+// Slots for n entries at most three quarters full: a power of two.
+size_t slotsFor(size_t n) {
+    size_t slots = 16;
+    while (slots * 3 < n * 4 + 4) slots *= 2;
+    return slots;
 }
+
+QByteArrayView trimmedView(QByteArrayView b) {
+    qsizetype from = 0, to = b.size();
+    while (from < to && isBlank(b[from])) ++from;
+    while (to > from && isBlank(b[to - 1])) --to;
+    return b.sliced(from, to - from);
+}
+
+} // namespace
 
 IniDocument::IniDocument(IniKind kind) : kind_(kind) {
     sections_.emplace_back();
+    sectionSlots_.assign(slotsFor(1), 0);
+    keySlots_.assign(slotsFor(0), KeySlot{});
+}
+
+QByteArrayView IniDocument::text(const Line& line) const {
+    const QByteArray& buffer = line.added ? added_ : source_;
+    return QByteArrayView(buffer.constData() + line.start, line.length);
+}
+
+QByteArray IniDocument::name(const Section& section) const {
+    if (section.header.length == 0) return {};
+    return foldCase(sectionName(trimmedView(text(section.header)).toByteArray()));
+}
+
+QByteArray IniDocument::keyName(const Line& line) const {
+    if (line.valueStart < 0) return {};
+    return foldCase(trimmedView(text(line).first(line.valueStart - 1)).toByteArray());
+}
+
+IniDocument::Line IniDocument::addText(const QByteArray& bytes, Eol eol, qint32 valueStart) {
+    Line line;
+    line.start = static_cast<quint32>(added_.size());
+    line.length = static_cast<quint32>(bytes.size());
+    line.added = 1;
+    line.eol = eol;
+    line.valueStart = valueStart;
+    added_ += bytes;
+    return line;
+}
+
+int IniDocument::findSection(const QByteArray& foldedName) const {
+    const size_t mask = sectionSlots_.size() - 1;
+    for (size_t i = foldedHash(foldedName) & mask;; i = (i + 1) & mask) {
+        const quint32 slot = sectionSlots_[i];
+        if (slot == 0) return -1;
+        if (name(sections_[slot - 1]) == foldedName) return static_cast<int>(slot - 1);
+    }
+}
+
+// The first section of each name is the one found; later ones of the same name are kept as
+// they are but never read or written.
+void IniDocument::indexSection(int section) {
+    const QByteArray folded = name(sections_[section]);
+    if (findSection(folded) >= 0) return;
+    if (++sectionCount_ * 4 > sectionSlots_.size() * 3) {
+        std::vector<quint32> old = std::move(sectionSlots_);
+        sectionSlots_.assign(old.size() * 2, 0);
+        for (quint32 s : old)
+            if (s != 0) {
+                const size_t mask = sectionSlots_.size() - 1;
+                size_t i = foldedHash(name(sections_[s - 1])) & mask;
+                while (sectionSlots_[i] != 0) i = (i + 1) & mask;
+                sectionSlots_[i] = s;
+            }
+    }
+    const size_t mask = sectionSlots_.size() - 1;
+    size_t i = foldedHash(folded) & mask;
+    while (sectionSlots_[i] != 0) i = (i + 1) & mask;
+    sectionSlots_[i] = static_cast<quint32>(section + 1);
+}
+
+int IniDocument::findKey(int section, const QByteArray& foldedKey) const {
+    const size_t mask = keySlots_.size() - 1;
+    for (size_t i = foldedHash(foldedKey, section + 1) & mask;; i = (i + 1) & mask) {
+        const KeySlot& slot = keySlots_[i];
+        if (slot.section == 0) return -1;
+        if (slot.section == static_cast<quint32>(section + 1) &&
+            keyName(sections_[section].lines[slot.line]) == foldedKey)
+            return static_cast<int>(slot.line);
+    }
+}
+
+void IniDocument::growKeySlots(size_t keys) {
+    if (keys * 4 <= keySlots_.size() * 3) return;
+    std::vector<KeySlot> old = std::move(keySlots_);
+    keySlots_.assign(slotsFor(keys), KeySlot{});
+    const size_t mask = keySlots_.size() - 1;
+    for (const KeySlot& slot : old) {
+        if (slot.section == 0) continue;
+        const Line& line = sections_[slot.section - 1].lines[slot.line];
+        size_t i = foldedHash(keyName(line), slot.section) & mask;
+        while (keySlots_[i].section != 0) i = (i + 1) & mask;
+        keySlots_[i] = slot;
+    }
+}
+
+void IniDocument::indexKey(int section, int line) {
+    const QByteArray folded = keyName(sections_[section].lines[line]);
+    if (folded.isEmpty() || findKey(section, folded) >= 0) return;
+    growKeySlots(++keyCount_);
+    const size_t mask = keySlots_.size() - 1;
+    size_t i = foldedHash(folded, section + 1) & mask;
+    while (keySlots_[i].section != 0) i = (i + 1) & mask;
+    keySlots_[i] = KeySlot{static_cast<quint32>(section + 1), static_cast<quint32>(line)};
+}
+
+void IniDocument::indexKeys(int section) {
+    // Only the section a name finds is ever read or written.
+    if (findSection(name(sections_[section])) != section) return;
+    for (int i = 0; i < static_cast<int>(sections_[section].lines.size()); ++i)
+        indexKey(section, i);
+}
+
+void IniDocument::reindexKeys() {
+    keyCount_ = 0;
+    keySlots_.assign(slotsFor(0), KeySlot{});
+    for (int s = 0; s < static_cast<int>(sections_.size()); ++s) indexKeys(s);
+}
+
+// After the section's last line that is not blank, so that the blank lines separating it from
+// the next section stay where they are. Lines after that place hold no key, so inserting there
+// moves no key that the table knows.
+int IniDocument::insertPosition(const Section& s) const {
+    for (int i = static_cast<int>(s.lines.size()) - 1; i >= 0; --i)
+        if (!trimmedView(text(s.lines[i])).isEmpty()) return i + 1;
+    return 0;
 }
 
 IniDocument IniDocument::parse(const QByteArray& input, IniKind kind) {
     IniDocument doc(kind);
-    QByteArray bytes = input;
-    if (kind == IniKind::ProgramSettings && bytes.startsWith(Utf8Bom)) {
-        doc.bom_ = Utf8Bom;
-        bytes.remove(0, Utf8Bom.size());
+    doc.source_ = input; // shared, not copied
+    qsizetype begin = 0;
+    if (kind == IniKind::ProgramSettings && input.startsWith(Utf8Bom)) {
+        doc.bom_ = true;
+        begin = Utf8Bom.size();
     }
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        const qsizetype nl = bytes.indexOf('\n', pos);
-        Line line;
-        if (nl < 0) {
-            line.text = bytes.mid(pos);
-            pos = bytes.size();
-        } else {
-            line.text = bytes.mid(pos, nl - pos);
-            line.eol = QByteArrayLiteral("\n");
-            if (line.text.endsWith('\r')) {
-                line.text.chop(1);
-                line.eol = CrLf;
+    const char* data = input.constData();
+    const qsizetype size = input.size();
+    // Two passes over the lines: the first counts what each section holds, so that every
+    // list is made at its size once; the second fills them.
+    const auto eachLine = [&](const auto& visit) {
+        qsizetype pos = begin;
+        while (pos < size) {
+            const char* nl = static_cast<const char*>(std::memchr(data + pos, '\n', size - pos));
+            const qsizetype end = nl ? nl - data : size;
+            qsizetype textEnd = end;
+            Eol eol = NoEol;
+            if (nl) {
+                eol = Lf;
+                if (end > pos && data[end - 1] == '\r') {
+                    --textEnd;
+                    eol = CrLf;
+                }
             }
-            pos = nl + 1;
+            visit(pos, textEnd, eol);
+            pos = nl ? end + 1 : size;
         }
-        const QByteArray trimmed = trimmedBytes(line.text);
-        if (trimmed.startsWith('[')) {
-            Section section;
-            section.header = line.text;
-            section.headerEol = line.eol;
-            doc.sections_.push_back(std::move(section));
-            const QByteArray name = foldCase(sectionName(trimmed));
-            if (!doc.sectionIndex_.contains(name))
-                doc.sectionIndex_.insert(name, static_cast<int>(doc.sections_.size()) - 1);
-            continue;
+    };
+    const auto isHeader = [&](qsizetype from, qsizetype to) {
+        const QByteArrayView t = trimmedView(QByteArrayView(data + from, to - from));
+        return t.startsWith('[');
+    };
+    std::vector<quint32> counts{0};
+    size_t keys = 0;
+    eachLine([&](qsizetype from, qsizetype to, Eol) {
+        if (isHeader(from, to)) {
+            counts.push_back(0);
+            return;
         }
-        const qsizetype eq = line.text.indexOf('=');
-        if (eq >= 0) {
-            line.key = foldCase(trimmedBytes(line.text.left(eq)));
-            line.valueStart = static_cast<int>(eq) + 1;
+        ++counts.back();
+        keys += std::memchr(data + from, '=', to - from) != nullptr;
+    });
+    // Room for the sections a save adds (a database has 23), so that adding them does not
+    // copy every section the file holds.
+    doc.sections_.reserve(counts.size() + 32);
+    doc.sections_.resize(counts.size());
+    for (size_t i = 0; i < counts.size(); ++i) doc.sections_[i].lines.reserve(counts[i]);
+    doc.sectionSlots_.assign(slotsFor(counts.size()), 0);
+    doc.keySlots_.assign(slotsFor(keys), KeySlot{});
+
+    size_t section = 0;
+    eachLine([&](qsizetype from, qsizetype to, Eol eol) {
+        Line line;
+        line.start = static_cast<quint32>(from);
+        line.length = static_cast<quint32>(to - from);
+        line.eol = eol;
+        if (isHeader(from, to)) {
+            doc.sections_[++section].header = line;
+            return;
         }
-        doc.sections_.back().lines.push_back(std::move(line));
-    }
-    for (Section& s : doc.sections_) s.reindex();
+        if (const void* eq = std::memchr(data + from, '=', to - from))
+            line.valueStart = static_cast<qint32>(static_cast<const char*>(eq) - (data + from)) + 1;
+        doc.sections_[section].lines.push_back(line);
+    });
+    for (int s = 0; s < static_cast<int>(doc.sections_.size()); ++s) doc.indexSection(s);
+    for (int s = 0; s < static_cast<int>(doc.sections_.size()); ++s) doc.indexKeys(s);
     return doc;
 }
 
-std::optional<IniDocument> IniDocument::loadForUpdate(const QString& path, IniKind kind) {
+QString TooLargeWords() {
+    return QStringLiteral("It is larger than 4 MB, the most KVX reads from a database or kvx.ini "
+                          "(a database is about 30 KB).");
+}
+
+std::optional<IniDocument> IniDocument::loadForUpdate(const QString& path, IniKind kind,
+                                                      QString* why) {
+    const auto refuse = [why](const QString& reason) -> std::optional<IniDocument> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
     QFile file;
-    switch (OpenRegularForReading(file, path)) {
+    QString systemReason;
+    switch (OpenRegularForReading(file, path, LargestIniFile, &systemReason)) {
     case FileOpen::Missing:
         return IniDocument(kind);
     case FileOpen::Opened:
         break;
     case FileOpen::NotRegular:
+        // A link in place of one of the program's own files, to a folder, device or pipe:
+        // nothing of it is kept, the write puts a new file there.
+        if (!IsNonRegularFile(path)) return IniDocument(kind);
+        return refuse(QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.'));
+    case FileOpen::TooLarge:
+        return refuse(TooLargeWords());
     case FileOpen::Failed:
-        return std::nullopt;
+        return refuse(QStringLiteral("It could not be read: ") + systemReason + QLatin1Char('.'));
     }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    if (file.error() != QFileDevice::NoError)
+        return refuse(QStringLiteral("It could not be read: ") + file.errorString() +
+                      QLatin1Char('.'));
     return parse(bytes, kind);
 }
 
@@ -167,28 +342,23 @@ bool IniDocument::encodeName(const QString& name, QByteArray& out) const {
     return !out.isEmpty();
 }
 
-const IniDocument::Section* IniDocument::findSection(const QByteArray& name) const {
-    const auto it = sectionIndex_.constFind(foldCase(name));
-    return it == sectionIndex_.cend() ? nullptr : &sections_[*it];
-}
-
 const IniDocument::Line* IniDocument::findLine(const QString& section, const QString& key) const {
     QByteArray sectionBytes, keyBytes;
     if (!encodeName(section, sectionBytes) || !encodeName(key, keyBytes)) return nullptr;
-    const Section* s = findSection(sectionBytes);
-    if (!s) return nullptr;
-    const auto it = s->keyIndex.constFind(foldCase(keyBytes));
-    return it == s->keyIndex.cend() ? nullptr : &s->lines[*it];
+    const int s = findSection(foldCase(sectionBytes));
+    if (s < 0) return nullptr;
+    const int line = findKey(s, foldCase(keyBytes));
+    return line < 0 ? nullptr : &sections_[s].lines[line];
 }
 
 QString IniDocument::read(const QString& section, const QString& key) const {
     const Line* line = findLine(section, key);
     if (!line) return {};
-    QByteArray raw = line->text.mid(line->valueStart);
+    QByteArrayView raw = text(*line).sliced(line->valueStart);
     // A CR ends the value (a file cut after the CR of its last line, or a stray one): no value
     // holds one, and what is read must be writable again.
     if (const qsizetype cr = raw.indexOf('\r'); cr >= 0) raw.truncate(cr);
-    QString value = decode(trimmedBytes(raw)).left(IniValueLimit);
+    QString value = decode(trimmedView(raw).toByteArray()).left(IniValueLimit);
     if (value == QLatin1String("Default")) // the word a missing key used to read as
         return {};
     return trimmedText(value);
@@ -200,16 +370,16 @@ bool IniDocument::contains(const QString& section, const QString& key) const {
 
 bool IniDocument::containsSection(const QString& section) const {
     QByteArray bytes;
-    return encodeName(section, bytes) && findSection(bytes) != nullptr;
+    return encodeName(section, bytes) && findSection(foldCase(bytes)) >= 0;
 }
 
 // Gives the document's last line a line end before anything is added after it.
 void IniDocument::endLastLine() {
     Section& last = sections_.back();
     if (!last.lines.empty()) {
-        if (last.lines.back().eol.isEmpty()) last.lines.back().eol = CrLf;
-    } else if (!last.header.isEmpty() && last.headerEol.isEmpty()) {
-        last.headerEol = CrLf;
+        if (last.lines.back().eol == NoEol) last.lines.back().eol = CrLf;
+    } else if (last.header.length != 0 && last.header.eol == NoEol) {
+        last.header.eol = CrLf;
     }
 }
 
@@ -221,89 +391,90 @@ bool IniDocument::write(const QString& section, const QString& key, const QStrin
         return false;
 
     const QByteArray folded = foldCase(keyBytes);
-    Line line;
-    line.key = folded;
-    line.valueStart = static_cast<int>(keyBytes.size()) + 1;
-    line.text = keyBytes + '=' + valueBytes;
-    line.eol = CrLf;
-
-    const auto found = sectionIndex_.constFind(foldCase(sectionBytes));
-    if (found == sectionIndex_.cend()) {
+    const qint32 valueStart = static_cast<qint32>(keyBytes.size()) + 1;
+    const int found = findSection(foldCase(sectionBytes));
+    if (found < 0) {
         // New section at the end of the file, after a blank line when the file has content.
         endLastLine();
         Section& last = sections_.back();
         const bool fileHasContent = sections_.size() > 1 || !last.lines.empty();
         if (fileHasContent &&
-            (last.lines.empty() || !trimmedBytes(last.lines.back().text).isEmpty()))
-            last.lines.push_back(Line{QByteArray(), CrLf, QByteArray(), -1});
+            (last.lines.empty() || !trimmedView(text(last.lines.back())).isEmpty()))
+            last.lines.push_back(addText({}, CrLf, -1));
         Section added;
-        added.header = '[' + sectionBytes + ']';
-        added.headerEol = CrLf;
-        added.lines.push_back(std::move(line));
-        added.reindex();
+        added.header = addText('[' + sectionBytes + ']', CrLf, -1);
+        added.lines.push_back(addText(keyBytes + '=' + valueBytes, CrLf, valueStart));
         sections_.push_back(std::move(added));
-        sectionIndex_.insert(foldCase(sectionBytes), static_cast<int>(sections_.size()) - 1);
+        const int s = static_cast<int>(sections_.size()) - 1;
+        indexSection(s);
+        indexKey(s, 0);
         return true;
     }
 
-    Section& s = sections_[*found];
-    const auto existing = s.keyIndex.constFind(folded);
-    if (existing != s.keyIndex.cend()) {
-        Line& old = s.lines[*existing];
-        old.text = old.text.left(old.valueStart) + valueBytes; // the name keeps its spelling
+    Section& s = sections_[found];
+    if (const int existing = findKey(found, folded); existing >= 0) {
+        Line& old = s.lines[existing];
+        // The name keeps its spelling.
+        const QByteArray replaced = text(old).first(old.valueStart).toByteArray() + valueBytes;
+        old = addText(replaced, static_cast<Eol>(old.eol), old.valueStart);
         return true;
     }
-    const int at = s.insertPosition();
+    const int at = insertPosition(s);
     if (at == static_cast<int>(s.lines.size()) && &s == &sections_.back())
         endLastLine();
-    else if (at == 0 && s.headerEol.isEmpty())
-        s.headerEol = CrLf;
-    s.lines.insert(s.lines.begin() + at, std::move(line));
-    // Only the lines after the new one move: rebuilding the whole index here made saving into
-    // a long section quadratic.
-    if (at + 1 < static_cast<int>(s.lines.size()))
-        for (int& i : s.keyIndex)
-            if (i >= at) ++i;
-    s.keyIndex.insert(folded, at);
+    else if (at == 0 && s.header.length != 0 && s.header.eol == NoEol)
+        s.header.eol = CrLf;
+    s.lines.insert(s.lines.begin() + at, addText(keyBytes + '=' + valueBytes, CrLf, valueStart));
+    indexKey(found, at);
     return true;
 }
 
 bool IniDocument::remove(const QString& section, const QString& key) {
     QByteArray sectionBytes, keyBytes;
     if (!encodeName(section, sectionBytes) || !encodeName(key, keyBytes)) return false;
-    const auto found = sectionIndex_.constFind(foldCase(sectionBytes));
-    if (found == sectionIndex_.cend()) return true;
-    Section& s = sections_[*found];
+    const int found = findSection(foldCase(sectionBytes));
+    if (found < 0) return true;
+    Section& s = sections_[found];
     const QByteArray folded = foldCase(keyBytes);
     const auto before = s.lines.size();
-    std::erase_if(s.lines, [&](const Line& l) { return l.key == folded; });
-    if (s.lines.size() != before) s.reindex();
+    std::erase_if(s.lines, [&](const Line& l) { return keyName(l) == folded; });
+    if (s.lines.size() != before) reindexKeys();
     return true;
 }
 
 QByteArray IniDocument::toBytes() const {
-    QByteArray out = bom_;
+    const auto eolBytes = [](quint32 eol) -> QByteArrayView {
+        return eol == CrLf ? QByteArrayView("\r\n", 2)
+               : eol == Lf ? QByteArrayView("\n", 1)
+                           : QByteArrayView();
+    };
+    qsizetype size = bom_ ? Utf8Bom.size() : 0;
+    const auto measure = [&](const Line& l) { size += l.length + eolBytes(l.eol).size(); };
     for (const Section& s : sections_) {
-        if (!s.header.isEmpty()) out += s.header + s.headerEol;
-        for (const Line& l : s.lines) out += l.text + l.eol;
+        if (s.header.length != 0) measure(s.header);
+        for (const Line& l : s.lines) measure(l);
+    }
+    QByteArray out;
+    out.reserve(size);
+    if (bom_) out += Utf8Bom;
+    const auto put = [&](const Line& l) {
+        out += text(l);
+        out += eolBytes(l.eol);
+    };
+    for (const Section& s : sections_) {
+        if (s.header.length != 0) put(s.header);
+        for (const Line& l : s.lines) put(l);
     }
     return out;
 }
 
-bool IniDocument::save(const QString& path) const {
-    // A folder, device or pipe at the path is never replaced by a file.
-    if (path.isEmpty() || IsNonRegularFile(path)) return false;
-    const bool isNew = !QFileInfo::exists(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    // Databases hold the access codes and kvx.ini the factory codes.
-    if (isNew) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+bool IniDocument::save(const QString& path, QString* why) const {
+    // Databases hold the access codes and kvx.ini the factory codes: a new file is readable by
+    // its owner only.
+    QString reason;
+    if (ReplaceFileContent(path, toBytes(), &reason)) return true;
+    if (why) *why = reason.endsWith(QLatin1Char('.')) ? reason : reason + QLatin1Char('.');
+    return false;
 }
 
 QString ReadSetting(const QString& section, const QString& key, const QString& file, IniKind kind) {
@@ -311,24 +482,28 @@ QString ReadSetting(const QString& section, const QString& key, const QString& f
 }
 
 namespace {
-int update(const QString& file, IniKind kind, const auto& change) {
+int update(const QString& file, IniKind kind, QString* why, const auto& change) {
     if (file.isEmpty()) return Failure;
-    std::optional<IniDocument> doc = IniDocument::loadForUpdate(file, kind);
-    if (!doc || !change(*doc)) return Failure;
-    return doc->save(file) ? Success : Failure;
+    std::optional<IniDocument> doc = IniDocument::loadForUpdate(file, kind, why);
+    if (!doc) return Failure;
+    if (!change(*doc)) {
+        if (why) *why = QStringLiteral("The value cannot be stored in the file.");
+        return Failure;
+    }
+    return doc->save(file, why) ? Success : Failure;
 }
 } // namespace
 
 int WriteSetting(const QString& section, const QString& key, const QString& value,
-                 const QString& file, IniKind kind) {
-    return update(file, kind, [&](IniDocument& d) { return d.write(section, key, value); });
+                 const QString& file, IniKind kind, QString* why) {
+    return update(file, kind, why, [&](IniDocument& d) { return d.write(section, key, value); });
 }
 
 int WriteSetting(const QString& section, const QString& key, std::nullopt_t, const QString& file,
-                 IniKind kind) {
-    if (!QFileInfo::exists(file)) // nothing to delete; no file is created for it
+                 IniKind kind, QString* why) {
+    if (!SomethingAt(file)) // nothing to delete; no file is created for it
         return file.isEmpty() ? Failure : Success;
-    return update(file, kind, [&](IniDocument& d) { return d.remove(section, key); });
+    return update(file, kind, why, [&](IniDocument& d) { return d.remove(section, key); });
 }
 
 } // namespace kvx

@@ -5,6 +5,7 @@
 #include "model/seams/interaction.h"
 #include "model/text.h"
 #include "model/validators.h"
+#include "storage/factory_codes.h"
 
 #include <QFile>
 
@@ -62,7 +63,7 @@ std::function<int()> Times(int n) {
 
 LoadContext::LoadContext(const QString& file) : file_(file), doc_(IniKind::Database) {
     QFile database;
-    opened_ = OpenRegularForReading(database, file);
+    opened_ = OpenRegularForReading(database, file, LargestIniFile);
     if (opened_ != FileOpen::Opened) return;
     const QByteArray bytes = database.readAll();
     if (database.error() != QFileDevice::NoError)
@@ -108,9 +109,10 @@ bool LoadContext::check(const KeyCheck& row, int index) {
     if (row.fails && row.fails(stored, index)) {
         passed = false;
         const QString line1 = row.item(index) + QLatin1String(row.connector) + keyName;
-        const QString line2 = Fill(row.wording.received, stored);
+        const auto shown = [&row](const QString& v) { return row.masked ? MaskedCode(v) : v; };
+        const QString line2 = Fill(row.wording.received, shown(stored));
         stored = row.fallback(index);
-        LogFinding(line1, line2, Fill(row.wording.defaulted, stored));
+        LogFinding(line1, line2, Fill(row.wording.defaulted, shown(stored)));
         if (row.flag) row.flag(index) = true;
         if (row.afterFailure) row.afterFailure(index);
     }

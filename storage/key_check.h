@@ -97,6 +97,7 @@ struct KeyCheck {
     const char* connector = NotValid;
     std::function<void(int index)> afterFailure = {}; // after the entry and the flag (a box)
     const char* section = nullptr;                    // read elsewhere than the registry's section
+    bool masked = false; // an access code: the log shows its value and default masked
 };
 
 class LoadContext;
@@ -125,8 +126,9 @@ public:
     // The database read for the load; a missing file reads as empty. Write-backs go to `file`.
     explicit LoadContext(const QString& file);
 
-    // How the database could be opened: Opened or Missing load; NotRegular and Failed (it
-    // exists but cannot be read) are refused by the loader.
+    // How the database could be opened: Opened or Missing load; NotRegular, TooLarge (over
+    // LargestIniFile, not read) and Failed (it exists but cannot be read) are refused by the
+    // loader.
     FileOpen opened() const { return opened_; }
     const QString& file() const { return file_; }
     // A key as ReadSetting reads it.

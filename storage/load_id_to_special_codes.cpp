@@ -356,7 +356,8 @@ const KeyBlock Autopatch{{},
                                       .fails = Dtmf(range::AnswerCode),
                                       .fallback = IndexedText(FactoryAnswerCode),
                                       .item = "Special Codes/Autopatch: Answer Code",
-                                      .flag = Edited},
+                                      .flag = Edited,
+                                      .masked = true},
                          }};
 
 const KeyBlock AutoDials{Times(200), {KeyCheck{.stem = "AutoDial"}}};

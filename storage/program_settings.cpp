@@ -8,6 +8,7 @@
 #include "model/validators.h"
 #include "storage/ini.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -296,12 +297,16 @@ bool ProgramSettingsChange::write() const {
     if (keys_.empty()) return true;
     const QString file = ProgramSettingsFile();
     // A file that exists but cannot be read is not replaced by these keys alone.
-    std::optional<IniDocument> doc = IniDocument::loadForUpdate(file, IniKind::ProgramSettings);
+    QString why;
+    std::optional<IniDocument> doc =
+        IniDocument::loadForUpdate(file, IniKind::ProgramSettings, &why);
     bool ok = doc.has_value();
-    if (ok)
+    if (ok) {
         for (const Key& k : keys_) ok = doc->write(k.section, k.key, k.value) && ok;
-    if (ok && doc->save(file)) return true;
-    ReportUnwritableFile(file);
+        if (!ok) why = QStringLiteral("A value cannot be stored in the file.");
+    }
+    if (ok && doc->save(file, &why)) return true;
+    ReportUnwritableFile(file, why);
     return false;
 }
 
@@ -315,22 +320,27 @@ bool WriteWindowPlacement(PlacedWindow window, const WindowPlacement& placement)
 
 bool CheckProgramSettingsFile() {
     const QString file = ProgramSettingsFile();
-    if (!IsNonRegularFile(file)) return true;
-    MsgBox(QStringLiteral("The settings file is not used:") + CRLF + file + CRLF + CRLF +
-               QStringLiteral("It is ") + NotRegularFileWords() + QStringLiteral(".") + CRLF +
-               CRLF +
+    QString reason;
+    if (IsNonRegularFile(file))
+        reason = QStringLiteral("It is ") + NotRegularFileWords() + QStringLiteral(".");
+    else if (QFileInfo(file).size() > LargestIniFile)
+        reason = TooLargeWords();
+    else
+        return true;
+    MsgBox(QStringLiteral("The settings file is not used:") + CRLF + file + CRLF + CRLF + reason +
+               CRLF + CRLF +
                QStringLiteral("KVX starts with its default settings and cannot keep your "
                               "settings until it is removed."),
            Buttons::OK, Icon::Exclamation, QStringLiteral("Settings File Error"));
     return false;
 }
 
-void ReportUnwritableFile(const QString& file) {
-    const QString advice =
-        IsNonRegularFile(file)
-            ? QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.')
+void ReportUnwritableFile(const QString& file, const QString& reason) {
+    const QString why =
+        !reason.isEmpty()
+            ? reason
             : QStringLiteral("Check that the folder exists and that you may write to it.");
-    MsgBox(QStringLiteral("The file could not be written:") + CRLF + file + CRLF + CRLF + advice,
+    MsgBox(QStringLiteral("The file could not be written:") + CRLF + file + CRLF + CRLF + why,
            Buttons::OK, Icon::Exclamation, QStringLiteral("File Write Error"));
 }
 

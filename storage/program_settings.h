@@ -141,11 +141,13 @@ bool WriteProgramSetting(ProgramSetting setting, const QString& value, int index
 bool WriteWindowPlacement(PlacedWindow window, const WindowPlacement& placement);
 
 // Called once at start-up: when something other than a regular file stands where kvx.ini
-// belongs, says so in a box and returns false. Every read then gives "" and every write fails
-// with its box; the file is never opened, so nothing waits on a pipe.
+// belongs, or a file too large to read, says so in a box and returns false. Every read then gives
+// "" and every write fails with its box; the file is never opened, so nothing waits on a pipe.
 bool CheckProgramSettingsFile();
 
-// The box for an INI file (kvx.ini or a database) that could not be written.
-void ReportUnwritableFile(const QString& file);
+// The box for an INI file (kvx.ini or a database) that could not be written, with the reason
+// as a sentence (the system's words, such as "Read-only file system."); without one it says
+// what to check.
+void ReportUnwritableFile(const QString& file, const QString& reason = {});
 
 } // namespace kvx

@@ -11,29 +11,60 @@ namespace kvx {
 
 namespace {
 
-// The folder holds databases and dumps with the controller's access codes: when the program
-// makes it, only its owner may enter it. Folders above it are made the ordinary way.
+// The folder holds databases and dumps with the controller's access codes: the program makes
+// it, and each missing folder above it, open to its owner only. Folders that exist keep their
+// permissions.
 void makeOwnerOnlyFolder(const QString& folder) {
     if (QFileInfo::exists(folder)) return;
-    QDir().mkpath(QFileInfo(folder).absolutePath());
-    ::mkdir(QFile::encodeName(folder).constData(), S_IRWXU);
+    const QString absolute = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    qsizetype from = 1; // past the root's slash
+    for (;;) {
+        const qsizetype slash = absolute.indexOf(QLatin1Char('/'), from);
+        const QString step = slash < 0 ? absolute : absolute.left(slash);
+        if (!QFileInfo::exists(step)) ::mkdir(QFile::encodeName(step).constData(), S_IRWXU);
+        if (slash < 0) return;
+        from = slash + 1;
+    }
 }
 
-} // namespace
-
-QString programFolder() {
+QString folderPath() {
     QString folder = qEnvironmentVariable("KVX_HOME");
     if (folder.isEmpty()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
         if (folder.isEmpty()) folder = QDir::homePath() + QStringLiteral("/.local/share/kvx");
     }
-    folder = QDir::cleanPath(folder);
+    return QDir::cleanPath(folder);
+}
+
+// The folder as the file system names it, where it exists; the path as written elsewhere.
+QString resolvedFolder(const QString& folder) {
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+QString programFolder() {
+    const QString folder = folderPath();
     makeOwnerOnlyFolder(folder);
     return folder;
 }
 
 QString programFile(const QString& name) {
     return programFolder() + QLatin1Char('/') + name;
+}
+
+bool IsProgramOwnFile(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    static const QStringList fixedNames = {
+        QStringLiteral("kvx.ini"),         QStringLiteral("error.log"),
+        QStringLiteral("download.era"),    QStringLiteral("download.mem"),
+        QStringLiteral("rtcdownload.mem"), QStringLiteral("apdownload.mem")};
+    const bool ownName = fixedNames.contains(name) || (name.startsWith(QLatin1String("Dwnld_")) &&
+                                                       name.endsWith(QLatin1String(".dat")));
+    return ownName && resolvedFolder(info.absolutePath()) == resolvedFolder(folderPath());
 }
 
 } // namespace kvx

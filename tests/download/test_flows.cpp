@@ -643,7 +643,7 @@ private Q_SLOTS:
         mnuImportLinux_Click();
 
         QVERIFY(!r.titles().contains(InfoTitle));
-        QVERIFY(r.titles().contains(SystemTitle));
+        QVERIFY(r.titles().contains(QStringLiteral("Database Not Saved")));
         QVERIFY(!r.shell.calls.contains(QStringLiteral("after load")));
         QVERIFY(!M.DatFileLoaded);
         QVERIFY(QFileInfo(r.database()).isDir());

@@ -7,13 +7,14 @@
 #include "tests/download/image_encoder.h"
 #include "tests/download/test_flows_support.h"
 #include "tests/link/test_serial_fixture.h"
+#include "tests/support/planted_link.h"
 #include "tools/kd900sim/memory_image.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
-
 #include <memory>
+#include <vector>
 
 using namespace kvx;
 using namespace kvx::test;
@@ -175,6 +176,40 @@ private Q_SLOTS:
         QCOMPARE(M.HasRTC, boards);
         QCOMPARE(Differences(M, *factory, boards), QStringList());
         QCOMPARE(r.ends.ends, 0);
+    }
+
+    // Every file a download writes in the program folder, made a symbolic link beforehand
+    // (each row plants one kind of link at all of them): the download goes through, each file
+    // is a new one in the link's place, and what the links led to is left as it was.
+    void linksInTheProgramFolderAreNotWrittenThrough_data() {
+        QTest::addColumn<QString>("link");
+        for (const char* link : LinkKinds) QTest::newRow(link) << QString::fromLatin1(link);
+    }
+    void linksInTheProgramFolderAreNotWrittenThrough() {
+        QFETCH(QString, link);
+        DownloadRig r;
+        const SettingsModel config = KnownConfiguration(r.home.file(QStringLiteral("x.dat")));
+        ClearAllData();
+        r.ui.boxes.clear();
+        r.serve(config);
+        std::vector<std::unique_ptr<PlantedLink>> planted;
+        const QStringList files{QStringLiteral("error.log"), QStringLiteral("download.mem"),
+                                QStringLiteral("download.era"), QFileInfo(r.database()).fileName()};
+        for (const QString& file : files) {
+            planted.push_back(std::make_unique<PlantedLink>(r.home.file(file), link));
+            QVERIFY(planted.back()->planted());
+        }
+
+        mnuKD900Download_Click();
+
+        QCOMPARE(r.ui.titles(), (QStringList{ConfirmTitle, RtcTitle, Lx5Title, InfoTitle}));
+        QVERIFY(M.DatFileLoaded);
+        for (int i = 0; i < files.size(); ++i) {
+            const QString path = r.home.file(files[i]);
+            QVERIFY2(!QFileInfo(path).isSymLink() && QFileInfo(path).isFile(), qPrintable(path));
+            QVERIFY2(OwnerOnly(path), qPrintable(path));
+            QVERIFY2(planted[i]->untouched(), qPrintable(path));
+        }
     }
 
     // A main dump that does not complete ends the download with the editors closed, the model

@@ -174,14 +174,17 @@ private Q_SLOTS:
         Air a;
         a.port.refuseOpen = true;
         M.DTMFComPort = 7;
+        test::writeBytes(a.home.file(QStringLiteral("kvx.ini")), "[Ports]\r\nCOM7=/dev/null\r\n");
         KeyTransmitter(true);
         QVERIFY(M.PortError);
         QCOMPARE(a.ui.titles(), QStringList{QStringLiteral("Com Port for PTT Port Error")});
         QCOMPARE(a.ui.boxes[0].request.icon, Icon::Exclamation);
         const QStringList lines = a.ui.texts().first().split(QStringLiteral("\r\n"));
         QCOMPARE(lines.first(), QStringLiteral("COM7 could not be opened to key the transmitter"));
-        QCOMPARE(lines.size(), 11);
-        QCOMPARE(lines[4], QStringLiteral("2. You have configured KVX with the wrong DTMF port "
+        // The device and the reason the port gave.
+        QCOMPARE(lines[1], QStringLiteral("COM7 is /dev/null: refused."));
+        QCOMPARE(lines.size(), 12);
+        QCOMPARE(lines[5], QStringLiteral("2. You have configured KVX with the wrong DTMF port "
                                           "(Configure KVX --> Use DTMF --> Com # For PTT)"));
         QCOMPARE(lines.last(), QStringLiteral("Please check your connections and try again"));
         QCOMPARE(a.air.sessions, 0);
@@ -210,6 +213,7 @@ private Q_SLOTS:
         QFETCH(bool, raising);
         QFETCH(QString, firstLine);
         Air a;
+        test::writeBytes(a.home.file(QStringLiteral("kvx.ini")), "[Ports]\r\nCOM2=/dev/null\r\n");
         M.WhichSend = whichSend;
         a.port.refuseRaise = raising;
         a.port.refuseDrop = !raising;
@@ -225,6 +229,9 @@ private Q_SLOTS:
         QCOMPARE(a.ui.boxes[0].request.icon, Icon::Exclamation);
         const QStringList lines = a.ui.texts().first().split(QStringLiteral("\r\n"));
         QCOMPARE(lines.first(), firstLine);
+        QCOMPARE(lines[1],
+                 QStringLiteral("COM2 is /dev/null: its DTR or RTS line could not be set; "
+                                "the device may have no modem-control lines."));
         QCOMPARE(lines.last(), QStringLiteral("Please check your connections and try again"));
         // No sound stream is left waiting for a transmission that is not there.
         QCOMPARE(a.port.log.count(QStringLiteral("begin session")),
@@ -250,6 +257,10 @@ private Q_SLOTS:
         QVERIFY(M.PortError);
         QVERIFY(!port.isOpen());
         QCOMPARE(ui.titles(), QStringList{QStringLiteral("Com Port for PTT Port Error")});
+        QCOMPARE(ui.texts().first().split(QStringLiteral("\r\n")).value(1),
+                 QStringLiteral("COM2 is ") + sim.devicePath() +
+                     QStringLiteral(": a pseudo-terminal, which has no modem-control lines and "
+                                    "cannot key a transmitter."));
     }
 
     // One sound stream per transmission, and the last tone is heard before the carrier drops.

@@ -3,8 +3,11 @@
 #include "link/serial.h"
 #include "link/upload_entry.h"
 #include "tests/link/test_serial_fixture.h"
+#include "tests/storage/read_only_files.h"
 
+#include <QFile>
 #include <QTest>
+#include <optional>
 
 using namespace kvx;
 using namespace kvx::test;
@@ -280,22 +283,50 @@ private Q_SLOTS:
         QCOMPARE(link.sim.received(), QByteArray("\r\r1*1001123\r"));
     }
 
+    // The box keeps its text and says, under its first line, which device the COM number
+    // stands for and what is wrong with it.
     void portThatCannotBeOpened_data() {
         QTest::addColumn<int>("comPort");
-        QTest::addColumn<QString>("device");
-        QTest::newRow("DTMF mode") << 0 << QString();
-        QTest::newRow("missing device") << 3 << QStringLiteral("/nonexistent/ttyKVX");
-        QTest::newRow("not a serial device") << 4 << QStringLiteral("/dev/null");
+        QTest::addColumn<QString>("device"); // "denied": a device file the user may not open
+        QTest::addColumn<QString>("deviceLine");
+        QTest::newRow("DTMF mode") << 0 << QString() << QString();
+        QTest::newRow("missing device")
+            << 3 << QStringLiteral("/nonexistent/ttyKVX")
+            << QStringLiteral("COM3 is /nonexistent/ttyKVX: there is no such device.");
+        QTest::newRow("not a serial device")
+            << 4 << QStringLiteral("/dev/null")
+            << QStringLiteral("COM4 is /dev/null: Inappropriate ioctl for device.");
+        QTest::newRow("permission denied")
+            << 5 << QStringLiteral("denied")
+            << QStringLiteral("COM5 is %1: permission denied. You must belong to the device's "
+                              "group, usually \"dialout\" (then log in again).");
     }
     void portThatCannotBeOpened() {
         QFETCH(int, comPort);
         QFETCH(QString, device);
+        QFETCH(QString, deviceLine);
         SimulatedLink link;
+        std::optional<ReadOnlyFiles> lowered;
+        if (device == QLatin1String("denied")) {
+            device = link.home.file(QStringLiteral("ttyDenied"));
+            deviceLine = deviceLine.arg(device);
+            QVERIFY(writeBytes(device, ""));
+            QVERIFY(
+                QFile::setPermissions(device, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QVERIFY(ReadOnlyFiles::openToOthers(link.home.path(), false));
+        }
         writeBytes(link.home.file(QStringLiteral("kvx.ini")),
                    "[Ports]\r\nCOM" + QByteArray::number(comPort) + "=" + device.toUtf8() + "\r\n");
+        if (device.endsWith(QLatin1String("ttyDenied"))) {
+            QVERIFY(QFile::setPermissions(link.home.file(QStringLiteral("kvx.ini")),
+                                          QFileDevice::ReadOwner | QFileDevice::ReadOther));
+            lowered.emplace();
+            QVERIFY(lowered->permissionsApply());
+        }
         M.ComPort = comPort;
         M.SerialDelay = 5;
         OpenSerialPort();
+        lowered.reset();
         QVERIFY(M.PortError);
         QVERIFY(!link.port.isOpen());
         QVERIFY(link.clock.sleeps.isEmpty());
@@ -303,7 +334,10 @@ private Q_SLOTS:
         const auto& box = link.ui.boxes.first().request;
         QCOMPARE(box.title, QStringLiteral("Serial Port Error"));
         QCOMPARE(box.icon, Icon::Exclamation);
-        QCOMPARE(box.text, QStringLiteral("COM") + QString::number(comPort) + PortErrorTail);
+        QString expected = QStringLiteral("COM") + QString::number(comPort) + PortErrorTail;
+        if (!deviceLine.isEmpty())
+            expected.insert(expected.indexOf(u'\r'), QStringLiteral("\r\n") + deviceLine);
+        QCOMPARE(box.text, expected);
     }
 
     void portVanishingWhileWaiting() {

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace kvx;
 
 class TestSeams : public QObject {
@@ -56,6 +58,16 @@ private Q_SLOTS:
         qputenv("KVX_HOME", home.path().toLocal8Bit());
         programFolder();
         QVERIFY(QFileInfo(home.path()).permissions() & QFileDevice::ReadOther);
+
+        // Folders made above it are its owner's only too, whatever the umask allows.
+        const mode_t umaskBefore = ::umask(0);
+        const QString deep = home.file(QStringLiteral("a/b/kvx"));
+        qputenv("KVX_HOME", deep.toLocal8Bit());
+        programFolder();
+        ::umask(umaskBefore);
+        for (const char* folder : {"a", "a/b", "a/b/kvx"})
+            QCOMPARE(QFileInfo(home.file(QLatin1String(folder))).permissions() & 0x0FFF, ownerOnly);
+        qputenv("KVX_HOME", home.path().toLocal8Bit());
     }
 };
 

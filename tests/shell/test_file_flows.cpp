@@ -3,11 +3,16 @@
 
 #include "main_window_fixture.h"
 
+#include "storage/ini.h"
+#include "tests/support/watched_fifo.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace kvx;
 using namespace kvx::test;
@@ -37,6 +42,10 @@ private Q_SLOTS:
     void dialogsAskAsTheyShould();
     void failedSaveKeepsEverything();
     void abandonedOpenShowsNoEditors();
+    void chosenDatabaseMayBeALink_data();
+    void chosenDatabaseMayBeALink();
+    void openingSomethingThatIsNoFile_data();
+    void openingSomethingThatIsNoFile();
 };
 
 // Every row starts with one.dat loaded (unless "loaded" is false); "unsaved" then marks the
@@ -363,6 +372,85 @@ void TestFileFlows::abandonedOpenShowsNoEditors() {
     QCOMPARE(w.windowTitle(), caption);
     QVERIFY(w.tabStrip()->isEnabled()); // left as it was
     QCOMPARE(w.recentFileItems().value(0)->data().toString(), other);
+}
+
+// A database the user picks in the open or save dialog may be a symbolic link: saving writes
+// the file it leads to, and the link stays.
+void TestFileFlows::chosenDatabaseMayBeALink_data() {
+    QTest::addColumn<bool>("saveAs"); // picked in the save dialog, else opened and saved
+    QTest::newRow("opened, then saved") << false;
+    QTest::newRow("chosen in Save As") << true;
+}
+
+void TestFileFlows::chosenDatabaseMayBeALink() {
+    QFETCH(bool, saveAs);
+    MainWindowFixture f;
+    QTemporaryDir elsewhere;
+    const QString real = elsewhere.filePath(QStringLiteral("real.dat"));
+    const QString link = f.home.file(QStringLiteral("mine.dat"));
+    f.writeDatabase(real);
+    QVERIFY(QFile::link(real, link));
+    if (saveAs) {
+        f.startWithDatabase();
+        f.ui.answer(Answer::Yes); // overwrite
+        f.ui.saveFile(link);
+    } else {
+        f.start();
+        f.open(link);
+        QCOMPARE(M.DatFileName, link);
+    }
+    M.HangTime1[1] = QStringLiteral("77");
+    M.DataSaved = false;
+    f.click(saveAs ? QStringLiteral("mnuFileSaveAs") : QStringLiteral("mnuFileSave"));
+
+    QVERIFY(M.DataSaved);
+    QCOMPARE(M.DatFileName, link);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(ReadSetting(QStringLiteral("Timers"), QStringLiteral("HangTime1(1)"), real),
+             QStringLiteral("77"));
+    // Nothing was written beside the link.
+    QCOMPARE(QDir(f.home.path())
+                 .entryList({QStringLiteral("mine*"), QStringLiteral(".*")},
+                            QDir::Files | QDir::Hidden | QDir::System),
+             QStringList{"mine.dat"});
+}
+
+// A device or a pipe chosen in the open dialog, or standing where a listed file was, is named
+// for what it is rather than said not to exist; a pipe is never opened.
+void TestFileFlows::openingSomethingThatIsNoFile_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("recent");
+    QTest::newRow("open: /dev/zero") << "/dev/zero" << false;
+    QTest::newRow("open: a pipe") << "pipe" << false;
+    QTest::newRow("recent file: a pipe") << "pipe" << true;
+}
+
+void TestFileFlows::openingSomethingThatIsNoFile() {
+    QFETCH(QString, what);
+    QFETCH(bool, recent);
+    MainWindowFixture f;
+    KVXMain& w = f.start();
+    std::unique_ptr<WatchedFifo> pipe;
+    QString path = what;
+    if (what == QLatin1String("pipe")) {
+        path = f.home.file(QStringLiteral("pipe.dat"));
+        pipe = std::make_unique<WatchedFifo>(path);
+        QVERIFY(pipe->made());
+    }
+    if (recent) {
+        w.logic().fUpdateFilesList(path);
+        f.click(QStringLiteral("mnuFilesList(1)"));
+    } else {
+        f.ui.openFile(path);
+        f.click(QStringLiteral("mnuFileOpen"));
+    }
+    QCOMPARE(f.ui.titles(), QStringList{"File Open Error"});
+    QCOMPARE(f.ui.texts().first(),
+             QStringLiteral("The file cannot be opened:\r\n") + path +
+                 QStringLiteral("\r\n\r\nIt is a folder, a device or a pipe, not a regular file."));
+    QCOMPARE(f.ui.beeps, 1);
+    QVERIFY(!M.DatFileLoaded);
+    if (pipe) QCOMPARE(pipe->openings(), 0);
 }
 
 QTEST_MAIN(TestFileFlows)

@@ -415,7 +415,8 @@ void TestKvxMain::portTestOnMissingDevice() {
     f.click(QStringLiteral("mnuDTMFCom(6)"));
     QCOMPARE(f.ui.titles(), QStringList{"Com Port"});
     QCOMPARE(f.ui.boxes[0].request.text,
-             QStringLiteral("ComPort 6 does not currently exist on this system.\r\n\r\nThis is "
+             QStringLiteral("ComPort 6 does not currently exist on this system.\r\nCOM6 is "
+                            "/dev/missing-adapter: there is no such device.\r\n\r\nThis is "
                             "normal in Windows if you are using a USB cable and you do not "
                             "currently have the cable plugged into the computer."));
     QCOMPARE(f.ui.boxes[0].request.icon, Icon::Information);

@@ -713,7 +713,10 @@ private Q_SLOTS:
 
             ScriptedUi save;
             QCOMPARE(FileWrite(), Failure);
-            QCOMPARE(save.titles(), QStringList(2, QLatin1String(SystemErrorTitle)));
+            QCOMPARE(save.titles(), QStringList{QStringLiteral("Database Not Saved")});
+            QVERIFY(save.boxes[0].request.text.endsWith(
+                QStringLiteral("\r\n\r\nPermission denied.\r\n\r\nThe file on disk was not "
+                               "changed.")));
             QVERIFY(!M.DataSaved);
             QCOMPARE(readBytes(file), doc.toBytes());
         }
@@ -733,6 +736,10 @@ private Q_SLOTS:
         QTest::newRow("pipe") << "pipe" << notRegular;
         QTest::newRow("no read permission") << "unreadable"
                                             << "It could not be read; check that you may read it.";
+        QTest::newRow("larger than 4 MB")
+            << "large"
+            << "It is larger than 4 MB, the most KVX reads from a database or kvx.ini (a "
+               "database is about 30 KB).";
     }
     void unreadableDatabaseIsRefused() {
         QFETCH(QString, what);
@@ -751,6 +758,8 @@ private Q_SLOTS:
         } else if (what == QLatin1String("pipe")) {
             pipe = std::make_unique<WatchedFifo>(file);
             QVERIFY(pipe->made());
+        } else if (what == QLatin1String("large")) {
+            place(QStringLiteral("refused.dat"), valid + QByteArray(LargestIniFile, ';'));
         } else {
             place(QStringLiteral("refused.dat"), valid);
             QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));

@@ -4,6 +4,7 @@
 #include "storage/file_write.h"
 #include "storage/ini.h"
 #include "storage/save_wait.h"
+#include "tests/storage/read_only_files.h"
 #include "tests/storage/storage_test_util.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
+#include <optional>
 
 using namespace kvx;
 using namespace kvx::test;
@@ -248,53 +250,82 @@ private Q_SLOTS:
         QCOMPARE(M.MessageMacro[55], QString()); // only the used count is rewritten
     }
 
-    void failureShowsBothBoxesKeepsTheFileAndLeavesDataUnsaved_data() {
+    // A save that fails shows one box: that it failed, the reason (the system's words where
+    // the system refused), and that the file on disk was not changed, which it was not.
+    void failureShowsOneTruthfulBoxAndKeepsTheFile_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("macro");
-        QTest::addColumn<int>("errorNumber");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("existed");
         QTest::newRow("missing folder") << "no/such/folder/x.dat"
-                                        << "" << 75;
+                                        << ""
+                                        << "No such file or directory." << false;
         QTest::newRow("no file name") << ""
-                                      << "" << 52;
-        QTest::newRow("value that would split into two keys") << "kept.dat"
-                                                              << "101\r\nMacro(2)=1" << 5;
-        QTest::newRow("path is a folder") << "folder.dat"
-                                          << "" << 75;
+                                      << ""
+                                      << "No file name was given." << false;
+        QTest::newRow("value that would split into two keys")
+            << "kept.dat"
+            << "101\r\nMacro(2)=1"
+            << "The value of Macro(1) cannot be stored in a database file (it holds a line break "
+               "or a character the file cannot hold)."
+            << true;
+        QTest::newRow("path is a folder")
+            << "folder.dat"
+            << ""
+            << "It is a folder, a device or a pipe, not a regular file." << true;
+        QTest::newRow("folder that may not be written") << "kept.dat"
+                                                        << ""
+                                                        << "Permission denied." << true;
+        QTest::newRow("too large to read")
+            << "large.dat"
+            << ""
+            << "It is larger than 4 MB, the most KVX reads from a database or kvx.ini (a "
+               "database is about 30 KB)."
+            << true;
     }
-    void failureShowsBothBoxesKeepsTheFileAndLeavesDataUnsaved() {
+    void failureShowsOneTruthfulBoxAndKeepsTheFile() {
         QFETCH(QString, file);
         QFETCH(QString, macro);
-        QFETCH(int, errorNumber);
+        QFETCH(QString, reason);
+        QFETCH(bool, existed);
+        TestHome own;
         ScriptedUi ui;
         WaitRecorder wait;
-        M.DatFileName = file.isEmpty() ? QString() : home.file(file);
-        const QByteArray before = "[Macros]\r\nMacro(1)=101\r\n";
-        if (file == QLatin1String("kept.dat")) QVERIFY(writeBytes(M.DatFileName, before));
-        if (file == QLatin1String("folder.dat")) QVERIFY(QDir(home.path()).mkpath(file));
+        M.DatFileName = file.isEmpty() ? QString() : own.file(file);
+        QByteArray before = "[Macros]\r\nMacro(1)=101\r\n";
+        if (file == QLatin1String("large.dat")) before += QByteArray(LargestIniFile, ';');
+        if (existed && !file.endsWith(QLatin1String("folder.dat")))
+            QVERIFY(writeBytes(M.DatFileName, before));
+        if (file == QLatin1String("folder.dat")) QVERIFY(QDir(own.path()).mkpath(file));
         M.Macro[1] = macro;
         M.DataSaved = true;
 
-        QCOMPARE(FileWrite(), Failure);
+        {
+            std::optional<ReadOnlyFiles> readOnly;
+            if (reason == QLatin1String("Permission denied.")) {
+                QVERIFY(ReadOnlyFiles::openToOthers(own.path(), false));
+                QVERIFY(QFile::setPermissions(M.DatFileName, QFile::permissions(M.DatFileName) |
+                                                                 QFileDevice::ReadOther));
+                readOnly.emplace();
+                QVERIFY(readOnly->permissionsApply());
+            }
+            QCOMPARE(FileWrite(), Failure);
+        }
         QVERIFY(!M.DataSaved);
         QCOMPARE(wait.events, QStringList({"show", "hide"}));
-        QCOMPARE(ui.titles(), QStringList({SystemErrorTitle, SystemErrorTitle}));
-        QVERIFY(ui.boxes[0].request.text.startsWith(
-            QStringLiteral("Error Number = %1\r\n").arg(errorNumber)));
-        QVERIFY(ui.boxes[0].request.text.contains(
-            QStringLiteral("\r\nLocation = Declarations: FileWrite\r\n")));
-        QCOMPARE(ui.boxes[1].request.icon, Icon::Critical);
-        QCOMPARE(ui.boxes[1].request.text,
-                 QStringLiteral("An error occurred while writing data to dat file:\r\n\r\n") +
-                     M.DatFileName +
-                     QStringLiteral(
-                         "\r\n\r\nTHE DATA IN THE dat FILE IS INCOMPLETE OR ERRONEOUS.  DO NOT "
-                         "USE IT!!!\r\nPlease close the program, check your data, and the run "
-                         "the program again.\r\nIf the error continues, please notify Kestova "
-                         "and make sure you give them the information above."));
-        if (file == QLatin1String("kept.dat"))
+        QCOMPARE(ui.titles(), QStringList{QStringLiteral("Database Not Saved")});
+        QCOMPARE(ui.boxes[0].request.icon, Icon::Critical);
+        QCOMPARE(ui.boxes[0].request.text,
+                 QStringLiteral("The database could not be saved:\r\n") + M.DatFileName +
+                     QStringLiteral("\r\n\r\n") + reason + QStringLiteral("\r\n\r\n") +
+                     (existed ? QStringLiteral("The file on disk was not changed.")
+                              : QStringLiteral("No file was created.")));
+        if (existed && QFileInfo(M.DatFileName).isFile())
             QCOMPARE(readBytes(M.DatFileName), before);
-        else if (!file.isEmpty())
-            QVERIFY(!QFileInfo(M.DatFileName).isFile());
+        else if (!existed && !file.isEmpty())
+            QVERIFY(!QFileInfo::exists(M.DatFileName));
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files | QDir::Hidden),
+                 existed && QFileInfo(M.DatFileName).isFile() ? QStringList{file} : QStringList());
     }
 };
 

@@ -3,10 +3,13 @@
 
 #include "storage/ini.h"
 #include "storage/program_settings.h"
+#include "tests/support/planted_link.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <stdexcept>
 
@@ -155,6 +158,53 @@ private Q_SLOTS:
                                     "file."));
         QVERIFY(QFileInfo(ProgramSettingsFile()).isDir());
         QCOMPARE(ReadProgramNumber(ProgramSetting::ComPort), 0);
+    }
+
+    // kvx.ini made a symbolic link: what it leads to is read when it is a file, and never
+    // written; the change goes into a new kvx.ini in the link's place, without a box.
+    void linkInPlaceOfTheFile_data() {
+        QTest::addColumn<QString>("link");
+        for (const char* link : LinkKinds) QTest::newRow(link) << QString::fromLatin1(link);
+    }
+    void linkInPlaceOfTheFile() {
+        QFETCH(QString, link);
+        TestHome home;
+        ScriptedUi ui;
+        const PlantedLink planted(ProgramSettingsFile(), link);
+        QVERIFY(planted.planted());
+        QVERIFY(CheckProgramSettingsFile());
+
+        QVERIFY(WriteProgramSetting(ProgramSetting::ComPort, QStringLiteral("2")));
+        QCOMPARE(ui.boxes.size(), 0);
+        QVERIFY(!QFileInfo(ProgramSettingsFile()).isSymLink());
+        QCOMPARE(ReadProgramNumber(ProgramSetting::ComPort), 2);
+        // What the link led to was kept in the new file, and is as it was.
+        QCOMPARE(ReadProgramNumber(ProgramSetting::SerialDelay),
+                 link == QLatin1String("file") ? 1 : 0);
+        QVERIFY(planted.untouched());
+    }
+
+    // A kvx.ini too large to read is refused at start-up and is never read or replaced.
+    void tooLargeFileIsRefused() {
+        TestHome home;
+        ScriptedUi ui;
+        const QByteArray big = "[Main]\r\nComPort=3\r\n" + QByteArray(LargestIniFile, ';');
+        QVERIFY(writeBytes(ProgramSettingsFile(), big));
+        QVERIFY(!CheckProgramSettingsFile());
+        QCOMPARE(ReadProgramNumber(ProgramSetting::ComPort), 0);
+        QVERIFY(!WriteProgramSetting(ProgramSetting::ComPort, QStringLiteral("2")));
+        const QString reason = QStringLiteral("It is larger than 4 MB, the most KVX reads from a "
+                                              "database or kvx.ini (a database is about 30 KB).");
+        QCOMPARE(ui.titles(), (QStringList{"Settings File Error", "File Write Error"}));
+        QCOMPARE(ui.boxes[0].request.text,
+                 QStringLiteral("The settings file is not used:\r\n") + ProgramSettingsFile() +
+                     QStringLiteral("\r\n\r\n") + reason +
+                     QStringLiteral("\r\n\r\nKVX starts with its default settings and cannot "
+                                    "keep your settings until it is removed."));
+        QCOMPARE(ui.boxes[1].request.text, QStringLiteral("The file could not be written:\r\n") +
+                                               ProgramSettingsFile() + QStringLiteral("\r\n\r\n") +
+                                               reason);
+        QCOMPARE(readBytes(ProgramSettingsFile()), big);
     }
 };
 

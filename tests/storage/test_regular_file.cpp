@@ -2,12 +2,15 @@
 // path is ever opened in a way that waits (a pipe) or never ends (a device).
 
 #include "model/regular_file.h"
+#include "model/seams/programfolder.h"
+#include "tests/support/planted_link.h"
 #include "tests/support/test_home.h"
 #include "tests/support/watched_fifo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -80,6 +83,87 @@ private Q_SLOTS:
         file.close();
         QCOMPARE(readBytes(path), QByteArray("new"));
         QCOMPARE(QFile::permissions(path) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
+    }
+
+    // A symbolic link standing where one of the program's own files belongs is never written
+    // through, whatever it leads to: the write puts a new file in its place.
+    void ownFileLinksAreReplaced_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("replace"); // ReplaceFileContent, else OpenRegularForWriting
+        for (const char* link : LinkKinds) {
+            for (const char* name : {"error.log", "download.mem"})
+                QTest::newRow(QByteArray(name).append(" -> ").append(link).constData())
+                    << QString::fromLatin1(name) << QString::fromLatin1(link) << false;
+            for (const char* name : {"kvx.ini", "Dwnld_20261217_0905.dat"})
+                QTest::newRow(QByteArray(name).append(" -> ").append(link).constData())
+                    << QString::fromLatin1(name) << QString::fromLatin1(link) << true;
+        }
+    }
+    void ownFileLinksAreReplaced() {
+        QFETCH(QString, name);
+        QFETCH(QString, link);
+        QFETCH(bool, replace);
+        TestHome home;
+        const QString path = home.file(name);
+        const PlantedLink planted(path, link);
+        QVERIFY(planted.planted());
+        QVERIFY(IsProgramOwnFile(path));
+        QVERIFY(!IsNonRegularFile(path));
+
+        if (replace) {
+            QVERIFY(ReplaceFileContent(path, "new"));
+        } else {
+            QFile file;
+            QCOMPARE(OpenRegularForWriting(file, path), FileOpen::Opened);
+            QCOMPARE(file.write("new"), 3);
+        }
+        const QFileInfo now(path);
+        QVERIFY(!now.isSymLink());
+        QVERIFY(now.isFile());
+        QCOMPARE(readBytes(path), QByteArray("new"));
+        QCOMPARE(QFile::permissions(path) & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QVERIFY(planted.untouched());
+    }
+
+    // A file the user named is written where its link points, the link staying as it was; a
+    // file of the program's name outside its folder is the user's too.
+    void userFileLinksAreFollowed_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("inProgramFolder");
+        QTest::newRow("database in the program folder") << "repeater.dat" << true;
+        QTest::newRow("database elsewhere") << "repeater.dat" << false;
+        QTest::newRow("a program file's name elsewhere") << "kvx.ini" << false;
+    }
+    void userFileLinksAreFollowed() {
+        QFETCH(QString, name);
+        QFETCH(bool, inProgramFolder);
+        TestHome home;
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("real.dat"));
+        QVERIFY(writeBytes(target, "old"));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup));
+        const QString path = inProgramFolder ? home.file(name) : elsewhere.filePath(name);
+        QVERIFY(QFile::link(target, path));
+        QVERIFY(!IsProgramOwnFile(path));
+        QVERIFY(ReplaceFileContent(path, "new"));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(readBytes(target), QByteArray("new"));
+        // An existing file keeps its permissions.
+        QCOMPARE(QFile::permissions(target) & 0x0FFF,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup);
+    }
+
+    // Reading with a limit: a file over it is not read at all.
+    void largerThanTheLimitIsNotRead() {
+        TestHome home;
+        const QString path = home.file(QStringLiteral("big.dat"));
+        QVERIFY(writeBytes(path, QByteArray(101, 'x')));
+        QFile file;
+        QCOMPARE(OpenRegularForReading(file, path, 100), FileOpen::TooLarge);
+        QVERIFY(!file.isOpen());
+        QCOMPARE(OpenRegularForReading(file, path, 101), FileOpen::Opened);
     }
 
     void failuresAsRunTimeErrors() {
