@@ -1,6 +1,6 @@
 #include "editors/alarms/alarms_logic.h"
 
-#include "editors/dtmf/dtmf_logic.h"
+#include "editors/common/terminator_checks.h"
 #include "model/seams/interaction.h"
 #include "model/tables/choice_tables.h"
 #include "model/text.h"
@@ -63,8 +63,8 @@ SettingRef splitPart(const char* key, std::shared_ptr<AlarmsRemoteLogic::MemoryS
             true};
 }
 
-Field macroChoice(const char* name, SettingRef setting, FlagRef flag) {
-    return {.name = QString::fromLatin1(name),
+Field macroChoice(ComboName name, SettingRef setting, FlagRef flag) {
+    return {.name = name,
             .kind = FieldKind::Combo,
             .setting = std::move(setting),
             .index = IndexMode::OnShow,
@@ -73,16 +73,17 @@ Field macroChoice(const char* name, SettingRef setting, FlagRef flag) {
             .display = ComboDisplay::ByIndex};
 }
 
-Field choice(const char* name, FieldKind kind, SettingRef setting, IndexMode index, FlagRef flag) {
-    return {.name = QString::fromLatin1(name),
-            .kind = kind,
+template <FieldKind K>
+Field choice(FieldName<K> name, SettingRef setting, IndexMode index, FlagRef flag) {
+    return {.name = name,
+            .kind = K,
             .setting = std::move(setting),
             .index = index,
             .flag = std::move(flag)};
 }
 
-Field memoryText(const char* name, SettingRef setting, int code, const char* title, FlagRef flag) {
-    return {.name = QString::fromLatin1(name),
+Field memoryText(TextName name, SettingRef setting, int code, const char* title, FlagRef flag) {
+    return {.name = name,
             .setting = std::move(setting),
             .index = IndexMode::OnShow,
             .code = code,
@@ -97,17 +98,17 @@ QList<Field> alarmsFields(const std::shared_ptr<AlarmsRemoteLogic::MemorySplit>&
     const auto used = [memories] { return memories; };
     const FlagRef memoryFlag = flagOf(&C::RemoteMemoryChanged);
     return {
-        choice("LogicAlarmEnabled", FieldKind::Check, KVX_SETTING(Alarm), IndexMode::OnShow,
+        choice(AlarmsNames::LogicAlarmEnabled, KVX_SETTING(Alarm), IndexMode::OnShow,
                flagOf(&C::AlarmChanged)),
-        macroChoice("UseLowMacroSet", KVX_SETTING(AlarmLowMacroNum),
+        macroChoice(AlarmsNames::UseLowMacroSet, KVX_SETTING(AlarmLowMacroNum),
                     flagOf(&C::AlarmLowMacroNumChanged)),
-        macroChoice("UseHighMacroSet", KVX_SETTING(AlarmHighMacroNum),
+        macroChoice(AlarmsNames::UseHighMacroSet, KVX_SETTING(AlarmHighMacroNum),
                     flagOf(&C::AlarmHighMacroNumChanged)),
-        choice("RadioType", FieldKind::Combo, KVX_SETTING(RadioType), IndexMode::Single,
+        choice(AlarmsNames::RadioType, KVX_SETTING(RadioType), IndexMode::Single,
                flagOf(&C::RadioTypeChanged)),
-        choice("YaesuType", FieldKind::Combo, KVX_SETTING(YaesuType), IndexMode::Single,
+        choice(AlarmsNames::YaesuType, KVX_SETTING(YaesuType), IndexMode::Single,
                flagOf(&C::RadioTypeChanged)),
-        {.name = QStringLiteral("RemoteBasePrefixSet"),
+        {.name = AlarmsNames::RemoteBasePrefixSet,
          .setting = KVX_SETTING(RemoteBasePrefix),
          .index = IndexMode::Single,
          .code = 1,
@@ -117,18 +118,17 @@ QList<Field> alarmsFields(const std::shared_ptr<AlarmsRemoteLogic::MemorySplit>&
                                    "1-5 valid DTMF characters"),
          .title = fixedTitle(QStringLiteral("Remote Base Prefix")),
          .flag = flagOf(&C::RemoteBasePrefixChanged)},
-        memoryText("OtherFreqStringSet", splitPart("MemoryFrequency", split, false, memories), 2,
-                   "Remote Base Frequency", memoryFlag),
-        choice("MemoryOffset", FieldKind::Option, splitPart("MemoryOffset", split, true, memories),
+        memoryText(AlarmsNames::OtherFreqStringSet,
+                   splitPart("MemoryFrequency", split, false, memories), 2, "Remote Base Frequency",
+                   memoryFlag),
+        choice(AlarmsNames::MemoryOffset, splitPart("MemoryOffset", split, true, memories),
                IndexMode::OnShow, memoryFlag),
-        memoryText("OtherCTCSSSet", settingOf(&ControllerSettings::CTCSS, "CTCSS", used), 3,
-                   "Remote Base CTCSS", memoryFlag),
-        choice("CTCSSMode", FieldKind::Option,
-               settingOf(&ControllerSettings::CTCSSMode, "CTCSSMode", used), IndexMode::OnShow,
-               memoryFlag),
-        choice("RadioMode", FieldKind::Option,
-               settingOf(&ControllerSettings::RadioMode, "RadioMode", used), IndexMode::OnShow,
-               memoryFlag),
+        memoryText(AlarmsNames::OtherCTCSSSet, settingOf(&ControllerSettings::CTCSS, "CTCSS", used),
+                   3, "Remote Base CTCSS", memoryFlag),
+        choice(AlarmsNames::CTCSSMode, settingOf(&ControllerSettings::CTCSSMode, "CTCSSMode", used),
+               IndexMode::OnShow, memoryFlag),
+        choice(AlarmsNames::RadioMode, settingOf(&ControllerSettings::RadioMode, "RadioMode", used),
+               IndexMode::OnShow, memoryFlag),
     };
 }
 
@@ -140,16 +140,13 @@ AlarmsRemoteLogic::AlarmsRemoteLogic(QObject* parent)
 AlarmsRemoteLogic::AlarmsRemoteLogic(std::shared_ptr<MemorySplit> split, QObject* parent)
     : EditorLogic(EditorId::Alarms_Remote, alarmsFields(split, kvx::RemoteMemoryCount()), parent),
       RemoteMemoryCount(kvx::RemoteMemoryCount()), split_(std::move(split)),
-      prefix_(findField(QStringLiteral("RemoteBasePrefixSet"))),
-      frequency_(findField(QStringLiteral("OtherFreqStringSet"))),
-      ctcss_(findField(QStringLiteral("OtherCTCSSSet"))),
-      radioType_(findField(QStringLiteral("RadioType"))),
-      yaesuType_(findField(QStringLiteral("YaesuType"))),
-      offset_(findField(QStringLiteral("MemoryOffset"))),
-      plMode_(findField(QStringLiteral("CTCSSMode"))),
-      radioMode_(findField(QStringLiteral("RadioMode"))) {
+      prefix_(findField(AlarmsNames::RemoteBasePrefixSet)),
+      frequency_(findField(AlarmsNames::OtherFreqStringSet)),
+      ctcss_(findField(AlarmsNames::OtherCTCSSSet)), radioType_(findField(AlarmsNames::RadioType)),
+      yaesuType_(findField(AlarmsNames::YaesuType)), offset_(findField(AlarmsNames::MemoryOffset)),
+      plMode_(findField(AlarmsNames::CTCSSMode)), radioMode_(findField(AlarmsNames::RadioMode)) {
     // The Yaesu model applies to the Yaesu radio only.
-    governs(QStringLiteral("YaesuType"),
+    governs(AlarmsNames::YaesuType,
             [this](int) { return working(radioType_, 1) == QLatin1String("3"); });
 }
 

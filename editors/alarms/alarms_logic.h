@@ -10,6 +10,21 @@
 
 namespace kvx {
 
+// The Alarms editor's field and control names (see ControlName).
+namespace AlarmsNames {
+KVX_NAME(CheckName, LogicAlarmEnabled);
+KVX_NAME(ComboName, UseLowMacroSet);
+KVX_NAME(ComboName, UseHighMacroSet);
+KVX_NAME(ComboName, RadioType);
+KVX_NAME(ComboName, YaesuType);
+KVX_NAME(TextName, RemoteBasePrefixSet);
+KVX_NAME(TextName, OtherFreqStringSet);
+KVX_NAME(OptionName, MemoryOffset);
+KVX_NAME(TextName, OtherCTCSSSet);
+KVX_NAME(OptionName, CTCSSMode);
+KVX_NAME(OptionName, RadioMode);
+} // namespace AlarmsNames
+
 class AlarmsRemoteLogic final : public EditorLogic {
     Q_OBJECT
 public:

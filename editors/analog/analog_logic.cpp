@@ -8,9 +8,9 @@ namespace kvx {
 namespace {
 
 // A calibration value of channel i; its warning is titled with its name.
-Field calibration(const char* name, SettingRef setting, Range range, int code, const char* title) {
+Field calibration(TextName name, SettingRef setting, Range range, int code, const char* title) {
     const QString t = QString::fromLatin1(title);
-    return {.name = QString::fromLatin1(name),
+    return {.name = name,
             .setting = std::move(setting),
             .code = code,
             .emptyDefault = QStringLiteral("0"),
@@ -21,9 +21,9 @@ Field calibration(const char* name, SettingRef setting, Range range, int code, c
             .flag = flagOf(&ChangeFlags::MeterChanged)};
 }
 
-Field choice(const char* name, SettingRef setting, IndexMode index, FlagRef flag,
+Field choice(ComboName name, SettingRef setting, IndexMode index, FlagRef flag,
              ChoiceFormat format = ChoiceFormat::Decimal) {
-    return {.name = QString::fromLatin1(name),
+    return {.name = name,
             .kind = FieldKind::Combo,
             .setting = std::move(setting),
             .index = index,
@@ -36,12 +36,17 @@ QList<Field> analogFields() {
     using C = ChangeFlags;
     const FlagRef alarmFlag = flagOf(&C::MeterAlarmChanged);
     return {
-        choice("MeterType", KVX_SETTING(Meter), IndexMode::PerControl, flagOf(&C::MeterChanged)),
-        calibration("RealLowSetting", KVX_SETTING(RealLow), range::RealLow, 1, "Real Low"),
-        calibration("MeterLowSetting", KVX_SETTING(MeterLow), range::MeterLow, 2, "Meter Low"),
-        calibration("RealHighSetting", KVX_SETTING(RealHigh), range::RealHigh, 3, "Real High"),
-        calibration("MeterHighSetting", KVX_SETTING(MeterHigh), range::MeterHigh, 4, "Meter High"),
-        {.name = QStringLiteral("VrefSetting"),
+        choice(AnalogNames::MeterType, KVX_SETTING(Meter), IndexMode::PerControl,
+               flagOf(&C::MeterChanged)),
+        calibration(AnalogNames::RealLowSetting, KVX_SETTING(RealLow), range::RealLow, 1,
+                    "Real Low"),
+        calibration(AnalogNames::MeterLowSetting, KVX_SETTING(MeterLow), range::MeterLow, 2,
+                    "Meter Low"),
+        calibration(AnalogNames::RealHighSetting, KVX_SETTING(RealHigh), range::RealHigh, 3,
+                    "Real High"),
+        calibration(AnalogNames::MeterHighSetting, KVX_SETTING(MeterHigh), range::MeterHigh, 4,
+                    "Meter High"),
+        {.name = AnalogNames::VrefSetting,
          .setting = KVX_SETTING(Vref),
          .index = IndexMode::Single,
          .code = 5,
@@ -51,10 +56,11 @@ QList<Field> analogFields() {
          .message = QStringLiteral("VREF invalid, must be between "),
          .title = fixedTitle(QStringLiteral("VREF")),
          .flag = flagAt(&C::MeterChanged, 9)},
-        choice("MeterAlarmTypeSet", KVX_SETTING(MeterAlarmType), IndexMode::OnShow, alarmFlag),
-        choice("MeterNumSet", KVX_SETTING(MeterNum), IndexMode::OnShow, alarmFlag),
+        choice(AnalogNames::MeterAlarmTypeSet, KVX_SETTING(MeterAlarmType), IndexMode::OnShow,
+               alarmFlag),
+        choice(AnalogNames::MeterNumSet, KVX_SETTING(MeterNum), IndexMode::OnShow, alarmFlag),
         // Typed as is: the minus key gives the negative mark "A", a typed "a" stays.
-        {.name = QStringLiteral("MeterSetPointSet"),
+        {.name = AnalogNames::MeterSetPointSet,
          .setting = KVX_SETTING(MeterSetPoint),
          .index = IndexMode::OnShow,
          .code = 6,
@@ -65,7 +71,7 @@ QList<Field> analogFields() {
                                    "leading 'A' allowed to indicate negative"),
          .title = fixedTitle(QStringLiteral("Meter Trip Value")),
          .flag = alarmFlag},
-        choice("MeterMacroSet", KVX_SETTING(MeterMacro), IndexMode::OnShow, alarmFlag,
+        choice(AnalogNames::MeterMacroSet, KVX_SETTING(MeterMacro), IndexMode::OnShow, alarmFlag,
                ChoiceFormat::TwoDigits),
     };
 }
@@ -74,7 +80,7 @@ QList<Field> analogFields() {
 
 AnalogLogic::AnalogLogic(QObject* parent)
     : EditorLogic(EditorId::Analog, analogFields(), parent),
-      tripValue_(findField(QStringLiteral("MeterSetPointSet"))) {}
+      tripValue_(findField(AnalogNames::MeterSetPointSet)) {}
 
 bool AnalogLogic::checkBeforeCopy() {
     for (int alarm = 1; alarm <= field(tripValue_).setting.size; ++alarm)

@@ -6,6 +6,20 @@
 
 namespace kvx {
 
+// The Analog editor's field and control names (see ControlName).
+namespace AnalogNames {
+KVX_NAME(ComboName, MeterType);
+KVX_NAME(TextName, RealLowSetting);
+KVX_NAME(TextName, MeterLowSetting);
+KVX_NAME(TextName, RealHighSetting);
+KVX_NAME(TextName, MeterHighSetting);
+KVX_NAME(TextName, VrefSetting);
+KVX_NAME(ComboName, MeterAlarmTypeSet);
+KVX_NAME(ComboName, MeterNumSet);
+KVX_NAME(TextName, MeterSetPointSet);
+KVX_NAME(ComboName, MeterMacroSet);
+} // namespace AnalogNames
+
 class AnalogLogic final : public EditorLogic {
     Q_OBJECT
 public:

@@ -131,7 +131,7 @@ QStringList EditorLogic::governedControls() const {
     return names;
 }
 
-void EditorLogic::governs(const QString& control, EnabledRule state) {
+void EditorLogic::governs(ControlName control, EnabledRule state) {
     enabledRules_.append({control, std::move(state)});
 }
 

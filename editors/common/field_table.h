@@ -5,7 +5,7 @@
 // flag Apply sets. The editor base runs every row the same way; editors add hooks only where
 // they depart from the convention.
 //
-//     {.name = "HangTimer1", .setting = KVX_SETTING(HangTime1), .code = HangTimer1Code,
+//     {.name = TimersNames::HangTimer1, .setting = KVX_SETTING(HangTime1), .code = HangTimer1Code,
 //      .emptyDefault = "0", .digitsOnly = true, .range = range::HangTime1,
 //      .message = "Invalid Hang Timer, must be whole number between ",
 //      .title = portTitle(": Hang Timer"), .flag = flagOf(&ChangeFlags::HangTimeChanged)},
@@ -86,6 +86,33 @@ enum class IndexMode {
     PerControl, // a control array: control index - controlOffset is the element
     OnShow,     // one control showing the element the editor has on show
 };
+
+// The name of a row of an editor's field table, or of a control whose enabled state the
+// editor governs, as the editor and its window use it. Each editor declares its names once,
+// beside its table (`TimersNames::HangTimer1`), and binds, governs and looks up controls
+// through them: a misspelt or undeclared name does not compile, and a field name's kind picks
+// its bind call (a text name binds a text box only, a choice name a combo box, and so on).
+// The window names its controls by them, as tests and tab order expect.
+struct ControlName {
+    const char* text;
+    constexpr explicit ControlName(const char* name) : text(name) {}
+    QString str() const { return QString::fromLatin1(text); }
+    operator QString() const { return str(); }
+};
+template <FieldKind K> struct FieldName : ControlName {
+    constexpr explicit FieldName(const char* name) : ControlName(name) {}
+};
+using TextName = FieldName<FieldKind::Text>;
+using ComboName = FieldName<FieldKind::Combo>;
+using CheckName = FieldName<FieldKind::Check>;
+using OptionName = FieldName<FieldKind::Option>;
+using ValueName = FieldName<FieldKind::Value>;
+
+// KVX_NAME(TextName, HangTimer1) declares `HangTimer1`, naming "HangTimer1".
+#define KVX_NAME(Kind, name)                                                                       \
+    inline constexpr ::kvx::Kind name {                                                            \
+#name                                                                                      \
+    }
 
 // How a combo box shows its value.
 enum class ComboDisplay {

@@ -41,11 +41,12 @@ constexpr Segment Segments[4] = {
 
 // A box of the pool page: digits only, empty becomes "0", checked against 0..max. Warnings
 // are titled with the page ("WhichPort 1: Delay1"); only the pool page is ever in front.
-Field segmentBox(const QString& stem, Values member, int code, Range range, const char* message,
+Field segmentBox(TextName name, Values member, int code, Range range, const char* message,
                  Flags flag) {
+    const QString stem = name.str().chopped(3); // "Delay1" of "Delay1Set"
     SettingRef setting = settingOf(member, "");
     setting.key = stem;
-    return {.name = stem + QStringLiteral("Set"),
+    return {.name = name,
             .setting = std::move(setting),
             .index = IndexMode::OnShow,
             .code = code,
@@ -61,18 +62,17 @@ Field segmentBox(const QString& stem, Values member, int code, Range range, cons
 QList<Field> courtesyFields() {
     QList<Field> fields;
     for (int n = 1; n <= 4; ++n)
-        fields.append(segmentBox(QStringLiteral("Delay%1").arg(n), Segments[n - 1].delay, n,
+        fields.append(segmentBox(CourtesyNames::DelaySet[n - 1], Segments[n - 1].delay, n,
                                  Segments[n - 1].delayRange, "Delay invalid, must be between ",
                                  Segments[n - 1].flag));
     for (int n = 1; n <= 4; ++n)
-        fields.append(segmentBox(QStringLiteral("Dur%1").arg(n), Segments[n - 1].duration, 4 + n,
+        fields.append(segmentBox(CourtesyNames::DurSet[n - 1], Segments[n - 1].duration, 4 + n,
                                  Segments[n - 1].durationRange,
                                  "Duration invalid, must be between ", Segments[n - 1].flag));
     for (int k = 1; k <= 8; ++k) {
         const Segment& s = Segments[(k - 1) / 2];
-        fields.append(segmentBox(QStringLiteral("Tone%1").arg(k),
-                                 k % 2 ? s.firstTone : s.secondTone, 8 + k,
-                                 k % 2 ? s.firstToneRange : s.secondToneRange,
+        fields.append(segmentBox(CourtesyNames::ToneSet[k - 1], k % 2 ? s.firstTone : s.secondTone,
+                                 8 + k, k % 2 ? s.firstToneRange : s.secondToneRange,
                                  "Tone invalid, must be between ", s.flag));
     }
     return fields;

@@ -7,6 +7,19 @@
 
 namespace kvx {
 
+// The Courtesy editor's field and control names (see ControlName): the tone selector and the
+// boxes of segment n, its delay and duration n and its tones 2n-1 and 2n.
+namespace CourtesyNames {
+KVX_NAME(ControlName, CTSet);
+inline constexpr TextName DelaySet[] = {TextName("Delay1Set"), TextName("Delay2Set"),
+                                        TextName("Delay3Set"), TextName("Delay4Set")};
+inline constexpr TextName DurSet[] = {TextName("Dur1Set"), TextName("Dur2Set"), TextName("Dur3Set"),
+                                      TextName("Dur4Set")};
+inline constexpr TextName ToneSet[] = {
+    TextName("Tone1Set"), TextName("Tone2Set"), TextName("Tone3Set"), TextName("Tone4Set"),
+    TextName("Tone5Set"), TextName("Tone6Set"), TextName("Tone7Set"), TextName("Tone8Set")};
+} // namespace CourtesyNames
+
 class CourtesyLogic final : public EditorLogic {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "editors/dtmf/dtmf_logic.h"
 
+#include "editors/common/terminator_checks.h"
 #include "model/seams/interaction.h"
 #include "model/tables/init_dtmf.h"
 #include "model/text.h"
@@ -16,9 +17,9 @@ QString storeKeys(const QString& text) {
     return AsciiUpper(TrimBlanks(text));
 }
 
-Field parameter(const char* name, SettingRef setting, Range range, int code, const char* what,
+Field parameter(TextName name, SettingRef setting, Range range, int code, const char* what,
                 FlagRef flag) {
-    return {.name = QString::fromLatin1(name),
+    return {.name = name,
             .setting = std::move(setting),
             .index = IndexMode::Single,
             .code = code,
@@ -34,7 +35,7 @@ Field parameter(const char* name, SettingRef setting, Range range, int code, con
 QList<Field> dtmfFields(int memories) {
     using C = ChangeFlags;
     return {
-        {.name = QStringLiteral("DTMFSet"),
+        {.name = DTMFNames::DTMFSet,
          .setting =
              settingOf(&ControllerSettings::DTMFMemory, "DTMF", [memories] { return memories; }),
          .code = 1,
@@ -44,43 +45,18 @@ QList<Field> dtmfFields(int memories) {
              QStringLiteral("Invalid DTMF String or DTMF String contains more characters than 10"),
          .title = numberedTitle(QStringLiteral("DTMF Memory ")),
          .flag = flagOf(&C::DTMFChanged)},
-        parameter("DTMFDurSet", KVX_SETTING(DTMFDur), range::DTMFDur, 2, "Duration",
+        parameter(DTMFNames::DTMFDurSet, KVX_SETTING(DTMFDur), range::DTMFDur, 2, "Duration",
                   flagOf(&C::DTMFDurChanged)),
-        parameter("DTMFDelaySet", KVX_SETTING(DTMFDelay), range::DTMFDelay, 3, "Delay",
+        parameter(DTMFNames::DTMFDelaySet, KVX_SETTING(DTMFDelay), range::DTMFDelay, 3, "Delay",
                   flagOf(&C::DTMFDelayChanged)),
     };
 }
 
 } // namespace
 
-bool ContainsTerminator(const QString& keys, const QString& terminator) {
-    const QString key = AsciiUpper(TrimBlanks(terminator));
-    return !key.isEmpty() && keys.contains(key);
-}
-
-QString CheckTerminators(const QString& keys, const QString& subject, const QStringList& advice,
-                         const QString& title, const QString& key, QString& warnedKey) {
-    if (ContainsTerminator(keys, M.Terminator) && warnedKey != key) {
-        warnedKey = key;
-        QStringList lines{QStringLiteral("*** WARNING  WARNING  WARNING ***"),
-                          subject +
-                              QStringLiteral(" contains the character that is presently defined "
-                                             "as your DTMF Terminator ('") +
-                              AsciiUpper(M.Terminator) + QStringLiteral("')"),
-                          QString()};
-        MsgBox((lines + advice).join(QStringLiteral("\r\n")), Buttons::OK, Icon::Exclamation,
-               title);
-    }
-    if (!ContainsTerminator(keys, M.NewTerminator)) return {};
-    return subject +
-           QStringLiteral(" may not contain the character that is going to be uploaded to the "
-                          "controller as your new Terminator Digit ('") +
-           AsciiUpper(M.NewTerminator) + QStringLiteral("')");
-}
-
 DTMFLogic::DTMFLogic(QObject* parent)
     : EditorLogic(EditorId::DTMF, dtmfFields(kvx::DTMFMemoryCount()), parent),
-      DTMFMemoryCount(kvx::DTMFMemoryCount()), memory_(findField(QStringLiteral("DTMFSet"), 1)) {}
+      DTMFMemoryCount(kvx::DTMFMemoryCount()), memory_(findField(DTMFNames::DTMFSet, 1)) {}
 
 void DTMFLogic::setDigitCounter(const QString& keys) {
     DigitCounter = CountDTMFKeys(keys);

@@ -18,22 +18,23 @@ constexpr int VoiceRows = 3;
 constexpr int CWRows = 2;
 
 struct IDBox {
-    const char* stem;  // setting; the box is stem + "Set"
+    TextName name;
+    const char* stem;  // setting
     const char* title; // warning title before " Port " and the port
     PortValues setting;
     PortFlags flag;
     const char* message;
 };
 constexpr IDBox IDBoxes[VoiceRows + CWRows] = {
-    {"VoiceID1", "Voice ID1", &S::VoiceID1, &C::VoiceID1Changed,
+    {IDNames::VoiceID1Set, "VoiceID1", "Voice ID1", &S::VoiceID1, &C::VoiceID1Changed,
      "Invalid Voice ID contents or contains more than 22 words"},
-    {"VoiceID2", "Voice ID2", &S::VoiceID2, &C::VoiceID2Changed,
+    {IDNames::VoiceID2Set, "VoiceID2", "Voice ID2", &S::VoiceID2, &C::VoiceID2Changed,
      "Invalid Voice ID Contents or contains more than 22 words"},
-    {"VoiceID3", "Voice ID3", &S::VoiceID3, &C::VoiceID3Changed,
+    {IDNames::VoiceID3Set, "VoiceID3", "Voice ID3", &S::VoiceID3, &C::VoiceID3Changed,
      "Invalid Voice ID Contents or contains more than 22 words"},
-    {"CWID1", "CW ID1", &S::CWID1, &C::CWID1Changed,
+    {IDNames::CWID1Set, "CWID1", "CW ID1", &S::CWID1, &C::CWID1Changed,
      "Invalid CW ID Contents or contains more than 15 characters"},
-    {"CWID2", "CW ID2", &S::CWID2, &C::CWID2Changed,
+    {IDNames::CWID2Set, "CWID2", "CW ID2", &S::CWID2, &C::CWID2Changed,
      "Invalid CW ID Contents or contains more than 15 characters"},
 };
 
@@ -50,7 +51,7 @@ Field idBox(int row) {
     const IDBox& b = IDBoxes[row];
     const bool voice = row < VoiceRows;
     return {
-        .name = QString::fromLatin1(b.stem) + QStringLiteral("Set"),
+        .name = b.name,
         .setting = portSetting(b.stem, b.setting),
         .code = row + 1,
         .transform = upperTrimmed,
@@ -62,9 +63,9 @@ Field idBox(int row) {
 }
 
 // A digits-only box; an empty one becomes its default when left.
-Field cwNumber(const char* name, const char* stem, PortValues member, int code,
+Field cwNumber(TextName name, const char* stem, PortValues member, int code,
                const char* emptyDefault, Range range, const char* title, PortFlags flag) {
-    return {.name = QString::fromLatin1(name),
+    return {.name = name,
             .setting = portSetting(stem, member),
             .code = code,
             .emptyDefault = QString::fromLatin1(emptyDefault),
@@ -75,23 +76,20 @@ Field cwNumber(const char* name, const char* stem, PortValues member, int code,
             .flag = flagOf(flag)};
 }
 
-Field choice(FieldKind kind, const char* name, const char* stem, PortValues member,
-             PortFlags flag) {
-    return {.name = QString::fromLatin1(name),
-            .kind = kind,
-            .setting = portSetting(stem, member),
-            .flag = flagOf(flag)};
+template <FieldKind K>
+Field choice(FieldName<K> name, const char* stem, PortValues member, PortFlags flag) {
+    return {.name = name, .kind = K, .setting = portSetting(stem, member), .flag = flagOf(flag)};
 }
 
 QList<Field> idFields() {
     QList<Field> fields;
     for (int row = 0; row < VoiceRows + CWRows; ++row) fields.append(idBox(row));
-    fields.append(cwNumber("CWSpeedSet", "CWSpeed", &S::CWSpeed, 6, "5", range::CWSpeed,
+    fields.append(cwNumber(IDNames::CWSpeedSet, "CWSpeed", &S::CWSpeed, 6, "5", range::CWSpeed,
                            "CW Speed Port ", &C::CWSpeedChanged));
-    fields.append(cwNumber("CWTone1Set", "CWTone1", &S::CWTone1, 7, "200", range::CWTone1,
+    fields.append(cwNumber(IDNames::CWTone1Set, "CWTone1", &S::CWTone1, 7, "200", range::CWTone1,
                            "CW Tone 1 Port ", &C::CWTone1Changed));
     // The second tone may also be off.
-    Field tone2 = cwNumber("CwTone2Set", "CWTone2", &S::CWTone2, 8, "0", range::CWTone2,
+    Field tone2 = cwNumber(IDNames::CwTone2Set, "CWTone2", &S::CWTone2, 8, "0", range::CWTone2,
                            "CW Tone 2 Port ", &C::CWTone2Changed);
     tone2.validator = [](const EditorLogic&, const QString& text, int) {
         return IsInvalidNumber(text, range::CWTone2) == 0 || IsInvalidNumber(text, 0, 0) == 0 ? 0
@@ -100,19 +98,18 @@ QList<Field> idFields() {
     tone2.message = QStringLiteral("Entry must be whole number between 200 and 3500, or 0");
     fields.append(tone2);
     const struct {
-        const char* name;
+        ComboName name;
         const char* stem;
         PortValues member;
         PortFlags flag;
-    } extras[] = {{"ID1ExtrasSet", "ID1Extras", &S::ID1Extras, &C::ID1ExtrasChanged},
-                  {"ID2ExtrasSet", "ID2Extras", &S::ID2Extras, &C::ID2ExtrasChanged},
-                  {"ID3ExtrasSet", "ID3Extras", &S::ID3Extras, &C::ID3ExtrasChanged}};
-    for (const auto& e : extras)
-        fields.append(choice(FieldKind::Combo, e.name, e.stem, e.member, e.flag));
-    fields.append(choice(FieldKind::Check, "SpeechEnabled", "SpeechEnable", &S::SpeechEnable,
-                         &C::SpeechEnableChanged));
-    fields.append(choice(FieldKind::Check, "ConstantIDSet", "ConstantID", &S::ConstantID,
-                         &C::ConstantIDChanged));
+    } extras[] = {{IDNames::IDExtrasSet[0], "ID1Extras", &S::ID1Extras, &C::ID1ExtrasChanged},
+                  {IDNames::IDExtrasSet[1], "ID2Extras", &S::ID2Extras, &C::ID2ExtrasChanged},
+                  {IDNames::IDExtrasSet[2], "ID3Extras", &S::ID3Extras, &C::ID3ExtrasChanged}};
+    for (const auto& e : extras) fields.append(choice(e.name, e.stem, e.member, e.flag));
+    fields.append(
+        choice(IDNames::SpeechEnabled, "SpeechEnable", &S::SpeechEnable, &C::SpeechEnableChanged));
+    fields.append(
+        choice(IDNames::ConstantIDSet, "ConstantID", &S::ConstantID, &C::ConstantIDChanged));
     return fields;
 }
 
@@ -120,8 +117,8 @@ QList<Field> idFields() {
 
 IDLogic::IDLogic(QObject* parent) : EditorLogic(EditorId::ID, idFields(), parent) {
     // Each list is enabled while a box of its kind is being edited.
-    governs(QStringLiteral("VocabList"), [this](int) { return vocabularyEnabled_; });
-    governs(QStringLiteral("CwList"), [this](int) { return cwEnabled_; });
+    governs(IDNames::VocabList, [this](int) { return vocabularyEnabled_; });
+    governs(IDNames::CwList, [this](int) { return cwEnabled_; });
 }
 
 bool IDLogic::isVoiceBox(int f) const {

@@ -7,6 +7,25 @@
 
 namespace kvx {
 
+// The ID editor's field and control names (see ControlName).
+namespace IDNames {
+KVX_NAME(TextName, VoiceID1Set);
+KVX_NAME(TextName, VoiceID2Set);
+KVX_NAME(TextName, VoiceID3Set);
+KVX_NAME(TextName, CWID1Set);
+KVX_NAME(TextName, CWID2Set);
+KVX_NAME(TextName, CWSpeedSet);
+KVX_NAME(TextName, CWTone1Set);
+KVX_NAME(TextName, CwTone2Set);
+// The extras of IDs 1 to 3.
+inline constexpr ComboName IDExtrasSet[] = {ComboName("ID1ExtrasSet"), ComboName("ID2ExtrasSet"),
+                                            ComboName("ID3ExtrasSet")};
+KVX_NAME(CheckName, SpeechEnabled);
+KVX_NAME(CheckName, ConstantIDSet);
+KVX_NAME(ControlName, VocabList);
+KVX_NAME(ControlName, CwList);
+} // namespace IDNames
+
 class IDLogic final : public EditorLogic {
     Q_OBJECT
 public:

@@ -37,9 +37,9 @@ ElementText macroTitle(const char* prefix, int offset) {
     return [p, offset](int i) { return p + QString::number(i + offset); };
 }
 
-Field macroText(const char* name, SettingRef setting, int code, const char* title, int offset,
+Field macroText(TextName name, SettingRef setting, int code, const char* title, int offset,
                 const char* message, FlagRef flag) {
-    return {.name = QString::fromLatin1(name),
+    return {.name = name,
             .setting = std::move(setting),
             .code = code,
             .transform = storeUpperTrimmed,
@@ -48,8 +48,8 @@ Field macroText(const char* name, SettingRef setting, int code, const char* titl
             .flag = std::move(flag)};
 }
 
-Field choice(const char* name, SettingRef setting, FlagRef flag) {
-    return {.name = QString::fromLatin1(name),
+Field choice(ComboName name, SettingRef setting, FlagRef flag) {
+    return {.name = name,
             .kind = FieldKind::Combo,
             .setting = std::move(setting),
             .index = IndexMode::OnShow,
@@ -60,18 +60,20 @@ Field choice(const char* name, SettingRef setting, FlagRef flag) {
 QList<Field> macrosFields() {
     using C = ChangeFlags;
     QList<Field> fields{
-        macroText("MacroSet", KVX_SETTING(Macro), 1, "Macro ", 0, "", flagOf(&C::MacroChanged)),
-        macroText("MacroCodeSet", KVX_SETTING(MacroCode), 2, "Macro Code ", 0,
+        macroText(MacrosNames::MacroSet, KVX_SETTING(Macro), 1, "Macro ", 0, "",
+                  flagOf(&C::MacroChanged)),
+        macroText(MacrosNames::MacroCodeSet, KVX_SETTING(MacroCode), 2, "Macro Code ", 0,
                   "Macro Code must be 1 to 8 DTMF characters", flagOf(&C::MacroCodeChanged)),
-        macroText("ShortMacroSet", KVX_SETTING(ShortMacro), 3, "Macro ", ShortMacroOffset, "",
-                  flagOf(&C::ShortMacroChanged)),
-        macroText("ShortMacroCodeSet", KVX_SETTING(ShortMacroCode), 4, "Macro Code ",
+        macroText(MacrosNames::ShortMacroSet, KVX_SETTING(ShortMacro), 3, "Macro ",
+                  ShortMacroOffset, "", flagOf(&C::ShortMacroChanged)),
+        macroText(MacrosNames::ShortMacroCodeSet, KVX_SETTING(ShortMacroCode), 4, "Macro Code ",
                   ShortMacroOffset, "Macro Code must be 1 to 8 characters DTMF characters",
                   flagOf(&C::ShortMacroCodeChanged)),
-        choice("PortToAllow", KVX_SETTING(PortToAllow), flagOf(&C::PortToAllowChanged)),
+        choice(MacrosNames::PortToAllow, KVX_SETTING(PortToAllow), flagOf(&C::PortToAllowChanged)),
         // Receiver macro numbers are stored without a leading zero.
-        choice("RcvMacroActiveSet", KVX_SETTING(RcvMacroActive), flagOf(&C::RcvMacroActiveChanged)),
-        choice("RcvMacroInactiveSet", KVX_SETTING(RcvMacroInactive),
+        choice(MacrosNames::RcvMacroActiveSet, KVX_SETTING(RcvMacroActive),
+               flagOf(&C::RcvMacroActiveChanged)),
+        choice(MacrosNames::RcvMacroInactiveSet, KVX_SETTING(RcvMacroInactive),
                flagOf(&C::RcvMacroInactiveChanged)),
     };
     return fields;

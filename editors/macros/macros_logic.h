@@ -7,6 +7,17 @@
 
 namespace kvx {
 
+// The Macros editor's field and control names (see ControlName).
+namespace MacrosNames {
+KVX_NAME(TextName, MacroSet);
+KVX_NAME(TextName, MacroCodeSet);
+KVX_NAME(TextName, ShortMacroSet);
+KVX_NAME(TextName, ShortMacroCodeSet);
+KVX_NAME(ComboName, PortToAllow);
+KVX_NAME(ComboName, RcvMacroActiveSet);
+KVX_NAME(ComboName, RcvMacroInactiveSet);
+} // namespace MacrosNames
+
 class MacrosLogic final : public EditorLogic {
     Q_OBJECT
 public:

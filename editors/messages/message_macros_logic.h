@@ -6,6 +6,11 @@
 
 namespace kvx {
 
+// The MessageMacros editor's field and control names (see ControlName).
+namespace MessageMacrosNames {
+KVX_NAME(TextName, MessageSet);
+} // namespace MessageMacrosNames
+
 class MessageMacrosLogic final : public EditorLogic {
     Q_OBJECT
 public:

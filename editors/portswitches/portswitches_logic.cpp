@@ -35,7 +35,7 @@ QList<PortSwitchRow> makeRows() {
         check("RxEnable", "Receiver Enable", KVX_SETTING(RxEnable), flagOf(&C::RxEnableChanged)),
         check("FDup", "Repeater Mode", KVX_SETTING(FDup), flagOf(&C::FDupChanged)),
         {FieldKind::Combo,
-         QStringLiteral("AccessMode"),
+         PortSwitchesNames::AccessMode,
          QStringLiteral("Access Mode"),
          {},
          {},
@@ -73,7 +73,7 @@ QList<Field> portSwitchesFields() {
     for (const PortSwitchRow& row : PortSwitchesLogic::Rows())
         fields.append(
             {.name = row.field(), .kind = row.kind, .setting = row.setting, .flag = row.flag});
-    fields.append({.name = QStringLiteral("AllowTerminatorSpeechSet"),
+    fields.append({.name = PortSwitchesNames::AllowTerminatorSpeechSet,
                    .kind = FieldKind::Check,
                    .setting = KVX_SETTING(AllowTerminatorSpeech),
                    .index = IndexMode::Single,
@@ -88,10 +88,10 @@ const QList<PortSwitchRow>& PortSwitchesLogic::Rows() {
     return rows;
 }
 
-const PortSwitchRow& PortSwitchesLogic::Row(const QString& control) {
+const PortSwitchRow& PortSwitchesLogic::Row(ControlName control) {
     for (const PortSwitchRow& row : Rows())
         if (row.control == control || row.control1 == control) return row;
-    throw UnknownName(u"PortSwitches control", control);
+    throw UnknownName(u"PortSwitches control", control.str());
 }
 
 PortSwitchesLogic::PortSwitchesLogic(QObject* parent)

@@ -18,7 +18,23 @@ struct PortSwitchRow {
     SettingRef setting; // an option pair's field is named after its setting
     FlagRef flag;
     QString field() const { return kind == FieldKind::Option ? setting.key : control; }
+    // The field's name as the window binds it; its kind is checked when bound.
+    template <FieldKind K> FieldName<K> name() const { return FieldName<K>(latin1_.constData()); }
+
+    QByteArray latin1_ = field().toLatin1(); // keeps name()'s text
 };
+
+// The PortSwitches editor's names the window uses beside the rows (see ControlName).
+namespace PortSwitchesNames {
+KVX_NAME(CheckName, AllowTerminatorSpeechSet);
+KVX_NAME(ComboName, AccessMode);
+KVX_NAME(CheckName, PLID);
+// The "0" buttons of option pairs, naming their rows.
+KVX_NAME(ControlName, PLCOS);
+KVX_NAME(ControlName, IDCOSSelect);
+KVX_NAME(ControlName, COSCloseSet);
+KVX_NAME(ControlName, PLLow);
+} // namespace PortSwitchesNames
 
 class PortSwitchesLogic final : public EditorLogic {
     Q_OBJECT
@@ -29,7 +45,7 @@ public:
     // flags keep the database unsaved, then IDStartSelect.
     static const QList<PortSwitchRow>& Rows();
     // The row whose control (or either option button) is named so.
-    static const PortSwitchRow& Row(const QString& control);
+    static const PortSwitchRow& Row(ControlName control);
 
 protected:
     // A port whose change flags still wait for an upload keeps the database unsaved, even

@@ -24,7 +24,7 @@ using C = ChangeFlags;
 // The combos of the setpoint on show, in the order the display selects them, with their
 // entries and the form each stores.
 struct SetpointCombo {
-    const char* control;
+    ComboName control;
     SettingRef setting;
     ListItems (*items)();
     ChoiceFormat format;
@@ -32,12 +32,16 @@ struct SetpointCombo {
 
 const QList<SetpointCombo>& setpointCombos() {
     static const QList<SetpointCombo> combos = {
-        {"HoursSet", KVX_SETTING(Hours), ScheduleHourComboItems, ChoiceFormat::TwoDigits},
-        {"MinutesSet", KVX_SETTING(Minutes), MinuteComboItems, ChoiceFormat::TwoDigits},
-        {"DOWSet", KVX_SETTING(DOW), ScheduleDayComboItems, ChoiceFormat::Decimal},
-        {"MonthToRunSet", KVX_SETTING(MonthToRun), ScheduleMonthComboItems, ChoiceFormat::Decimal},
-        {"WeekSet", KVX_SETTING(Week), ScheduleWeekComboItems, ChoiceFormat::Decimal},
-        {"MacroSet", KVX_SETTING(MacroToRun), MacroNumberComboItems, ChoiceFormat::TwoDigits},
+        {SchedulerNames::HoursSet, KVX_SETTING(Hours), ScheduleHourComboItems,
+         ChoiceFormat::TwoDigits},
+        {SchedulerNames::MinutesSet, KVX_SETTING(Minutes), MinuteComboItems,
+         ChoiceFormat::TwoDigits},
+        {SchedulerNames::DOWSet, KVX_SETTING(DOW), ScheduleDayComboItems, ChoiceFormat::Decimal},
+        {SchedulerNames::MonthToRunSet, KVX_SETTING(MonthToRun), ScheduleMonthComboItems,
+         ChoiceFormat::Decimal},
+        {SchedulerNames::WeekSet, KVX_SETTING(Week), ScheduleWeekComboItems, ChoiceFormat::Decimal},
+        {SchedulerNames::MacroSet, KVX_SETTING(MacroToRun), MacroNumberComboItems,
+         ChoiceFormat::TwoDigits},
     };
     return combos;
 }
@@ -48,8 +52,8 @@ QString stored(int itemNumber, ChoiceFormat format) {
                : QString::number(itemNumber);
 }
 
-Field checkBox(const char* name, SettingRef setting, FlagRef flag, IndexMode index) {
-    return {.name = QString::fromLatin1(name),
+Field checkBox(CheckName name, SettingRef setting, FlagRef flag, IndexMode index) {
+    return {.name = name,
             .kind = FieldKind::Check,
             .setting = std::move(setting),
             .index = index,
@@ -63,23 +67,23 @@ bool clockSetRunning = false;
 QList<Field> SchedulerLogic::schedulerFields() {
     QList<Field> fields;
     for (const SetpointCombo& c : setpointCombos())
-        fields.append({.name = QString::fromLatin1(c.control),
+        fields.append({.name = c.control,
                        .kind = FieldKind::Combo,
                        .setting = c.setting,
                        .index = IndexMode::OnShow,
                        .flag = flagOf(&C::SetpointChanged),
                        .format = c.format});
-    fields.append(checkBox("DOMEnable", KVX_SETTING(Monthly), flagOf(&C::SetpointChanged),
-                           IndexMode::OnShow));
-    fields.append(checkBox("TwentyFourSet", KVX_SETTING(TwentyFour), flagOf(&C::TwentyFourChanged),
-                           IndexMode::Single));
-    fields.append(checkBox("HoursSelect", KVX_SETTING(SayHour), flagOf(&C::SayHourChanged),
-                           IndexMode::Single));
-    fields.append(checkBox("SayYearSet", KVX_SETTING(SayYear), flagOf(&C::SayYearChanged),
-                           IndexMode::Single));
+    fields.append(checkBox(SchedulerNames::DOMEnable, KVX_SETTING(Monthly),
+                           flagOf(&C::SetpointChanged), IndexMode::OnShow));
+    fields.append(checkBox(SchedulerNames::TwentyFourSet, KVX_SETTING(TwentyFour),
+                           flagOf(&C::TwentyFourChanged), IndexMode::Single));
+    fields.append(checkBox(SchedulerNames::HoursSelect, KVX_SETTING(SayHour),
+                           flagOf(&C::SayHourChanged), IndexMode::Single));
+    fields.append(checkBox(SchedulerNames::SayYearSet, KVX_SETTING(SayYear),
+                           flagOf(&C::SayYearChanged), IndexMode::Single));
     // Not digits-only: a leading "A" marks a negative correction.
     fields.append(
-        {.name = QStringLiteral("ClockCorrectionSet"),
+        {.name = SchedulerNames::ClockCorrectionSet,
          .setting = KVX_SETTING(ClockCorrection),
          .index = IndexMode::Single,
          .code = ClockCorrectionCode,
@@ -99,17 +103,17 @@ QList<Field> SchedulerLogic::schedulerFields() {
 
 SchedulerLogic::SchedulerLogic(QObject* parent)
     : EditorLogic(EditorId::Scheduler, schedulerFields(), parent),
-      monthly_(findField(QStringLiteral("DOMEnable"))),
-      twentyFour_(findField(QStringLiteral("TwentyFourSet"))),
-      clockCorrection_(findField(QStringLiteral("ClockCorrectionSet"))) {
+      monthly_(findField(SchedulerNames::DOMEnable)),
+      twentyFour_(findField(SchedulerNames::TwentyFourSet)),
+      clockCorrection_(findField(SchedulerNames::ClockCorrectionSet)) {
     // WeekSet and WOMLabel follow Monthly of the setpoint on show; HoursSelect follows
     // TwentyFour.
     const EnabledRule monthly = [this](int) -> std::optional<bool> {
         return working(monthly_, CurrentSetpoint) != QLatin1String("0");
     };
-    governs(QStringLiteral("WeekSet"), monthly);
-    governs(QStringLiteral("WOMLabel"), monthly);
-    governs(QStringLiteral("HoursSelect"), [this](int) -> std::optional<bool> {
+    governs(SchedulerNames::WeekSet, monthly);
+    governs(SchedulerNames::WOMLabel, monthly);
+    governs(SchedulerNames::HoursSelect, [this](int) -> std::optional<bool> {
         return working(twentyFour_, 1) == QLatin1String("1");
     });
 }
@@ -142,7 +146,7 @@ int SchedulerLogic::elementOnShow(const Field&) const {
 
 void SchedulerLogic::SetSetpointDisplay() {
     for (const SetpointCombo& c : setpointCombos()) {
-        const int f = findField(QString::fromLatin1(c.control));
+        const int f = findField(c.control);
         QList<int> numbers;
         for (const ListItem& item : c.items()) numbers.append(item.itemNumber);
         const int index = FindItemByNumber(numbers, working(f, CurrentSetpoint));

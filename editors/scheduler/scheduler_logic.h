@@ -8,6 +8,22 @@
 
 namespace kvx {
 
+// The Scheduler editor's field and control names (see ControlName).
+namespace SchedulerNames {
+KVX_NAME(ComboName, HoursSet);
+KVX_NAME(ComboName, MinutesSet);
+KVX_NAME(ComboName, DOWSet);
+KVX_NAME(ComboName, MonthToRunSet);
+KVX_NAME(ComboName, WeekSet);
+KVX_NAME(ComboName, MacroSet);
+KVX_NAME(CheckName, DOMEnable);
+KVX_NAME(CheckName, TwentyFourSet);
+KVX_NAME(CheckName, HoursSelect);
+KVX_NAME(CheckName, SayYearSet);
+KVX_NAME(TextName, ClockCorrectionSet);
+KVX_NAME(ControlName, WOMLabel);
+} // namespace SchedulerNames
+
 class SchedulerLogic final : public EditorLogic {
     Q_OBJECT
 public:

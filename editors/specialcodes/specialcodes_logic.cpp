@@ -49,10 +49,10 @@ QString twoDigits(int n) {
 }
 
 // A box of DTMF keys, stored in capitals; "0" passes as "no prefix" where allowed.
-Field keysField(const char* name, SettingRef setting, int code, KeyCount keys,
+Field keysField(TextName name, SettingRef setting, int code, KeyCount keys,
                 const char* messageStart, const char* title, FlagRef flag,
                 bool zeroIsNone = false) {
-    return {.name = QString::fromLatin1(name),
+    return {.name = name,
             .setting = std::move(setting),
             .index = IndexMode::Single,
             .code = code,
@@ -70,9 +70,9 @@ Field keysField(const char* name, SettingRef setting, int code, KeyCount keys,
 }
 
 // A decimal box; no box of this window is digits-only and none turns empty into "0".
-Field numberField(const char* name, SettingRef setting, int code, Range range,
+Field numberField(TextName name, SettingRef setting, int code, Range range,
                   const char* messageStart, const char* title, FlagRef flag) {
-    return {.name = QString::fromLatin1(name),
+    return {.name = name,
             .setting = std::move(setting),
             .index = IndexMode::Single,
             .code = code,
@@ -82,10 +82,11 @@ Field numberField(const char* name, SettingRef setting, int code, Range range,
             .flag = std::move(flag)};
 }
 
-Field choice(const char* name, FieldKind kind, SettingRef setting, FlagRef flag,
+template <FieldKind K>
+Field choice(FieldName<K> name, SettingRef setting, FlagRef flag,
              ChoiceFormat format = ChoiceFormat::Decimal) {
-    return {.name = QString::fromLatin1(name),
-            .kind = kind,
+    return {.name = name,
+            .kind = K,
             .setting = std::move(setting),
             .index = IndexMode::Single,
             .flag = std::move(flag),
@@ -97,32 +98,32 @@ Field choice(const char* name, FieldKind kind, SettingRef setting, FlagRef flag,
 QList<Field> SpecialCodesLogic::specialCodesFields() {
     using S = SpecialCodesLogic;
     return {
-        keysField("DTMFRegenPrefixSet", KVX_SETTING(DTMFRegenPrefix), S::DTMFRegenPrefixCode,
-                  range::DTMFRegenPrefix,
+        keysField(SpecialCodesNames::DTMFRegenPrefixSet, KVX_SETTING(DTMFRegenPrefix),
+                  S::DTMFRegenPrefixCode, range::DTMFRegenPrefix,
                   "User DTMF Regenerate: User DTMF Prefix invalid.  Must be between ",
                   "User DTMF Prefix", flagOf(&C::DTMFRegenChanged)),
-        choice("DTMFPortSet", FieldKind::Combo, KVX_SETTING(DTMFPort),
-               flagOf(&C::DTMFRegenChanged)),
-        choice("DTMFSpeechSet", FieldKind::Combo, KVX_SETTING(DTMFSpeech),
+        choice(SpecialCodesNames::DTMFPortSet, KVX_SETTING(DTMFPort), flagOf(&C::DTMFRegenChanged)),
+        choice(SpecialCodesNames::DTMFSpeechSet, KVX_SETTING(DTMFSpeech),
                flagOf(&C::DTMFRegenChanged), ChoiceFormat::TwoDigits),
-        keysField("APPrefixSet", KVX_SETTING(APPrefix), S::APPrefixCode, range::APPrefix,
-                  "Autopatch: Prefix invalid.  Must be between ", "Autopatch Prefix",
-                  flagOf(&C::APPrefixChanged)),
-        keysField("AnswerCodeSet", KVX_SETTING(AnswerCode), S::AnswerCodeCode, range::AnswerCode,
-                  "Autopatch: Answer Code invalid.  Must be between ", "Answer Code",
-                  flagOf(&C::AnswerCodeChanged)),
-        numberField("RingNumberSet", KVX_SETTING(RingNumber), S::RingNumberCode, range::RingNumber,
+        keysField(SpecialCodesNames::APPrefixSet, KVX_SETTING(APPrefix), S::APPrefixCode,
+                  range::APPrefix, "Autopatch: Prefix invalid.  Must be between ",
+                  "Autopatch Prefix", flagOf(&C::APPrefixChanged)),
+        keysField(SpecialCodesNames::AnswerCodeSet, KVX_SETTING(AnswerCode), S::AnswerCodeCode,
+                  range::AnswerCode, "Autopatch: Answer Code invalid.  Must be between ",
+                  "Answer Code", flagOf(&C::AnswerCodeChanged)),
+        numberField(SpecialCodesNames::RingNumberSet, KVX_SETTING(RingNumber), S::RingNumberCode,
+                    range::RingNumber,
                     "Autopatch: Number Of Rings To Answer invalid.  Must be between ",
                     "Ring Numbers", flagOf(&C::RingNumberChanged)),
-        numberField("APTimeOutSet", KVX_SETTING(APTimeOut), S::APTimeOutCode, range::APTimeOut,
-                    "Autopatch: Timeout invalid.  Must be between ", "AP Timeout",
+        numberField(SpecialCodesNames::APTimeOutSet, KVX_SETTING(APTimeOut), S::APTimeOutCode,
+                    range::APTimeOut, "Autopatch: Timeout invalid.  Must be between ", "AP Timeout",
                     flagOf(&C::APTimeOutChanged)),
-        choice("EnablePatchSet", FieldKind::Combo, KVX_SETTING(EnablePatch),
+        choice(SpecialCodesNames::EnablePatchSet, KVX_SETTING(EnablePatch),
                flagOf(&C::EnablePatchChanged)),
-        choice("PatchMuteSet", FieldKind::Check, KVX_SETTING(PatchMute),
+        choice(SpecialCodesNames::PatchMuteSet, KVX_SETTING(PatchMute),
                flagOf(&C::PatchMuteChanged)),
         // The phone number of the slot on show, in capitals, DTMF keys only.
-        {.name = QStringLiteral("AutoDialNumberSet"),
+        {.name = SpecialCodesNames::AutoDialNumberSet,
          .setting = KVX_SETTING(AutoDial),
          .index = IndexMode::OnShow,
          .code = S::AutoDialNumberCode,
@@ -132,53 +133,57 @@ QList<Field> SpecialCodesLogic::specialCodesFields() {
          .messageFor = autoDialMessage,
          .title = numberedTitle(QStringLiteral("Autodial Slot ")),
          .flag = flagOf(&C::AutoDialChanged)},
-        {.name = QStringLiteral("TollRestrict"),
+        {.name = SpecialCodesNames::TollRestrict,
          .kind = FieldKind::Value,
          .setting = KVX_SETTING(TollRestrict),
          .index = IndexMode::Single,
          .flag = flagOf(&C::TollRestrictChanged)},
         // The number the Add button puts into the first free toll slot.
-        {.name = QStringLiteral("TollRestrictSet"),
+        {.name = SpecialCodesNames::TollRestrictSet,
          .setting = KVX_SETTING(TollRestrict),
          .index = IndexMode::Single,
          .code = S::TollRestrictEntryCode,
          .entry = true,
          .flag = flagOf(&C::TollRestrictChanged)},
-        keysField("DTMFTestPrefixSet", KVX_SETTING(DTMFTestPrefix), S::DTMFTestPrefixCode,
-                  range::DTMFTestPrefix, "DTMF Pad Test: Prefix invalid.  Must be between ",
-                  "DTMF Pad Test", flagOf(&C::DTMFTestPrefixChanged)),
-        keysField("PreAccessSet", KVX_SETTING(PreAccessPrefix), S::PreAccessCode,
+        keysField(SpecialCodesNames::DTMFTestPrefixSet, KVX_SETTING(DTMFTestPrefix),
+                  S::DTMFTestPrefixCode, range::DTMFTestPrefix,
+                  "DTMF Pad Test: Prefix invalid.  Must be between ", "DTMF Pad Test",
+                  flagOf(&C::DTMFTestPrefixChanged)),
+        keysField(SpecialCodesNames::PreAccessSet, KVX_SETTING(PreAccessPrefix), S::PreAccessCode,
                   range::PreAccessPrefix, "Pre Access Code invalid.  Must be between ",
                   "Pre Access Code", flagOf(&C::PreAccessPrefixChanged), true),
-        keysField("PreProgramSet", KVX_SETTING(PreProgramPrefix), S::PreProgramCode,
-                  range::PreProgramPrefix, "Pre Program Prefix invalid.  Must be between ",
-                  "Pre Program Prefix", flagOf(&C::PreProgramPrefixChanged), true),
-        {.name = QStringLiteral("MacroSubset"),
+        keysField(SpecialCodesNames::PreProgramSet, KVX_SETTING(PreProgramPrefix),
+                  S::PreProgramCode, range::PreProgramPrefix,
+                  "Pre Program Prefix invalid.  Must be between ", "Pre Program Prefix",
+                  flagOf(&C::PreProgramPrefixChanged), true),
+        {.name = SpecialCodesNames::MacroSubset,
          .kind = FieldKind::Value,
          .setting = KVX_SETTING(MacroSubset),
          .index = IndexMode::Single,
          .flag = flagOf(&C::MacroSubsetChanged)},
-        choice("MacroSubsetEnable", FieldKind::Check, KVX_SETTING(MacroSubsetEnable),
+        choice(SpecialCodesNames::MacroSubsetEnable, KVX_SETTING(MacroSubsetEnable),
                flagOf(&C::MacroSubsetEnableChanged)),
         // Option pairs, coloured as their frames: FirstDigitSet "1" / SecondDigitSet "2",
         // CompassSet "1" / DegreesSet "0".
-        choice("DTMF_Mute_Select_Frame", FieldKind::Option, KVX_SETTING(DTMFMuteDigitSelect),
+        choice(SpecialCodesNames::DTMF_Mute_Select_Frame, KVX_SETTING(DTMFMuteDigitSelect),
                flagOf(&C::DTMFMuteDigitSelectChanged)),
-        choice("WindDirection_Select_Frame", FieldKind::Option, KVX_SETTING(WindDirectionSelect),
+        choice(SpecialCodesNames::WindDirection_Select_Frame, KVX_SETTING(WindDirectionSelect),
                flagOf(&C::WindDirectionSelectChanged)),
-        choice("DR1ModeSelect", FieldKind::Check, KVX_SETTING(DR1Select),
+        choice(SpecialCodesNames::DR1ModeSelect, KVX_SETTING(DR1Select),
                flagOf(&C::DR1SelectChanged)),
     };
 }
 
 SpecialCodesLogic::SpecialCodesLogic(QObject* parent)
     : EditorLogic(EditorId::SpecialCodes, specialCodesFields(), parent),
-      autoDial_(fieldNamed("AutoDialNumberSet")), tollRestrict_(fieldNamed("TollRestrict")),
-      tollEntry_(fieldNamed("TollRestrictSet")), macroSubset_(fieldNamed("MacroSubset")),
-      dtmfPort_(fieldNamed("DTMFPortSet")) {}
+      autoDial_(fieldNamed(SpecialCodesNames::AutoDialNumberSet)),
+      tollRestrict_(fieldNamed(SpecialCodesNames::TollRestrict)),
+      tollEntry_(fieldNamed(SpecialCodesNames::TollRestrictSet)),
+      macroSubset_(fieldNamed(SpecialCodesNames::MacroSubset)),
+      dtmfPort_(fieldNamed(SpecialCodesNames::DTMFPortSet)) {}
 
-int SpecialCodesLogic::fieldNamed(const char* name) const {
-    return findField(QString::fromLatin1(name));
+int SpecialCodesLogic::fieldNamed(ControlName name) const {
+    return findField(name);
 }
 
 void SpecialCodesLogic::loadWorkingCopy() {
@@ -193,11 +198,11 @@ void SpecialCodesLogic::loadWorkingCopy() {
 void SpecialCodesLogic::display() {
     CurrentAutoDialSlot = 1;
     EditorLogic::display();
-    for (const char* name : {"PreAccessSet", "PreProgramSet"}) {
+    for (TextName name : {SpecialCodesNames::PreAccessSet, SpecialCodesNames::PreProgramSet}) {
         const int f = fieldNamed(name);
         if (working(f, 1) == QLatin1String("0")) setControlText(f, 0, QStringLiteral("NONE"));
     }
-    const int answer = fieldNamed("AnswerCodeSet");
+    const int answer = fieldNamed(SpecialCodesNames::AnswerCodeSet);
     setControlText(answer, 0, TrimBlanks(working(answer, 1)));
 
     tollList_.clear();

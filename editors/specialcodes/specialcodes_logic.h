@@ -15,6 +15,30 @@
 
 namespace kvx {
 
+// The SpecialCodes editor's field and control names (see ControlName).
+namespace SpecialCodesNames {
+KVX_NAME(TextName, DTMFRegenPrefixSet);
+KVX_NAME(ComboName, DTMFPortSet);
+KVX_NAME(ComboName, DTMFSpeechSet);
+KVX_NAME(TextName, APPrefixSet);
+KVX_NAME(TextName, AnswerCodeSet);
+KVX_NAME(TextName, RingNumberSet);
+KVX_NAME(TextName, APTimeOutSet);
+KVX_NAME(ComboName, EnablePatchSet);
+KVX_NAME(CheckName, PatchMuteSet);
+KVX_NAME(TextName, AutoDialNumberSet);
+KVX_NAME(ValueName, TollRestrict);
+KVX_NAME(TextName, TollRestrictSet);
+KVX_NAME(TextName, DTMFTestPrefixSet);
+KVX_NAME(TextName, PreAccessSet);
+KVX_NAME(TextName, PreProgramSet);
+KVX_NAME(ValueName, MacroSubset);
+KVX_NAME(CheckName, MacroSubsetEnable);
+KVX_NAME(OptionName, DTMF_Mute_Select_Frame);
+KVX_NAME(OptionName, WindDirection_Select_Frame);
+KVX_NAME(CheckName, DR1ModeSelect);
+} // namespace SpecialCodesNames
+
 class SpecialCodesLogic final : public EditorLogic {
     Q_OBJECT
 public:
@@ -85,7 +109,7 @@ protected:
 
 private:
     static QList<Field> specialCodesFields();
-    int fieldNamed(const char* name) const;
+    int fieldNamed(ControlName name) const;
     void joinMacroSubset();
     // The slot Add fills next; 0 when all are taken.
     int firstFreeTollSlot() const;

@@ -7,9 +7,9 @@ namespace kvx {
 namespace {
 
 // A numeric text box: digits only, empty becomes "0", checked against the range.
-Field timer(const char* name, SettingRef setting, int code, Range range, const char* message,
+Field timer(TextName name, SettingRef setting, int code, Range range, const char* message,
             ElementText title, FlagRef flag) {
-    return {.name = QString::fromLatin1(name),
+    return {.name = name,
             .setting = std::move(setting),
             .code = code,
             .emptyDefault = QStringLiteral("0"),
@@ -21,7 +21,7 @@ Field timer(const char* name, SettingRef setting, int code, Range range, const c
 }
 
 // The same on each port's tab; the warning names the port.
-Field portTimer(const char* name, SettingRef setting, int code, Range range, const char* message,
+Field portTimer(TextName name, SettingRef setting, int code, Range range, const char* message,
                 const char* title, FlagRef flag) {
     return timer(name, std::move(setting), code, range, message,
                  portTitle(QString::fromLatin1(title)), std::move(flag));
@@ -44,9 +44,9 @@ Field keepsBlanks(Field f) {
     return f;
 }
 
-Field combo(const char* name, SettingRef setting, FlagRef flag, ChoiceFormat format,
+Field combo(ComboName name, SettingRef setting, FlagRef flag, ChoiceFormat format,
             ComboDisplay display, int offset = 0) {
-    return {.name = QString::fromLatin1(name),
+    return {.name = name,
             .kind = FieldKind::Combo,
             .setting = std::move(setting),
             .controlOffset = offset,
@@ -55,13 +55,13 @@ Field combo(const char* name, SettingRef setting, FlagRef flag, ChoiceFormat for
             .display = display};
 }
 
-Field macroCombo(const char* name, SettingRef setting, FlagRef flag, int offset = 0) {
+Field macroCombo(ComboName name, SettingRef setting, FlagRef flag, int offset = 0) {
     return combo(name, std::move(setting), std::move(flag), ChoiceFormat::TwoDigits,
                  ComboDisplay::ByIndex, offset);
 }
 
-Field check(const char* name, SettingRef setting, FlagRef flag) {
-    return {.name = QString::fromLatin1(name),
+Field check(CheckName name, SettingRef setting, FlagRef flag) {
+    return {.name = name,
             .kind = FieldKind::Check,
             .setting = std::move(setting),
             .index = IndexMode::Single,
@@ -71,48 +71,48 @@ Field check(const char* name, SettingRef setting, FlagRef flag) {
 QList<Field> timersFields() {
     using C = ChangeFlags;
     return {
-        portTimer("HangTimer1", KVX_SETTING(HangTime1), TimersLogic::HangTimer1Code,
+        portTimer(TimersNames::HangTimer1, KVX_SETTING(HangTime1), TimersLogic::HangTimer1Code,
                   range::HangTime1, "Invalid Hang Timer, must be whole number between ",
                   ": Hang Timer", flagOf(&C::HangTimeChanged)),
-        portTimer("HangTimer2", KVX_SETTING(HangTime2), TimersLogic::HangTimer2Code,
+        portTimer(TimersNames::HangTimer2, KVX_SETTING(HangTime2), TimersLogic::HangTimer2Code,
                   range::HangTime2, "Invalid Hang Timer 2, must be whole number between ",
                   ": Hang Timer", flagOf(&C::HangTimeChanged)),
-        portTimer("HangTimer3", KVX_SETTING(HangTime3), TimersLogic::HangTimer3Code,
+        portTimer(TimersNames::HangTimer3, KVX_SETTING(HangTime3), TimersLogic::HangTimer3Code,
                   range::HangTime3, "Invalid Hang Timer 3, must be whole number between ",
                   ": Hang Timer", flagOf(&C::HangTimeChanged)),
-        portTimer("TimeOutTimer", KVX_SETTING(TimeOut), 2, range::TimeOut,
+        portTimer(TimersNames::TimeOutTimer, KVX_SETTING(TimeOut), 2, range::TimeOut,
                   "Invalid Timeout Timer, must be between ", ": Timeout Timer",
                   flagOf(&C::TimeOutChanged)),
-        combo("TOTResetSet", KVX_SETTING(TOTReset), flagOf(&C::TOTResetChanged),
+        combo(TimersNames::TOTResetSet, KVX_SETTING(TOTReset), flagOf(&C::TOTResetChanged),
               ChoiceFormat::Decimal, ComboDisplay::ByItemNumber),
-        anyText(portTimer("TOTResetTimerSet", KVX_SETTING(TOTResetTimer),
+        anyText(portTimer(TimersNames::TOTResetTimerSet, KVX_SETTING(TOTResetTimer),
                           TimersLogic::TOTResetTimerCode, range::TOTResetTimer,
                           "Invalid Timeout Reset Timer, must be between ", ": Timeout Reset Timer",
                           flagOf(&C::TOTResetTimerChanged))),
-        portTimer("IIDTimer", KVX_SETTING(IIDTime), 3, range::IIDTime,
+        portTimer(TimersNames::IIDTimer, KVX_SETTING(IIDTime), 3, range::IIDTime,
                   "Invalid IID Timer, must be between ", ": Initial ID Timer",
                   flagOf(&C::IIDTimeChanged)),
-        portTimer("PIDTimer", KVX_SETTING(PIDTime), 4, range::PIDTime,
+        portTimer(TimersNames::PIDTimer, KVX_SETTING(PIDTime), 4, range::PIDTime,
                   "Invalid PID Timer, must be between ", ": Pending ID Timer",
                   flagOf(&C::PIDTimeChanged)),
-        portTimer("InactiveTimer", KVX_SETTING(InActiveTime), 5, range::InActiveTime,
+        portTimer(TimersNames::InactiveTimer, KVX_SETTING(InActiveTime), 5, range::InActiveTime,
                   "Invalid Inactivity Timer, must be between ", ": Inactivity Timer",
                   flagOf(&C::InActiveTimeChanged)),
-        macroCombo("InActivityMacroSet", KVX_SETTING(InActivityMacro),
+        macroCombo(TimersNames::InActivityMacroSet, KVX_SETTING(InActivityMacro),
                    flagOf(&C::InActivityMacroChanged)),
-        portTimer("DTMFTimer", KVX_SETTING(DTMFTime), 6, range::DTMFTime,
+        portTimer(TimersNames::DTMFTimer, KVX_SETTING(DTMFTime), 6, range::DTMFTime,
                   "Invalid DTMF Timer, must be between ", ": DTMF Mute Timer",
                   flagOf(&C::DTMFTimeChanged)),
-        portTimer("CTCSSTimer", KVX_SETTING(CTCSSTime), 7, range::CTCSSTime,
+        portTimer(TimersNames::CTCSSTimer, KVX_SETTING(CTCSSTime), 7, range::CTCSSTime,
                   "Invalid CTCSS Timer, must be between ", ": Encode Timer",
                   flagOf(&C::CTCSSTimeChanged)),
-        portTimer("KerchunkTimer", KVX_SETTING(KerchunkTime), 8, range::KerchunkTime,
+        portTimer(TimersNames::KerchunkTimer, KVX_SETTING(KerchunkTime), 8, range::KerchunkTime,
                   "Invalid Kerchunk Timer, must be between ", ": Kerchunk Timer",
                   flagOf(&C::KerchunkTimeChanged)),
-        portTimer("KerchunkTimeoutSet", KVX_SETTING(KerchunkTimeout), 9, range::KerchunkTimeout,
-                  "Invalid Kerchunk Timeout Timer, must be between ", ": Kerchunk Timeout",
-                  flagOf(&C::KerchunkTimeoutChanged)),
-        {.name = QStringLiteral("IDSpeakTimer"),
+        portTimer(TimersNames::KerchunkTimeoutSet, KVX_SETTING(KerchunkTimeout), 9,
+                  range::KerchunkTimeout, "Invalid Kerchunk Timeout Timer, must be between ",
+                  ": Kerchunk Timeout", flagOf(&C::KerchunkTimeoutChanged)),
+        {.name = TimersNames::IDSpeakTimer,
          .setting = KVX_SETTING(IDSpeakTime),
          .code = 10,
          .emptyDefault = QStringLiteral("0"),
@@ -125,10 +125,10 @@ QList<Field> timersFields() {
                                    "Pending ID Timer"),
          .title = portTitle(QStringLiteral(": Pending ID Speech Timer")),
          .flag = flagOf(&C::IDSpeakTimeChanged)},
-        portTimer("AnnounceTimer", KVX_SETTING(AnnounceTime), 11, range::AnnounceTime,
+        portTimer(TimersNames::AnnounceTimer, KVX_SETTING(AnnounceTime), 11, range::AnnounceTime,
                   "TailMessage Timer invalid, must be between ", ": TailMessage Timer",
                   flagOf(&C::AnnounceTimeChanged)),
-        {.name = QStringLiteral("TailCounterSet"),
+        {.name = TimersNames::TailCounterSet,
          .setting = KVX_SETTING(TailCounter),
          .code = 16,
          .emptyDefault = QStringLiteral("0"),
@@ -143,31 +143,35 @@ QList<Field> timersFields() {
              },
          .title = fixedTitle(QStringLiteral("Tail Counter")),
          .flag = flagOf(&C::TailCounterChanged)},
-        combo("TailMessageNumSet", KVX_SETTING(TailMessageNum), flagOf(&C::TailMessageNumChanged),
-              ChoiceFormat::Decimal, ComboDisplay::ByItemNumber),
+        combo(TimersNames::TailMessageNumSet, KVX_SETTING(TailMessageNum),
+              flagOf(&C::TailMessageNumChanged), ChoiceFormat::Decimal, ComboDisplay::ByItemNumber),
         // MessageNumSet(k): k = 1..3 port 1, 4..6 port 2, 7..9 port 3; any slot of a port
         // sets that port's flag.
-        macroCombo("MessageNumSet", KVX_SETTING(P1MessageNum), flagAt(&C::MessageNumChanged, 1), 0),
-        macroCombo("MessageNumSet", KVX_SETTING(P2MessageNum), flagAt(&C::MessageNumChanged, 2), 3),
-        macroCombo("MessageNumSet", KVX_SETTING(P3MessageNum), flagAt(&C::MessageNumChanged, 3), 6),
-        timer("AuxTimer", KVX_SETTING(AuxTime), 12, range::AuxTime,
+        macroCombo(TimersNames::MessageNumSet, KVX_SETTING(P1MessageNum),
+                   flagAt(&C::MessageNumChanged, 1), 0),
+        macroCombo(TimersNames::MessageNumSet, KVX_SETTING(P2MessageNum),
+                   flagAt(&C::MessageNumChanged, 2), 3),
+        macroCombo(TimersNames::MessageNumSet, KVX_SETTING(P3MessageNum),
+                   flagAt(&C::MessageNumChanged, 3), 6),
+        timer(TimersNames::AuxTimer, KVX_SETTING(AuxTime), 12, range::AuxTime,
               "Aux Timer invalid, must be between ",
               numberedTitle(QStringLiteral("Aux Audio Timer ")), flagOf(&C::AuxTimeChanged)),
-        keepsBlanks(timer("GeneralTimerSet", KVX_SETTING(GeneralTimer), 15, range::GeneralTimer,
-                          "General Timer invalid, must be between ",
+        keepsBlanks(timer(TimersNames::GeneralTimerSet, KVX_SETTING(GeneralTimer), 15,
+                          range::GeneralTimer, "General Timer invalid, must be between ",
                           numberedTitle(QStringLiteral("General Timer ")),
                           flagOf(&C::GeneralTimerChanged))),
-        macroCombo("GeneralTimerMacroSet", KVX_SETTING(GeneralTimerMacro),
+        macroCombo(TimersNames::GeneralTimerMacroSet, KVX_SETTING(GeneralTimerMacro),
                    flagOf(&C::GeneralTimerChanged)),
-        single(timer("FanTimer", KVX_SETTING(FanTime), 13, range::FanTime,
+        single(timer(TimersNames::FanTimer, KVX_SETTING(FanTime), 13, range::FanTime,
                      "Fan Timer invalid, must be between ", fixedTitle(QStringLiteral("Fan Timer")),
                      flagOf(&C::FanTimeChanged))),
-        check("FanSelect", KVX_SETTING(FanSelect), flagOf(&C::FanSelectChanged)),
-        single(timer("XmtDelaySet", KVX_SETTING(XmtDelay), 14, range::XmtDelay,
+        check(TimersNames::FanSelect, KVX_SETTING(FanSelect), flagOf(&C::FanSelectChanged)),
+        single(timer(TimersNames::XmtDelaySet, KVX_SETTING(XmtDelay), 14, range::XmtDelay,
                      "Speech/CW Delay Before Transmit invalid, must be between ",
                      fixedTitle(QStringLiteral("Speech/CW Delay Before Transmit")),
                      flagOf(&C::XmtDelayChanged))),
-        check("TimeoutLinkSet", KVX_SETTING(TimeoutLink), flagOf(&C::TimeoutLinkChanged)),
+        check(TimersNames::TimeoutLinkSet, KVX_SETTING(TimeoutLink),
+              flagOf(&C::TimeoutLinkChanged)),
     };
 }
 
@@ -175,10 +179,10 @@ QList<Field> timersFields() {
 
 TimersLogic::TimersLogic(QObject* parent)
     : EditorLogic(EditorId::Timers, timersFields(), parent),
-      speechTimer_(findField(QStringLiteral("IDSpeakTimer"), 1)),
-      tailCounter_(findField(QStringLiteral("TailCounterSet"), 1)),
-      tailMessage_(findField(QStringLiteral("TailMessageNumSet"), 1)),
-      inactiveTimer_(findField(QStringLiteral("InactiveTimer"), 1)) {
+      speechTimer_(findField(TimersNames::IDSpeakTimer, 1)),
+      tailCounter_(findField(TimersNames::TailCounterSet, 1)),
+      tailMessage_(findField(TimersNames::TailMessageNumSet, 1)),
+      inactiveTimer_(findField(TimersNames::InactiveTimer, 1)) {
     // The inactivity macro follows the inactivity timer; the tail counter and tail timer, and
     // their labels, follow the tail message.
     const auto perPort = [this](int field) {
@@ -187,10 +191,11 @@ TimersLogic::TimersLogic(QObject* parent)
             return working(field, port) != QLatin1String("0");
         };
     };
-    governs(QStringLiteral("InActivityMacroSet"), perPort(inactiveTimer_));
-    for (const char* control :
-         {"TailCounterSet", "AnnounceTimer", "TailCounterLabel", "TailTimerLabel"})
-        governs(QString::fromLatin1(control), perPort(tailMessage_));
+    governs(TimersNames::InActivityMacroSet, perPort(inactiveTimer_));
+    for (ControlName control : std::initializer_list<ControlName>{
+             TimersNames::TailCounterSet, TimersNames::AnnounceTimer, TimersNames::TailCounterLabel,
+             TimersNames::TailTimerLabel})
+        governs(control, perPort(tailMessage_));
 }
 
 void TimersLogic::SSTab1_Click(int tab) {

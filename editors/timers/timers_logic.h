@@ -7,6 +7,38 @@
 
 namespace kvx {
 
+// The Timers editor's field and control names (see ControlName).
+namespace TimersNames {
+KVX_NAME(TextName, HangTimer1);
+KVX_NAME(TextName, HangTimer2);
+KVX_NAME(TextName, HangTimer3);
+KVX_NAME(TextName, TimeOutTimer);
+KVX_NAME(ComboName, TOTResetSet);
+KVX_NAME(TextName, TOTResetTimerSet);
+KVX_NAME(TextName, IIDTimer);
+KVX_NAME(TextName, PIDTimer);
+KVX_NAME(TextName, InactiveTimer);
+KVX_NAME(ComboName, InActivityMacroSet);
+KVX_NAME(TextName, DTMFTimer);
+KVX_NAME(TextName, CTCSSTimer);
+KVX_NAME(TextName, KerchunkTimer);
+KVX_NAME(TextName, KerchunkTimeoutSet);
+KVX_NAME(TextName, IDSpeakTimer);
+KVX_NAME(TextName, AnnounceTimer);
+KVX_NAME(TextName, TailCounterSet);
+KVX_NAME(ComboName, TailMessageNumSet);
+KVX_NAME(ComboName, MessageNumSet);
+KVX_NAME(TextName, AuxTimer);
+KVX_NAME(TextName, GeneralTimerSet);
+KVX_NAME(ComboName, GeneralTimerMacroSet);
+KVX_NAME(TextName, FanTimer);
+KVX_NAME(CheckName, FanSelect);
+KVX_NAME(TextName, XmtDelaySet);
+KVX_NAME(CheckName, TimeoutLinkSet);
+KVX_NAME(ControlName, TailCounterLabel);
+KVX_NAME(ControlName, TailTimerLabel);
+} // namespace TimersNames
+
 class TimersLogic final : public EditorLogic {
     Q_OBJECT
 public:

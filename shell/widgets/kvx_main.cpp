@@ -1,7 +1,6 @@
 #include "shell/widgets/kvx_main.h"
 
 #include "download/widgets/progress_bar_form.h"
-#include "editors/common/widgets/editor_factory.h"
 #include "editors/unlock/widgets/frm_unlock.h"
 #include "link/ports.h"
 #include "link/widgets/manual_send_window.h"
@@ -9,6 +8,7 @@
 #include "link/widgets/update_dialog.h"
 #include "model/seams/interaction.h"
 #include "shell/widgets/about.h"
+#include "shell/widgets/editor_factory.h"
 #include "shell/widgets/gui_interaction.h"
 #include "shell/widgets/toolbar_icons.h"
 #include "storage/widgets/please_wait.h"

@@ -1,7 +1,7 @@
 // The eleven editor windows as the main window creates them.
 
-#include "editors/common/widgets/editor_factory.h"
 #include "model/tables/program_init.h"
+#include "shell/widgets/editor_factory.h"
 #include "tests/editors/editor_fixture.h"
 #include "tests/support/scripted_ui.h"
 

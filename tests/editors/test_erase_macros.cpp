@@ -2,11 +2,11 @@
 // refused line, a port that cannot be opened, an unexpected failure, and the tone sequence
 // sent by radio with the transmitter keyed around it.
 
-#include "editors/common/widgets/editor_factory.h"
 #include "editors/macros/widgets/macros_window.h"
 #include "link/upload.h"
 #include "model/system_error.h"
 #include "model/tables/program_init.h"
+#include "shell/widgets/editor_factory.h"
 #include "storage/file_load.h"
 #include "tests/editors/test_macros_fixture.h"
 #include "tests/link/dtmf_fixture.h"

@@ -2,9 +2,9 @@
 // pasted from the clipboard or dropped onto the box. Input goes to the window as the window
 // system delivers it, at the size the window opens.
 
-#include "editors/common/widgets/editor_factory.h"
 #include "model/settings_model.h"
 #include "model/tables/program_init.h"
+#include "shell/widgets/editor_factory.h"
 #include "storage/file_load.h"
 #include "tests/editors/test_specialcodes_input.h"
 #include "tests/support/scripted_ui.h"

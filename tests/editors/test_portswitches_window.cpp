@@ -1,9 +1,9 @@
 // The Port Switches window driven through its real widgets: ticks, option pairs and the access
 // mode, their colours, Apply's change flags and unsaved state, and Cancel Changes.
 
-#include "editors/common/widgets/editor_factory.h"
 #include "editors/portswitches/portswitches_logic.h"
 #include "model/tables/program_init.h"
+#include "shell/widgets/editor_factory.h"
 #include "tests/editors/test_specialcodes_input.h"
 #include "tests/support/scripted_ui.h"
 

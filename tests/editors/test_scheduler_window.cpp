@@ -2,9 +2,9 @@
 // Monthly tick, the clock options and correction, Apply's flags and unsaved state, and Cancel
 // Changes.
 
-#include "editors/common/widgets/editor_factory.h"
 #include "editors/scheduler/widgets/scheduler_window.h"
 #include "model/tables/program_init.h"
+#include "shell/widgets/editor_factory.h"
 #include "tests/editors/test_specialcodes_input.h"
 #include "tests/link/dtmf_fixture.h"
 #include "tests/support/manual_clock.h"

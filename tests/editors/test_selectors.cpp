@@ -5,11 +5,11 @@
 // changes-only upload to the simulated controller ever holds the invalid value; once mended,
 // the value reaches all three.
 
-#include "editors/common/widgets/editor_factory.h"
 #include "link/command_set.h"
 #include "link/upload.h"
 #include "model/key_registry.h"
 #include "model/tables/program_init.h"
+#include "shell/widgets/editor_factory.h"
 #include "storage/file_load.h"
 #include "storage/file_write.h"
 #include "storage/ini.h"

@@ -3,8 +3,8 @@
 // colour is read back. Shared by the special codes, scheduler, port switch and access-code
 // window tests.
 
-#include "editors/common/widgets/editor_factory.h"
 #include "model/settings_model.h"
+#include "shell/widgets/editor_factory.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // warnings, the macro subset rule, autodial memories, the toll-restriction list, Apply's flags
 // and unsaved state, Cancel Changes, and the access-code dialog it opens.
 
-#include "editors/common/widgets/editor_factory.h"
 #include "editors/specialcodes/widgets/specialcodes_window.h"
 #include "model/tables/program_init.h"
+#include "shell/widgets/editor_factory.h"
 #include "tests/editors/test_specialcodes_input.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"

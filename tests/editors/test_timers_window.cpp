@@ -1,9 +1,9 @@
 // The Timers window driven through its real widgets: typing, leaving a field by mouse or
 // keyboard, Apply and Cancel Changes, and the colours and enabled states that follow.
 
-#include "editors/common/widgets/editor_factory.h"
 #include "editors/timers/widgets/timers_window.h"
 #include "model/tables/program_init.h"
+#include "shell/widgets/editor_factory.h"
 #include "tests/editors/editor_fixture.h"
 #include "tests/support/scripted_ui.h"
 

@@ -2,7 +2,7 @@
 // Drives an editor window through its real widgets as a user would: clicks that arrive from
 // the window system, typing, leaving a field, and reading colours back.
 
-#include "editors/common/widgets/editor_factory.h"
+#include "shell/widgets/editor_factory.h"
 #include "tests/support/scripted_ui.h"
 
 #include <QAbstractButton>

@@ -6,7 +6,6 @@
 // (tests/shell/test_start_check.cpp).
 
 #include "download/eram_layout.h"
-#include "editors/common/widgets/editor_factory.h"
 #include "editors/common/widgets/editor_window.h"
 #include "editors/portswitches/portswitches_logic.h"
 #include "editors/timers/timers_logic.h"
@@ -15,6 +14,7 @@
 #include "link/upload.h"
 #include "model/key_registry.h"
 #include "model/tables/program_init.h"
+#include "shell/widgets/editor_factory.h"
 #include "storage/key_check.h"
 #include "storage/load_sections.h"
 #include "tests/support/scripted_ui.h"
@@ -73,7 +73,7 @@ QString errorOf(const std::function<void()>& run) {
 // A window over the Timers editor that binds one text box to `field`(1) and nothing else.
 class OneBoxWindow final : public EditorWindow {
 public:
-    explicit OneBoxWindow(const QString& field) : EditorWindow(std::make_unique<TimersLogic>()) {
+    explicit OneBoxWindow(TextName field) : EditorWindow(std::make_unique<TimersLogic>()) {
         bindText(new QLineEdit(this), field, 1);
     }
 };
@@ -209,14 +209,14 @@ private Q_SLOTS:
             },
             "Timers controls \"HangTimer1\" and \"HangTimer2\" share pending-edit code 100");
         row(
-            "window binding", [] { OneBoxWindow window(QStringLiteral("HangTime1")); },
+            "window binding", [] { OneBoxWindow window(TextName("HangTime1")); },
             "Unknown Timers control \"HangTime1(1)\"");
         row(
             "window lacking a control its editor governs",
-            [] { OneBoxWindow(QStringLiteral("HangTimer1")).Form_Load(); },
+            [] { OneBoxWindow(TimersNames::HangTimer1).Form_Load(); },
             "Unknown Timers window control \"InActivityMacroSet\"");
         row(
-            "port switch", [] { PortSwitchesLogic::Row(QStringLiteral("PLHi")); },
+            "port switch", [] { PortSwitchesLogic::Row(ControlName("PLHi")); },
             "Unknown PortSwitches control \"PLHi\"");
     }
     void aMisspeltNameIsRefusedByName() {

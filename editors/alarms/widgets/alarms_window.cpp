@@ -1,6 +1,6 @@
 #include "editors/alarms/widgets/alarms_window.h"
 
-#include "editors/dtmf/widgets/editor_controls.h"
+#include "editors/common/widgets/number_box.h"
 #include "model/tables/widgets/table_widgets.h"
 
 #include <QCheckBox>
@@ -53,11 +53,11 @@ QWidget* AlarmsWindow::makeAlarmFrame() {
         [this](int alarm) { alarms().AlarmNumSet_Click(alarm); });
     form->addRow(QStringLiteral("Alarm Number"), alarmNumber_);
     form->addRow(bindCheck(new QCheckBox(QStringLiteral("Alarm Enabled"), frame),
-                           QStringLiteral("LogicAlarmEnabled")));
+                           AlarmsNames::LogicAlarmEnabled));
     form->addRow(QStringLiteral("High-to-Low Macro To Use"),
-                 bindCombo(new QComboBox(frame), QStringLiteral("UseLowMacroSet")));
+                 bindCombo(new QComboBox(frame), AlarmsNames::UseLowMacroSet));
     form->addRow(QStringLiteral("Low-to-High Macro To Use"),
-                 bindCombo(new QComboBox(frame), QStringLiteral("UseHighMacroSet")));
+                 bindCombo(new QComboBox(frame), AlarmsNames::UseHighMacroSet));
     return frame;
 }
 
@@ -65,11 +65,11 @@ QWidget* AlarmsWindow::makeRemoteSetupFrame() {
     auto* frame = new QGroupBox(QStringLiteral("Remote Base Setup"), this);
     auto* form = new QFormLayout(frame);
     form->addRow(QStringLiteral("Radio Type"),
-                 bindCombo(new QComboBox(frame), QStringLiteral("RadioType")));
+                 bindCombo(new QComboBox(frame), AlarmsNames::RadioType));
     form->addRow(QStringLiteral("Yaesu Type"),
-                 bindCombo(new QComboBox(frame), QStringLiteral("YaesuType")));
+                 bindCombo(new QComboBox(frame), AlarmsNames::YaesuType));
     form->addRow(QStringLiteral("Remote Base Prefix"),
-                 bindText(numberBox(frame, 9), QStringLiteral("RemoteBasePrefixSet")));
+                 bindText(numberBox(frame, 9), AlarmsNames::RemoteBasePrefixSet));
     return frame;
 }
 
@@ -83,21 +83,21 @@ QWidget* AlarmsWindow::makeMemoryFrame() {
         [this](int memory) { alarms().OtherMemoryNum_Click(memory); });
     form->addRow(QStringLiteral("Memory Number"), memoryNumber_);
     form->addRow(QStringLiteral("Frequency"),
-                 bindText(numberBox(frame, 12), QStringLiteral("OtherFreqStringSet")));
+                 bindText(numberBox(frame, 12), AlarmsNames::OtherFreqStringSet));
     form->addRow(
         makeOptions(
-            Frame::Offset, "OffsetFrame", "Offset", "MemoryOffset",
+            Frame::Offset, "OffsetFrame", "Offset", AlarmsNames::MemoryOffset,
             {{"OtherMinus", "- Minus"}, {"OtherSimplex", "Simplex"}, {"OtherPlus", "+ Plus"}}, 1,
             frame)
             .box);
     form->addRow(QStringLiteral("CTCSS Code"),
-                 bindText(numberBox(frame, 4), QStringLiteral("OtherCTCSSSet")));
+                 bindText(numberBox(frame, 4), AlarmsNames::OtherCTCSSSet));
     form->addRow(
-        makeOptions(Frame::PL, "PLFrame", "PL", "CTCSSMode",
+        makeOptions(Frame::PL, "PLFrame", "PL", AlarmsNames::CTCSSMode,
                     {{"OtherNoPL", "Off"}, {"OtherEncode", "Encode"}, {"OtherDecode", "Decode"}}, 0,
                     frame)
             .box);
-    form->addRow(makeOptions(Frame::Mode, "ModeFrame", "Mode", "RadioMode",
+    form->addRow(makeOptions(Frame::Mode, "ModeFrame", "Mode", AlarmsNames::RadioMode,
                              {{"LSBSet", "LSB"},
                               {"USBSet", "USB"},
                               {"CWSet", "CW"},
@@ -109,14 +109,10 @@ QWidget* AlarmsWindow::makeMemoryFrame() {
 }
 
 AlarmsWindow::OptionGroup&
-AlarmsWindow::makeOptions(Frame frame, const char* name, const char* caption, const char* field,
+AlarmsWindow::makeOptions(Frame frame, const char* name, const char* caption, OptionName field,
                           QList<std::pair<const char*, const char*>> options, int firstCode,
                           QWidget* parent) {
-    OptionGroup g{frame,
-                  new QGroupBox(QString::fromLatin1(caption), parent),
-                  QString::fromLatin1(field),
-                  {},
-                  {}};
+    OptionGroup g{frame, new QGroupBox(QString::fromLatin1(caption), parent), field, {}, {}};
     g.box->setObjectName(QString::fromLatin1(name));
     auto* row = new QHBoxLayout(g.box);
     int code = firstCode;
@@ -150,13 +146,13 @@ void AlarmsWindow::showOptions() {
 }
 
 void AlarmsWindow::fillLists() {
-    LoadRadioTypeCombo(requireControl<QComboBox>(QStringLiteral("RadioType")));
-    LoadYaesuTypeCombo(requireControl<QComboBox>(QStringLiteral("YaesuType")));
+    LoadRadioTypeCombo(requireControl<QComboBox>(AlarmsNames::RadioType));
+    LoadYaesuTypeCombo(requireControl<QComboBox>(AlarmsNames::YaesuType));
     for (int i = 1; i <= 5; ++i) alarmNumber_->addItem(QString::number(i), i);
     for (int i = 1; i <= alarms().RemoteMemoryCount; ++i)
         memoryNumber_->addItem(QString::number(i), i);
-    LoadMacroNumberCombo(requireControl<QComboBox>(QStringLiteral("UseLowMacroSet")));
-    LoadMacroNumberCombo(requireControl<QComboBox>(QStringLiteral("UseHighMacroSet")));
+    LoadMacroNumberCombo(requireControl<QComboBox>(AlarmsNames::UseLowMacroSet));
+    LoadMacroNumberCombo(requireControl<QComboBox>(AlarmsNames::UseHighMacroSet));
     alarmNumber_->setCurrentIndex(0);
     memoryNumber_->setCurrentIndex(0);
 }

@@ -27,7 +27,7 @@ private:
     struct OptionGroup {
         AlarmsRemoteLogic::Frame frame;
         QGroupBox* box = nullptr;
-        QString field;
+        OptionName field;
         QList<QRadioButton*> buttons;
         QList<int> codes;
     };
@@ -35,7 +35,7 @@ private:
     QWidget* makeRemoteSetupFrame();
     QWidget* makeMemoryFrame();
     OptionGroup& makeOptions(AlarmsRemoteLogic::Frame frame, const char* name, const char* caption,
-                             const char* field, QList<std::pair<const char*, const char*>> options,
+                             OptionName field, QList<std::pair<const char*, const char*>> options,
                              int firstCode, QWidget* parent);
     // Each group shows the option of its working value, or none for an unset value, and its
     // frame's colour.

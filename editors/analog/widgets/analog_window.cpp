@@ -1,6 +1,6 @@
 #include "editors/analog/widgets/analog_window.h"
 
-#include "editors/dtmf/widgets/editor_controls.h"
+#include "editors/common/widgets/number_box.h"
 #include "model/tables/widgets/table_widgets.h"
 #include "model/widgets/key_filter.h"
 
@@ -38,15 +38,14 @@ QWidget* AnalogWindow::makeChannelPage(int channel) {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
     form->addRow(QStringLiteral("Meter Type"),
-                 bindCombo(new QComboBox(page), QStringLiteral("MeterType"), channel));
-    const auto row = [&](const char* caption, const char* field) {
-        form->addRow(QString::fromLatin1(caption),
-                     bindText(numberBox(page), QString::fromLatin1(field), channel));
+                 bindCombo(new QComboBox(page), AnalogNames::MeterType, channel));
+    const auto row = [&](const char* caption, TextName field) {
+        form->addRow(QString::fromLatin1(caption), bindText(numberBox(page), field, channel));
     };
-    row("Actual Low Value", "RealLowSetting");
-    row("Meter Low Value", "MeterLowSetting");
-    row("Actual High Value", "RealHighSetting");
-    row("Meter High Value", "MeterHighSetting");
+    row("Actual Low Value", AnalogNames::RealLowSetting);
+    row("Meter Low Value", AnalogNames::MeterLowSetting);
+    row("Actual High Value", AnalogNames::RealHighSetting);
+    row("Meter High Value", AnalogNames::MeterHighSetting);
     return page;
 }
 
@@ -55,7 +54,7 @@ QWidget* AnalogWindow::makeAlarmPage() {
 
     auto* reference = new QGroupBox(QStringLiteral("Reference Voltage"), page);
     auto* rl = new QHBoxLayout(reference);
-    rl->addWidget(bindText(numberBox(reference), QStringLiteral("VrefSetting")));
+    rl->addWidget(bindText(numberBox(reference), AnalogNames::VrefSetting));
     rl->addStretch();
 
     auto* alarms = new QGroupBox(QStringLiteral("Meter Alarms"), page);
@@ -67,15 +66,15 @@ QWidget* AnalogWindow::makeAlarmPage() {
         [this](int alarm) { analog().MeterAlarmNumSet_Click(alarm); });
     al->addRow(QStringLiteral("Alarm Number"), alarmNumber_);
     al->addRow(QStringLiteral("Alarm Type"),
-               bindCombo(new QComboBox(alarms), QStringLiteral("MeterAlarmTypeSet")));
+               bindCombo(new QComboBox(alarms), AnalogNames::MeterAlarmTypeSet));
     al->addRow(QStringLiteral("Meter Number"),
-               bindCombo(new QComboBox(alarms), QStringLiteral("MeterNumSet")));
-    QLineEdit* trip = bindText(numberBox(alarms), QStringLiteral("MeterSetPointSet"));
+               bindCombo(new QComboBox(alarms), AnalogNames::MeterNumSet));
+    QLineEdit* trip = bindText(numberBox(alarms), AnalogNames::MeterSetPointSet);
     // The minus key types the negative mark "A".
     SetKeyFilter(trip, [](QChar c) { return c == u'-' ? QChar(u'A') : c; });
     al->addRow(QStringLiteral("Trip Value"), trip);
     al->addRow(QStringLiteral("Macro To Call"),
-               bindCombo(new QComboBox(alarms), QStringLiteral("MeterMacroSet")));
+               bindCombo(new QComboBox(alarms), AnalogNames::MeterMacroSet));
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(reference);
@@ -86,11 +85,11 @@ QWidget* AnalogWindow::makeAlarmPage() {
 
 void AnalogWindow::fillLists() {
     for (int i = 1; i <= 8; ++i)
-        LoadMeterTypeCombo(requireControl<QComboBox>(QStringLiteral("MeterType"), i));
+        LoadMeterTypeCombo(requireControl<QComboBox>(AnalogNames::MeterType, i));
     LoadMeterAlarmNumberCombo(alarmNumber_);
-    LoadAnalogAlarmTypeCombo(requireControl<QComboBox>(QStringLiteral("MeterAlarmTypeSet")));
-    LoadMacroNumberCombo(requireControl<QComboBox>(QStringLiteral("MeterMacroSet")));
-    LoadMeterNumberCombo(requireControl<QComboBox>(QStringLiteral("MeterNumSet")));
+    LoadAnalogAlarmTypeCombo(requireControl<QComboBox>(AnalogNames::MeterAlarmTypeSet));
+    LoadMacroNumberCombo(requireControl<QComboBox>(AnalogNames::MeterMacroSet));
+    LoadMeterNumberCombo(requireControl<QComboBox>(AnalogNames::MeterNumSet));
     alarmNumber_->setCurrentIndex(0);
 }
 

@@ -406,8 +406,10 @@ void EditorWindow::setHighlight(QWidget* widget, bool red) {
     widget->setPalette(p);
 }
 
-int EditorWindow::bind(QWidget* widget, const QString& field, int control, int code) {
+int EditorWindow::bind(QWidget* widget, FieldKind kind, const QString& field, int control,
+                       int code) {
     const int f = logic_->findField(field, control);
+    if (logic_->field(f).kind != kind) throw unknownControl(field, control);
     const bool array = logic_->field(f).index == IndexMode::PerControl;
     widget->setObjectName(array ? field + QString::number(control) : field);
     bindingOf_.insert(widget, static_cast<int>(bindings_.size()));
@@ -416,16 +418,16 @@ int EditorWindow::bind(QWidget* widget, const QString& field, int control, int c
     return f;
 }
 
-QLineEdit* EditorWindow::bindText(QLineEdit* box, const QString& field, int control) {
-    const int f = bind(box, field, control);
+QLineEdit* EditorWindow::bindText(QLineEdit* box, TextName field, int control) {
+    const int f = bind(box, FieldKind::Text, field, control);
     if (logic_->field(f).digitsOnly) SetNumericOnly(box);
     connect(box, &QLineEdit::textChanged, this,
             [this, f, control](const QString& text) { logic_->change(f, control, text); });
     return box;
 }
 
-QComboBox* EditorWindow::bindCombo(QComboBox* box, const QString& field, int control) {
-    const int f = bind(box, field, control);
+QComboBox* EditorWindow::bindCombo(QComboBox* box, ComboName field, int control) {
+    const int f = bind(box, FieldKind::Combo, field, control);
     const int b = static_cast<int>(bindings_.size()) - 1;
     connect(box, &QComboBox::activated, this, [this, box, f, control, b](int index) {
         if (choiceAllowed(b))
@@ -434,8 +436,8 @@ QComboBox* EditorWindow::bindCombo(QComboBox* box, const QString& field, int con
     return box;
 }
 
-QCheckBox* EditorWindow::bindCheck(QCheckBox* box, const QString& field, int control) {
-    const int f = bind(box, field, control);
+QCheckBox* EditorWindow::bindCheck(QCheckBox* box, CheckName field, int control) {
+    const int f = bind(box, FieldKind::Check, field, control);
     const int b = static_cast<int>(bindings_.size()) - 1;
     connect(box, &QCheckBox::clicked, this, [this, f, control, b](bool checked) {
         if (choiceAllowed(b)) logic_->click(f, control, checked ? 1 : 0);
@@ -443,9 +445,9 @@ QCheckBox* EditorWindow::bindCheck(QCheckBox* box, const QString& field, int con
     return box;
 }
 
-QRadioButton* EditorWindow::bindOption(QRadioButton* button, const QString& field, int control,
+QRadioButton* EditorWindow::bindOption(QRadioButton* button, OptionName field, int control,
                                        int code) {
-    const int f = bind(button, field, control, code);
+    const int f = bind(button, FieldKind::Option, field, control, code);
     const int b = static_cast<int>(bindings_.size()) - 1;
     button->setObjectName(button->objectName() + QLatin1Char('_') + QString::number(code));
     connect(button, &QRadioButton::clicked, this, [this, f, control, code, b](bool checked) {
@@ -483,13 +485,13 @@ void EditorWindow::showSelectors() {
     }
 }
 
-void EditorWindow::colourOnFrame(QGroupBox* frame, const QString& field) {
+void EditorWindow::colourOnFrame(QGroupBox* frame, OptionName field) {
     frames_.insert(logic_->findField(field), frame);
 }
 
 void EditorWindow::controlEntered(QWidget*) {}
 
-QWidget* EditorWindow::bindControl(QWidget* widget, const QString& name, int index) {
+QWidget* EditorWindow::bindControl(QWidget* widget, ControlName name, int index) {
     named_.insert(nameKey(name, index), widget);
     return widget;
 }

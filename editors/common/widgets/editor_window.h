@@ -57,7 +57,7 @@ public:
     QWidget* control(const QString& name, int index = 0) const;
     // The same, for a control the window must have: a name it does not have, or a control of
     // another kind, is a KvxError naming it.
-    template <typename W> W* requireControl(const QString& name, int index = 0) const {
+    template <typename W> W* requireControl(ControlName name, int index = 0) const {
         if (auto* w = qobject_cast<W*>(control(name, index))) return w;
         throw unknownControl(name, index);
     }
@@ -73,14 +73,15 @@ protected:
     virtual void fillLists();
 
     // Bind a control to the field row `field`(control); returns the control. Each sets the
-    // control's object name to the field name (with the index for a control array). A field
-    // the editor's table does not have is a KvxError naming it, in every build.
-    QLineEdit* bindText(QLineEdit* box, const QString& field, int control = 0);
-    QComboBox* bindCombo(QComboBox* box, const QString& field, int control = 0);
-    QCheckBox* bindCheck(QCheckBox* box, const QString& field, int control = 0);
-    QRadioButton* bindOption(QRadioButton* button, const QString& field, int control, int code);
+    // control's object name to the field name (with the index for a control array). A name is
+    // one the editor declares beside its table, of the control's kind; a row the table does
+    // not have, or of another kind, is a KvxError naming it, in every build.
+    QLineEdit* bindText(QLineEdit* box, TextName field, int control = 0);
+    QComboBox* bindCombo(QComboBox* box, ComboName field, int control = 0);
+    QCheckBox* bindCheck(QCheckBox* box, CheckName field, int control = 0);
+    QRadioButton* bindOption(QRadioButton* button, OptionName field, int control, int code);
     // Any other control whose enabled state the logic governs (labels, frames).
-    QWidget* bindControl(QWidget* widget, const QString& name, int index = 0);
+    QWidget* bindControl(QWidget* widget, ControlName name, int index = 0);
     // A combo box that chooses which element the window shows (an alarm, a memory, a tone):
     // `shown` is the item number on show, `choose` shows another. The choice runs once the
     // field being left has passed its check; a refused one is undone. The box follows when
@@ -88,7 +89,7 @@ protected:
     QComboBox* bindSelector(QComboBox* box, std::function<int()> shown,
                             std::function<void(int item)> choose);
     // The field's red or black goes to this frame's caption instead of its option buttons.
-    void colourOnFrame(QGroupBox* frame, const QString& field);
+    void colourOnFrame(QGroupBox* frame, OptionName field);
 
     // The user entered `control` by a click, Tab or its shortcut, after the check of the
     // field left has passed. The focus moving in by itself (another page brought forward,
@@ -119,7 +120,7 @@ private:
     };
     class Guard;
 
-    int bind(QWidget* widget, const QString& field, int control, int code = 0);
+    int bind(QWidget* widget, FieldKind kind, const QString& field, int control, int code = 0);
     void checkGovernedControls() const;
     // Whether the choice just made in a bound control may go on: the field being left has
     // passed. When not, the control shows its working value again.

@@ -1,6 +1,6 @@
 #include "editors/courtesy/widgets/courtesy_window.h"
 
-#include "editors/id/widgets/number_box.h"
+#include "editors/common/widgets/number_box.h"
 #include "model/tables/widgets/table_widgets.h"
 
 #include <QComboBox>
@@ -49,7 +49,7 @@ QWidget* CourtesyWindow::makePoolPage() {
     auto* page = new QWidget;
     tone_ = new QComboBox(page);
     tone_->setObjectName(QStringLiteral("CTSet1"));
-    bindControl(tone_, QStringLiteral("CTSet"), 1);
+    bindControl(tone_, CourtesyNames::CTSet, 1);
     bindSelector(
         tone_, [this] { return courtesy().TabTone; },
         [this](int tone) { courtesy().CTSet_Click(tone); });
@@ -65,13 +65,13 @@ QWidget* CourtesyWindow::makePoolPage() {
         auto* grid = new QGridLayout(frame);
         const struct {
             const char* caption;
-            QString field;
+            TextName field;
             const char* unit;
         } rows[] = {
-            {"Delay To This Segment", QStringLiteral("Delay%1Set").arg(n), "ms"},
-            {"Duration", QStringLiteral("Dur%1Set").arg(n), "ms"},
-            {"Tone 1", QStringLiteral("Tone%1Set").arg(2 * n - 1), "Hz"},
-            {"Tone 2", QStringLiteral("Tone%1Set").arg(2 * n), "Hz"},
+            {"Delay To This Segment", CourtesyNames::DelaySet[n - 1], "ms"},
+            {"Duration", CourtesyNames::DurSet[n - 1], "ms"},
+            {"Tone 1", CourtesyNames::ToneSet[2 * n - 2], "Hz"},
+            {"Tone 2", CourtesyNames::ToneSet[2 * n - 1], "Hz"},
         };
         int row = 0;
         for (const auto& r : rows) {

@@ -1,7 +1,7 @@
 #include "editors/dtmf/widgets/dtmf_window.h"
 
 #include "editors/common/widgets/box_sizes.h"
-#include "editors/dtmf/widgets/editor_controls.h"
+#include "editors/common/widgets/number_box.h"
 #include "model/tables/widgets/table_widgets.h"
 
 #include <QApplication>
@@ -52,10 +52,10 @@ DTMFWindow::DTMFWindow(QWidget* parent) : EditorWindow(std::make_unique<DTMFLogi
     auto* parameters = new QGroupBox(QStringLiteral("DTMF Parameters"), this);
     auto* pl = new QGridLayout(parameters);
     pl->addWidget(new QLabel(QStringLiteral("Duration"), parameters), 0, 0);
-    pl->addWidget(bindText(numberBox(parameters, 5), QStringLiteral("DTMFDurSet")), 0, 1);
+    pl->addWidget(bindText(numberBox(parameters, 5), DTMFNames::DTMFDurSet), 0, 1);
     pl->addWidget(new QLabel(QStringLiteral("ms"), parameters), 0, 2);
     pl->addWidget(new QLabel(QStringLiteral("Delay"), parameters), 1, 0);
-    pl->addWidget(bindText(numberBox(parameters, 5), QStringLiteral("DTMFDelaySet")), 1, 1);
+    pl->addWidget(bindText(numberBox(parameters, 5), DTMFNames::DTMFDelaySet), 1, 1);
     pl->addWidget(new QLabel(QStringLiteral("ms"), parameters), 1, 2);
 
     auto* counterRow = new QHBoxLayout;
@@ -90,7 +90,7 @@ QWidget* DTMFWindow::makeMemoryPage(int first, int last) {
         const int row = (i - first) % RowsPerColumn;
         const int column = (i - first) / RowsPerColumn * 2;
         grid->addWidget(new QLabel(QString::number(i), page), row, column);
-        QLineEdit* box = bindText(new QLineEdit(page), QStringLiteral("DTMFSet"), i);
+        QLineEdit* box = bindText(new QLineEdit(page), DTMFNames::DTMFSet, i);
         widenFor(box, {QStringLiteral("NONE STORED"),
                        longestKeys(box->fontMetrics(), MemoryKeys, true)});
         grid->addWidget(box, row, column + 1);
@@ -100,7 +100,7 @@ QWidget* DTMFWindow::makeMemoryPage(int first, int last) {
 }
 
 QLineEdit* DTMFWindow::DTMFSet(int i) const {
-    return requireControl<QLineEdit>(QStringLiteral("DTMFSet"), i);
+    return requireControl<QLineEdit>(DTMFNames::DTMFSet, i);
 }
 
 void DTMFWindow::DTMFList_DblClick(QListWidgetItem* item) {

@@ -1,8 +1,8 @@
 #include "editors/id/widgets/id_window.h"
 
 #include "editors/common/widgets/box_sizes.h"
-#include "editors/id/widgets/number_box.h"
-#include "editors/id/widgets/word_boxes.h"
+#include "editors/common/widgets/number_box.h"
+#include "editors/common/widgets/word_boxes.h"
 #include "model/tables/widgets/table_widgets.h"
 
 #include <QCheckBox>
@@ -55,43 +55,43 @@ QWidget* IDWindow::makePortPage(int p) {
     auto* page = new QWidget;
     auto* grid = new QGridLayout;
     int row = 0;
-    const auto wordBox = [&](const char* caption, const char* field) {
+    const auto wordBox = [&](const char* caption, TextName field) {
         grid->addWidget(new QLabel(QString::fromLatin1(caption), page), row, 0);
-        auto* box = bindText(new QLineEdit(page), QString::fromLatin1(field), p);
+        auto* box = bindText(new QLineEdit(page), field, p);
         // Room for a whole identification of short words (a spoken call sign, its numbers
         // and a few words), about a hundred characters.
         box->setMinimumWidth(widthShowing(box, QString(IDCharacters, QLatin1Char('x'))));
         words_->watch(box);
         grid->addWidget(box, row++, 1, 1, 3);
     };
-    wordBox("Voice ID 1", "VoiceID1Set");
-    wordBox("Voice ID 2", "VoiceID2Set");
-    wordBox("Voice ID 3", "VoiceID3Set");
-    wordBox("CW ID 1", "CWID1Set");
-    wordBox("CW ID 2", "CWID2Set");
+    wordBox("Voice ID 1", IDNames::VoiceID1Set);
+    wordBox("Voice ID 2", IDNames::VoiceID2Set);
+    wordBox("Voice ID 3", IDNames::VoiceID3Set);
+    wordBox("CW ID 1", IDNames::CWID1Set);
+    wordBox("CW ID 2", IDNames::CWID2Set);
     const struct {
         const char* caption;
-        const char* field;
+        TextName field;
         const char* unit;
-    } numbers[] = {{"CW Speed", "CWSpeedSet", "WPM"},
-                   {"CW Tone 1", "CWTone1Set", "Hz"},
-                   {"CW Tone 2", "CwTone2Set", "Hz"}};
+    } numbers[] = {{"CW Speed", IDNames::CWSpeedSet, "WPM"},
+                   {"CW Tone 1", IDNames::CWTone1Set, "Hz"},
+                   {"CW Tone 2", IDNames::CwTone2Set, "Hz"}};
     for (const auto& n : numbers) {
         grid->addWidget(new QLabel(QString::fromLatin1(n.caption), page), row, 0);
-        grid->addWidget(bindText(numberBox(page), QString::fromLatin1(n.field), p), row, 1);
+        grid->addWidget(bindText(numberBox(page), n.field, p), row, 1);
         grid->addWidget(new QLabel(QString::fromLatin1(n.unit), page), row++, 2);
     }
     grid->setColumnStretch(3, 1);
 
     auto* speech = new QGroupBox(QStringLiteral("Speech IDs"), page);
     auto* sl = new QVBoxLayout(speech);
-    sl->addWidget(bindCheck(new QCheckBox(QStringLiteral("Enabled"), speech),
-                            QStringLiteral("SpeechEnabled"), p));
+    sl->addWidget(
+        bindCheck(new QCheckBox(QStringLiteral("Enabled"), speech), IDNames::SpeechEnabled, p));
 
     auto* constant = new QGroupBox(QStringLiteral("Constant ID"), page);
     auto* cl = new QVBoxLayout(constant);
-    cl->addWidget(bindCheck(new QCheckBox(QStringLiteral("Enabled"), constant),
-                            QStringLiteral("ConstantIDSet"), p));
+    cl->addWidget(
+        bindCheck(new QCheckBox(QStringLiteral("Enabled"), constant), IDNames::ConstantIDSet, p));
     auto* note =
         new QLabel(QStringLiteral("Note:Enabling Constant IDs means that this Port will ID "
                                   "every Pending ID Timer interval regardless of actual "
@@ -104,8 +104,7 @@ QWidget* IDWindow::makePortPage(int p) {
     auto* el = new QGridLayout(extras);
     for (int n = 1; n <= 3; ++n) {
         el->addWidget(new QLabel(QStringLiteral("Voice ID %1").arg(n), extras), n - 1, 0);
-        el->addWidget(bindCombo(new QComboBox(extras), QStringLiteral("ID%1ExtrasSet").arg(n), p),
-                      n - 1, 1);
+        el->addWidget(bindCombo(new QComboBox(extras), IDNames::IDExtrasSet[n - 1], p), n - 1, 1);
     }
 
     auto* frames = new QHBoxLayout;
@@ -139,8 +138,9 @@ QWidget* IDWindow::makeSharedColumn() {
     for (QListWidget* list : {vocabList_, cwList_}) {
         // Several words can be picked into a box before it is checked.
         setCausesValidation(list, false);
-        bindControl(list, list->objectName());
     }
+    bindControl(vocabList_, IDNames::VocabList);
+    bindControl(cwList_, IDNames::CwList);
     layout->addWidget(vocabLabel_, 1, 0, 1, 2);
     layout->addWidget(cwLabel_, 1, 0, 1, 2);
     layout->addWidget(vocabList_, 2, 0, 1, 2);
@@ -174,7 +174,7 @@ void IDWindow::fillLists() {
     showWholeRows(cwList_);
     for (int p = 1; p <= 3; ++p)
         for (int n = 1; n <= 3; ++n)
-            LoadIDExtrasCombo(requireControl<QComboBox>(QStringLiteral("ID%1ExtrasSet").arg(n), p));
+            LoadIDExtrasCombo(requireControl<QComboBox>(IDNames::IDExtrasSet[n - 1], p));
 }
 
 void IDWindow::showListState() {
@@ -193,8 +193,10 @@ void IDWindow::pick(QListWidgetItem* item, bool vocabulary) {
     if (!item || item->data(ItemNumberRole).toInt() < 0) return;
     const int f = ids().pickTarget(vocabulary);
     if (f < 0) return;
-    words_->insert(requireControl<QLineEdit>(logic().field(f).name, ids().CurrentPort),
-                   item->text());
+    const QString& name = logic().field(f).name;
+    auto* box = qobject_cast<QLineEdit*>(control(name, ids().CurrentPort));
+    if (!box) throw unknownControl(name, ids().CurrentPort);
+    words_->insert(box, item->text());
 }
 
 void IDWindow::VocabList_DblClick(QListWidgetItem* item) {

@@ -1,7 +1,7 @@
 #include "editors/macros/widgets/macros_window.h"
 
 #include "editors/common/widgets/box_sizes.h"
-#include "editors/dtmf/widgets/editor_controls.h"
+#include "editors/common/widgets/number_box.h"
 #include "model/tables/widgets/table_widgets.h"
 
 #include <QComboBox>
@@ -106,8 +106,11 @@ QWidget* MacrosWindow::makeMacroPage(int first, int last) {
         const int i = isShort ? n - ShortMacroOffset : n;
         const int macroField = isShort ? MacrosLogic::ShortMacroSet : MacrosLogic::MacroSet;
         const int codeField = isShort ? MacrosLogic::ShortMacroCodeSet : MacrosLogic::MacroCodeSet;
-        QLineEdit* macro = bindText(new QLineEdit(page), macros().field(macroField).name, i);
-        QLineEdit* code = bindText(numberBox(page, 9), macros().field(codeField).name, i);
+        const TextName macroName = isShort ? MacrosNames::ShortMacroSet : MacrosNames::MacroSet;
+        const TextName codeName =
+            isShort ? MacrosNames::ShortMacroCodeSet : MacrosNames::MacroCodeSet;
+        QLineEdit* macro = bindText(new QLineEdit(page), macroName, i);
+        QLineEdit* code = bindText(numberBox(page, 9), codeName, i);
         // Wide enough for the most functions a macro holds, and the longest key code.
         const QFontMetrics fm = macro->fontMetrics();
         widenFor(macro, {QStringLiteral("NONE STORED"),
@@ -132,7 +135,7 @@ QWidget* MacrosWindow::makeMacroPage(int first, int last) {
     return page;
 }
 
-QComboBox* MacrosWindow::bindChoice(const QString& field, QWidget* parent) {
+QComboBox* MacrosWindow::bindChoice(ComboName field, QWidget* parent) {
     QComboBox* box = bindCombo(new QComboBox(parent), field);
     // These choices leave the pending-edit word alone.
     disconnect(box, &QComboBox::activated, this, nullptr);
@@ -157,7 +160,7 @@ QWidget* MacrosWindow::makeLastPage() {
         [this](int macro) { macros().MacroNum_Click(macro); });
     pl->addRow(QStringLiteral("Macro Number"), macroNumber_);
     pl->addRow(QStringLiteral("Ports Allowed To Run From"),
-               bindChoice(QStringLiteral("PortToAllow"), ports));
+               bindChoice(MacrosNames::PortToAllow, ports));
 
     auto* rcv = new QGroupBox(QStringLiteral("Rcv Macros"), page);
     auto* rl = new QFormLayout(rcv);
@@ -167,10 +170,8 @@ QWidget* MacrosWindow::makeLastPage() {
         rcvPort_, [this] { return macros().CurrentPort; },
         [this](int port) { macros().RcvMacroPortSet_Click(port); });
     rl->addRow(QStringLiteral("Port"), rcvPort_);
-    rl->addRow(QStringLiteral("Macro Active"),
-               bindChoice(QStringLiteral("RcvMacroActiveSet"), rcv));
-    rl->addRow(QStringLiteral("Macro Inactive"),
-               bindChoice(QStringLiteral("RcvMacroInactiveSet"), rcv));
+    rl->addRow(QStringLiteral("Macro Active"), bindChoice(MacrosNames::RcvMacroActiveSet, rcv));
+    rl->addRow(QStringLiteral("Macro Inactive"), bindChoice(MacrosNames::RcvMacroInactiveSet, rcv));
 
     auto* frames = new QVBoxLayout;
     frames->addWidget(ports);
@@ -181,14 +182,13 @@ QWidget* MacrosWindow::makeLastPage() {
 }
 
 QLineEdit* MacrosWindow::macroBox(int n) const {
-    return n > ShortMacroOffset ? requireControl<QLineEdit>(QStringLiteral("ShortMacroSet"), n - 40)
-                                : requireControl<QLineEdit>(QStringLiteral("MacroSet"), n);
+    return n > ShortMacroOffset ? requireControl<QLineEdit>(MacrosNames::ShortMacroSet, n - 40)
+                                : requireControl<QLineEdit>(MacrosNames::MacroSet, n);
 }
 
 QLineEdit* MacrosWindow::codeBox(int n) const {
-    return n > ShortMacroOffset
-               ? requireControl<QLineEdit>(QStringLiteral("ShortMacroCodeSet"), n - 40)
-               : requireControl<QLineEdit>(QStringLiteral("MacroCodeSet"), n);
+    return n > ShortMacroOffset ? requireControl<QLineEdit>(MacrosNames::ShortMacroCodeSet, n - 40)
+                                : requireControl<QLineEdit>(MacrosNames::MacroCodeSet, n);
 }
 
 void MacrosWindow::FunctionList_DblClick(QListWidgetItem* item) {
@@ -218,10 +218,10 @@ void MacrosWindow::fillLists() {
     LoadMacroFunctionList(functions_);
     showWholeRows(functions_);
     LoadMacroNumberCombo(macroNumber_);
-    LoadMacroNumberCombo(requireControl<QComboBox>(QStringLiteral("RcvMacroActiveSet")));
-    LoadMacroNumberCombo(requireControl<QComboBox>(QStringLiteral("RcvMacroInactiveSet")));
+    LoadMacroNumberCombo(requireControl<QComboBox>(MacrosNames::RcvMacroActiveSet));
+    LoadMacroNumberCombo(requireControl<QComboBox>(MacrosNames::RcvMacroInactiveSet));
     LoadPortNumberCombo(rcvPort_);
-    LoadPortChoiceCombo(requireControl<QComboBox>(QStringLiteral("PortToAllow")), 1);
+    LoadPortChoiceCombo(requireControl<QComboBox>(MacrosNames::PortToAllow), 1);
 }
 
 } // namespace kvx

@@ -40,7 +40,7 @@ protected:
 private:
     QWidget* makeMacroPage(int first, int last);
     QWidget* makeLastPage();
-    QComboBox* bindChoice(const QString& field, QWidget* parent);
+    QComboBox* bindChoice(ComboName field, QWidget* parent);
 
     QTabWidget* tabs_ = nullptr;
     QListWidget* functions_ = nullptr;

@@ -1,8 +1,8 @@
 #include "editors/messages/widgets/message_macros_window.h"
 
 #include "editors/common/widgets/box_sizes.h"
-#include "editors/id/widgets/number_box.h"
-#include "editors/id/widgets/word_boxes.h"
+#include "editors/common/widgets/number_box.h"
+#include "editors/common/widgets/word_boxes.h"
 #include "model/tables/init_ids.h"
 #include "model/tables/widgets/table_widgets.h"
 
@@ -54,7 +54,7 @@ MessageMacrosWindow::MessageMacrosWindow(QWidget* parent)
 
 void MessageMacrosWindow::controlEntered(QWidget* box) {
     for (int n = 1; n <= MessageMacroMax; ++n)
-        if (requireControl<QLineEdit>(QStringLiteral("MessageSet"), n) == box)
+        if (requireControl<QLineEdit>(MessageMacrosNames::MessageSet, n) == box)
             messages().MessageSet_GotFocus(n);
 }
 
@@ -64,7 +64,7 @@ QWidget* MessageMacrosWindow::makePage(int tab) {
     for (int i = 1; i <= PerTab; ++i) {
         const int n = tab * PerTab + i;
         grid->addWidget(new QLabel(QString::number(n), page), i - 1, 0);
-        auto* box = bindText(new QLineEdit(page), QStringLiteral("MessageSet"), n);
+        auto* box = bindText(new QLineEdit(page), MessageMacrosNames::MessageSet, n);
         widenFor(box, {longestMessage(box->fontMetrics())});
         words_->watch(box);
         grid->addWidget(box, i - 1, 1);
@@ -143,7 +143,7 @@ void MessageMacrosWindow::VocabList_DblClick(QListWidgetItem* item) {
     // The blank separator row of the vocabulary carries -1.
     if (!item || item->data(ItemNumberRole).toInt() < 0) return;
     words_->insert(
-        requireControl<QLineEdit>(QStringLiteral("MessageSet"), messages().FocusedMessage),
+        requireControl<QLineEdit>(MessageMacrosNames::MessageSet, messages().FocusedMessage),
         item->text());
 }
 

@@ -31,8 +31,8 @@ PortSwitchesWindow::PortSwitchesWindow(QWidget* parent)
     // The two choices made for every port side by side, one small frame per port.
     auto* choices = new QHBoxLayout;
     for (const auto& [title, control] :
-         {std::pair{QStringLiteral("DTMF Evaluate On Closure"), QStringLiteral("COSCloseSet")},
-          std::pair{QStringLiteral("Tone Encode Polarity"), QStringLiteral("PLLow")}}) {
+         {std::pair{QStringLiteral("DTMF Evaluate On Closure"), PortSwitchesNames::COSCloseSet},
+          std::pair{QStringLiteral("Tone Encode Polarity"), PortSwitchesNames::PLLow}}) {
         auto* frame = new QGroupBox(title, this);
         auto* row = new QHBoxLayout(frame);
         for (int p = 1; p <= 3; ++p) {
@@ -46,7 +46,7 @@ PortSwitchesWindow::PortSwitchesWindow(QWidget* parent)
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(bindCheck(new QCheckBox(QStringLiteral("Allow Speech w/Terminator"), this),
-                                QStringLiteral("AllowTerminatorSpeechSet")));
+                                PortSwitchesNames::AllowTerminatorSpeechSet));
     bottom->addStretch();
     bottom->addWidget(makeCancelButton(QStringLiteral("&Cancel Changes")));
     bottom->addWidget(makeApplyButton());
@@ -64,8 +64,8 @@ QGroupBox* PortSwitchesWindow::makePortFrame(int port) {
     // window is not taller than the work area.
     QList<QCheckBox*> checks;
     for (const PortSwitchRow& row : PortSwitchesLogic::Rows()) {
-        if (row.kind != FieldKind::Check || row.control == QLatin1String("PLID")) continue;
-        checks << bindCheck(new QCheckBox(row.caption, frame), row.field(), port);
+        if (row.kind != FieldKind::Check || row.control == PortSwitchesNames::PLID.str()) continue;
+        checks << bindCheck(new QCheckBox(row.caption, frame), row.name<FieldKind::Check>(), port);
     }
     auto* switches = new QGridLayout;
     const qsizetype perColumn = (checks.size() + 1) / 2;
@@ -75,35 +75,36 @@ QGroupBox* PortSwitchesWindow::makePortFrame(int port) {
     column->addLayout(switches);
 
     auto* access = new QHBoxLayout;
-    const PortSwitchRow& mode = PortSwitchesLogic::Row(QStringLiteral("AccessMode"));
+    const PortSwitchRow& mode = PortSwitchesLogic::Row(PortSwitchesNames::AccessMode);
     access->addWidget(new QLabel(mode.caption, frame));
-    auto* combo = bindCombo(new QComboBox(frame), mode.field(), port);
+    auto* combo = bindCombo(new QComboBox(frame), PortSwitchesNames::AccessMode, port);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     access->addWidget(combo);
     column->addLayout(access);
 
     column->addWidget(new QLabel(QStringLiteral("Tone Encode Control"), frame));
     column->addWidget(
-        bindCheck(new QCheckBox(PortSwitchesLogic::Row(QStringLiteral("PLID")).caption, frame),
-                  QStringLiteral("PLID"), port));
-    for (QWidget* w : makePair(QStringLiteral("PLCOS"), port, frame)) column->addWidget(w);
+        bindCheck(new QCheckBox(PortSwitchesLogic::Row(PortSwitchesNames::PLID).caption, frame),
+                  PortSwitchesNames::PLID, port));
+    for (QWidget* w : makePair(PortSwitchesNames::PLCOS, port, frame)) column->addWidget(w);
 
     auto* idStart = new QGroupBox(QStringLiteral("ID Timer Start"), frame);
     auto* il = new QHBoxLayout(idStart);
-    for (QWidget* w : makePair(QStringLiteral("IDCOSSelect"), port, idStart)) il->addWidget(w);
+    for (QWidget* w : makePair(PortSwitchesNames::IDCOSSelect, port, idStart)) il->addWidget(w);
     column->addWidget(idStart);
     column->addStretch();
     return frame;
 }
 
-QList<QWidget*> PortSwitchesWindow::makePair(const QString& control0, int port, QWidget* parent) {
+QList<QWidget*> PortSwitchesWindow::makePair(ControlName control0, int port, QWidget* parent) {
     const PortSwitchRow& row = PortSwitchesLogic::Row(control0);
     auto* group = new QButtonGroup(parent);
     QList<QWidget*> buttons;
     int code = 0;
     for (const auto& [name, caption] :
          {std::pair{row.control, row.caption}, std::pair{row.control1, row.caption1}}) {
-        auto* b = bindOption(new QRadioButton(caption, parent), row.field(), port, code++);
+        auto* b = bindOption(new QRadioButton(caption, parent), row.name<FieldKind::Option>(), port,
+                             code++);
         b->setObjectName(name + QString::number(port));
         group->addButton(b);
         buttons.append(b);
@@ -113,7 +114,7 @@ QList<QWidget*> PortSwitchesWindow::makePair(const QString& control0, int port, 
 
 void PortSwitchesWindow::fillLists() {
     for (int p = 1; p <= 3; ++p) {
-        auto* combo = requireControl<QComboBox>(QStringLiteral("AccessMode"), p);
+        auto* combo = requireControl<QComboBox>(PortSwitchesNames::AccessMode, p);
         LoadPortAccessModeCombo(combo);
         combo->setCurrentIndex(-1); // nothing chosen until the value is shown
     }

@@ -22,7 +22,7 @@ protected:
 private:
     QGroupBox* makePortFrame(int port);
     // The two option buttons of a row for one port, exclusive between themselves only.
-    QList<QWidget*> makePair(const QString& control0, int port, QWidget* parent);
+    QList<QWidget*> makePair(ControlName control0, int port, QWidget* parent);
 };
 
 } // namespace kvx

@@ -55,22 +55,20 @@ QWidget* SchedulerWindow::makeSchedulerFrame() {
     bindSelector(
         setPointNumSet_, [this] { return scheduler().CurrentSetpoint; },
         [this](int setpoint) { scheduler().SetPointNumSet_Click(setpoint); });
-    for (const auto& [caption, field] :
-         {std::pair{"Day Of The Week", "DOWSet"}, std::pair{"MonthTo Run", "MonthToRunSet"}})
-        comboRow(QString::fromLatin1(caption),
-                 bindCombo(new QComboBox(frame), QString::fromLatin1(field)));
+    for (const auto& [caption, field] : {std::pair{"Day Of The Week", SchedulerNames::DOWSet},
+                                         std::pair{"MonthTo Run", SchedulerNames::MonthToRunSet}})
+        comboRow(QString::fromLatin1(caption), bindCombo(new QComboBox(frame), field));
     grid->addWidget(
-        bindCheck(new QCheckBox(QStringLiteral("Monthly"), frame), QStringLiteral("DOMEnable")),
+        bindCheck(new QCheckBox(QStringLiteral("Monthly"), frame), SchedulerNames::DOMEnable),
         row++, 1);
     auto* womLabel = new QLabel(QStringLiteral("Number of Occurance\nthis month"), frame);
-    womLabel->setObjectName(QStringLiteral("WOMLabel"));
-    grid->addWidget(bindControl(womLabel, QStringLiteral("WOMLabel")), row, 0);
-    grid->addWidget(bindCombo(new QComboBox(frame), QStringLiteral("WeekSet")), row++, 1);
-    for (const auto& [caption, field] :
-         {std::pair{"Start Hours", "HoursSet"}, std::pair{"Start Minutes", "MinutesSet"},
-          std::pair{"Macro To Run", "MacroSet"}})
-        comboRow(QString::fromLatin1(caption),
-                 bindCombo(new QComboBox(frame), QString::fromLatin1(field)));
+    womLabel->setObjectName(SchedulerNames::WOMLabel);
+    grid->addWidget(bindControl(womLabel, SchedulerNames::WOMLabel), row, 0);
+    grid->addWidget(bindCombo(new QComboBox(frame), SchedulerNames::WeekSet), row++, 1);
+    for (const auto& [caption, field] : {std::pair{"Start Hours", SchedulerNames::HoursSet},
+                                         std::pair{"Start Minutes", SchedulerNames::MinutesSet},
+                                         std::pair{"Macro To Run", SchedulerNames::MacroSet}})
+        comboRow(QString::fromLatin1(caption), bindCombo(new QComboBox(frame), field));
     grid->setRowStretch(row, 1);
     return frame;
 }
@@ -79,15 +77,15 @@ QWidget* SchedulerWindow::makeClockFrame() {
     auto* frame = new QGroupBox(QStringLiteral("Real Time Clock"), this);
     auto* column = new QVBoxLayout(frame);
     column->addWidget(bindCheck(new QCheckBox(QStringLiteral("24 Hour Readback"), frame),
-                                QStringLiteral("TwentyFourSet")));
-    column->addWidget(bindCheck(new QCheckBox(QStringLiteral("Say Hours"), frame),
-                                QStringLiteral("HoursSelect")));
+                                SchedulerNames::TwentyFourSet));
     column->addWidget(
-        bindCheck(new QCheckBox(QStringLiteral("Say Year"), frame), QStringLiteral("SayYearSet")));
+        bindCheck(new QCheckBox(QStringLiteral("Say Hours"), frame), SchedulerNames::HoursSelect));
+    column->addWidget(
+        bindCheck(new QCheckBox(QStringLiteral("Say Year"), frame), SchedulerNames::SayYearSet));
 
     auto* correction = new QHBoxLayout;
     correction->addWidget(new QLabel(QStringLiteral("Clock Correction"), frame));
-    auto* box = bindText(new QLineEdit(frame), QStringLiteral("ClockCorrectionSet"));
+    auto* box = bindText(new QLineEdit(frame), SchedulerNames::ClockCorrectionSet);
     box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("A0000")) + 12);
     correction->addWidget(box);
     correction->addWidget(new QLabel(QStringLiteral("seconds"), frame));
@@ -118,18 +116,17 @@ QWidget* SchedulerWindow::makeClockFrame() {
 
 void SchedulerWindow::fillLists() {
     LoadSetpointNumberCombo(setPointNumSet_);
-    const auto combo = [this](const char* name) {
-        return requireControl<QComboBox>(QString::fromLatin1(name));
-    };
-    LoadScheduleDayCombo(combo("DOWSet"));
-    LoadScheduleMonthCombo(combo("MonthToRunSet"));
-    LoadScheduleHourCombo(combo("HoursSet"));
-    LoadScheduleWeekCombo(combo("WeekSet"));
-    LoadMinuteCombo(combo("MinutesSet"));
-    LoadMacroNumberCombo(combo("MacroSet"));
+    const auto combo = [this](ComboName name) { return requireControl<QComboBox>(name); };
+    LoadScheduleDayCombo(combo(SchedulerNames::DOWSet));
+    LoadScheduleMonthCombo(combo(SchedulerNames::MonthToRunSet));
+    LoadScheduleHourCombo(combo(SchedulerNames::HoursSet));
+    LoadScheduleWeekCombo(combo(SchedulerNames::WeekSet));
+    LoadMinuteCombo(combo(SchedulerNames::MinutesSet));
+    LoadMacroNumberCombo(combo(SchedulerNames::MacroSet));
     // Nothing is chosen until a setpoint's value is shown.
-    for (const char* name :
-         {"DOWSet", "MonthToRunSet", "HoursSet", "WeekSet", "MinutesSet", "MacroSet"})
+    for (ComboName name :
+         {SchedulerNames::DOWSet, SchedulerNames::MonthToRunSet, SchedulerNames::HoursSet,
+          SchedulerNames::WeekSet, SchedulerNames::MinutesSet, SchedulerNames::MacroSet})
         combo(name)->setCurrentIndex(-1);
     scheduler().CurrentSetpoint = 1;
     setPointNumSet_->setCurrentIndex(0);

@@ -94,11 +94,11 @@ QWidget* SpecialCodesWindow::makeRegenerateFrame() {
     auto* frame = new QGroupBox(QStringLiteral("User DTMF Regenerate"), this);
     auto* grid = new QGridLayout(frame);
     grid->addWidget(new QLabel(QStringLiteral("User DTMF Prefix"), frame), 0, 0);
-    grid->addWidget(bindText(keysBox(frame, 6), QStringLiteral("DTMFRegenPrefixSet")), 1, 0);
+    grid->addWidget(bindText(keysBox(frame, 6), SpecialCodesNames::DTMFRegenPrefixSet), 1, 0);
     grid->addWidget(new QLabel(QStringLiteral("Send To Port"), frame), 0, 1);
-    grid->addWidget(bindCombo(listCombo(frame), QStringLiteral("DTMFPortSet")), 1, 1);
+    grid->addWidget(bindCombo(listCombo(frame), SpecialCodesNames::DTMFPortSet), 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Macro To Use"), frame), 0, 2);
-    grid->addWidget(bindCombo(listCombo(frame), QStringLiteral("DTMFSpeechSet")), 1, 2);
+    grid->addWidget(bindCombo(listCombo(frame), SpecialCodesNames::DTMFSpeechSet), 1, 2);
     grid->setColumnStretch(3, 1);
     return frame;
 }
@@ -112,14 +112,14 @@ QWidget* SpecialCodesWindow::makeAutopatchFrame() {
         grid->addWidget(new QLabel(QString::fromLatin1(caption), frame), row, 0);
         grid->addWidget(w, row++, 1);
     };
-    add("Prefix", bindText(keysBox(frame, 8), QStringLiteral("APPrefixSet")));
-    add("Answer Code", bindText(keysBox(frame, 15), QStringLiteral("AnswerCodeSet")));
+    add("Prefix", bindText(keysBox(frame, 8), SpecialCodesNames::APPrefixSet));
+    add("Answer Code", bindText(keysBox(frame, 15), SpecialCodesNames::AnswerCodeSet));
     add("Number of Rings to Answer",
-        bindText(textBox(frame, "000"), QStringLiteral("RingNumberSet")));
-    add("Timeout", bindText(textBox(frame, "0000000"), QStringLiteral("APTimeOutSet")));
-    add("Ports To Allow", bindCombo(listCombo(frame), QStringLiteral("EnablePatchSet")));
+        bindText(textBox(frame, "000"), SpecialCodesNames::RingNumberSet));
+    add("Timeout", bindText(textBox(frame, "0000000"), SpecialCodesNames::APTimeOutSet));
+    add("Ports To Allow", bindCombo(listCombo(frame), SpecialCodesNames::EnablePatchSet));
     grid->addWidget(bindCheck(new QCheckBox(QStringLiteral("Patch Muting"), frame),
-                              QStringLiteral("PatchMuteSet")),
+                              SpecialCodesNames::PatchMuteSet),
                     row++, 1);
     grid->setColumnStretch(2, 1);
 
@@ -133,14 +133,14 @@ QWidget* SpecialCodesWindow::makeAutopatchFrame() {
         [this](int slot) { codes().AutoDialSlotSet_Click(slot); });
     al->addWidget(autoDialSlotSet_, 1, 0);
     al->addWidget(new QLabel(QStringLiteral("Phone Number"), autodial), 0, 1);
-    al->addWidget(widenFor(bindText(new QLineEdit(autodial), QStringLiteral("AutoDialNumberSet")),
+    al->addWidget(widenFor(bindText(new QLineEdit(autodial), SpecialCodesNames::AutoDialNumberSet),
                            {QString(PhoneNumberDigits, QLatin1Char('0'))}),
                   1, 1);
 
     frame2_ = new QGroupBox(QStringLiteral("Toll Restrict"), frame);
     frame2_->setObjectName(QStringLiteral("Frame2"));
     auto* tl = new QGridLayout(frame2_);
-    tollRestrictSet_ = bindText(new QLineEdit(frame2_), QStringLiteral("TollRestrictSet"));
+    tollRestrictSet_ = bindText(new QLineEdit(frame2_), SpecialCodesNames::TollRestrictSet);
     // "|" separates the entries of the list, so a number may not hold one.
     SetKeyFilter(tollRestrictSet_, [](QChar c) { return c == u'|' ? QChar() : c; });
     tl->addWidget(tollRestrictSet_, 0, 0, 1, 2);
@@ -169,7 +169,7 @@ QWidget* SpecialCodesWindow::makeAutopatchFrame() {
 }
 
 QGroupBox* SpecialCodesWindow::makeOptionFrame(
-    const QString& field, const QString& title,
+    OptionName field, const QString& title,
     const QList<std::tuple<const char*, const char*, int>>& buttons) {
     auto* frame = new QGroupBox(title, this);
     frame->setObjectName(field);
@@ -193,14 +193,14 @@ QWidget* SpecialCodesWindow::makeSmallFrames() {
         ++cell;
     };
     for (const auto& [title, field, keys] :
-         {std::tuple{"DTMF Pad Test", "DTMFTestPrefixSet", 5},
-          std::tuple{"Pre Access Code", "PreAccessSet", 3},
-          std::tuple{"Pre Command Prefix", "PreProgramSet", 4}}) {
+         {std::tuple{"DTMF Pad Test", SpecialCodesNames::DTMFTestPrefixSet, 5},
+          std::tuple{"Pre Access Code", SpecialCodesNames::PreAccessSet, 3},
+          std::tuple{"Pre Command Prefix", SpecialCodesNames::PreProgramSet, 4}}) {
         auto* frame = new QGroupBox(QString::fromLatin1(title), page);
         auto* fl = new QHBoxLayout(frame);
-        if (QLatin1String(field) == QLatin1String("DTMFTestPrefixSet"))
+        if (field.text == SpecialCodesNames::DTMFTestPrefixSet.text)
             fl->addWidget(new QLabel(QStringLiteral("Prefix"), frame));
-        fl->addWidget(bindText(keysBox(frame, keys), QString::fromLatin1(field)));
+        fl->addWidget(bindText(keysBox(frame, keys), field));
         fl->addStretch();
         place(frame);
     }
@@ -223,39 +223,38 @@ QWidget* SpecialCodesWindow::makeSmallFrames() {
     sl->addWidget(macroSubsetStart_, 1, 0);
     sl->addWidget(macroSubsetEnd_, 1, 1);
     sl->addWidget(bindCheck(new QCheckBox(QStringLiteral("Enable"), subset),
-                            QStringLiteral("MacroSubsetEnable")),
+                            SpecialCodesNames::MacroSubsetEnable),
                   2, 0, 1, 2);
     place(subset);
 
-    place(makeOptionFrame(QStringLiteral("DTMF_Mute_Select_Frame"),
+    place(makeOptionFrame(SpecialCodesNames::DTMF_Mute_Select_Frame,
                           QStringLiteral("DTMF Mute Select"),
                           {{"FirstDigitSet", "1st Digit", 1}, {"SecondDigitSet", "2nd Digit", 2}}));
-    place(makeOptionFrame(QStringLiteral("WindDirection_Select_Frame"),
+    place(makeOptionFrame(SpecialCodesNames::WindDirection_Select_Frame,
                           QStringLiteral("Wx Station Wind Direction Select"),
                           {{"CompassSet", "Compass Heading", 1}, {"DegreesSet", "Degrees", 0}}));
 
     auto* dr1 = new QGroupBox(QStringLiteral("DR1 Mode Select"), page);
     auto* dl = new QVBoxLayout(dr1);
     dl->addWidget(bindCheck(new QCheckBox(QStringLiteral("DR1 Mode Enabled"), dr1),
-                            QStringLiteral("DR1ModeSelect")));
+                            SpecialCodesNames::DR1ModeSelect));
     place(dr1);
     return page;
 }
 
 void SpecialCodesWindow::fillLists() {
-    const auto combo = [this](const char* name) {
-        return requireControl<QComboBox>(QString::fromLatin1(name));
-    };
-    LoadPortChoiceCombo(combo("DTMFPortSet"), 3);
-    LoadPortChoiceCombo(combo("EnablePatchSet"), 2);
-    combo("DTMFSpeechSet")->addItem(QStringLiteral("NONE"), 0);
-    LoadMacroNumberCombo(combo("DTMFSpeechSet"));
+    const auto combo = [this](ComboName name) { return requireControl<QComboBox>(name); };
+    LoadPortChoiceCombo(combo(SpecialCodesNames::DTMFPortSet), 3);
+    LoadPortChoiceCombo(combo(SpecialCodesNames::EnablePatchSet), 2);
+    combo(SpecialCodesNames::DTMFSpeechSet)->addItem(QStringLiteral("NONE"), 0);
+    LoadMacroNumberCombo(combo(SpecialCodesNames::DTMFSpeechSet));
     LoadMacroNumberCombo(macroSubsetStart_);
     LoadMacroNumberCombo(macroSubsetEnd_);
     AppendItems(autoDialSlotSet_, NumberedItems(1, 200));
     // Nothing is chosen until a value is shown.
-    for (QComboBox* box : {combo("DTMFPortSet"), combo("EnablePatchSet"), combo("DTMFSpeechSet"),
-                           macroSubsetStart_, macroSubsetEnd_})
+    for (QComboBox* box :
+         {combo(SpecialCodesNames::DTMFPortSet), combo(SpecialCodesNames::EnablePatchSet),
+          combo(SpecialCodesNames::DTMFSpeechSet), macroSubsetStart_, macroSubsetEnd_})
         box->setCurrentIndex(-1);
     autoDialSlotSet_->setCurrentIndex(0);
 }

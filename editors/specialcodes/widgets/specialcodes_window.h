@@ -34,7 +34,7 @@ private:
     QWidget* makeRegenerateFrame();
     QWidget* makeAutopatchFrame();
     QWidget* makeSmallFrames();
-    QGroupBox* makeOptionFrame(const QString& field, const QString& title,
+    QGroupBox* makeOptionFrame(OptionName field, const QString& title,
                                const QList<std::tuple<const char*, const char*, int>>& buttons);
     // The controls outside the field table, from the logic.
     void showExtras();

@@ -1,4 +1,4 @@
-#include "editors/dtmf/widgets/editor_controls.h"
+#include "editors/common/widgets/number_box.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "editors/id/widgets/word_boxes.h"
+#include "editors/common/widgets/word_boxes.h"
 
 #include "model/tables/widgets/table_widgets.h"
 

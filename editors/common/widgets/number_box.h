@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces the macro, DTMF, alarm and analog windows share.
+// A text box sized for a number of a few digits, as the editor windows use them.
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "editors/common/widgets/editor_factory.h"
+#include "shell/widgets/editor_factory.h"
 
 #include "editors/alarms/widgets/alarms_window.h"
 #include "editors/analog/widgets/analog_window.h"
