@@ -8,6 +8,7 @@
 #include "model/seams/serialport.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
+#include "model/text.h"
 #include "storage/factory_codes.h"
 
 #include <QRegularExpression>
@@ -16,8 +17,6 @@
 namespace kvx {
 
 namespace {
-
-const QString CR = QStringLiteral("\r\n");
 
 QString portErrorText(int comPort) {
     return PortOpenFailureText(
@@ -44,11 +43,11 @@ void showCommError(const QString& message, const QString& command, const QString
                                      QStringLiteral("Location = Declarations: CheckInput: ") + step,
                                      QString(),
                                      QStringLiteral("Update will terminate")}
-                             .join(CR);
+                             .join(CrLf);
     MsgBox(text, Buttons::OK, Icon::Exclamation, QStringLiteral("KD900 Communications Error"));
 }
 
-// The first character of a read once line ends are skipped: a stray CR or LF ahead of the
+// The first character of a read once line ends are skipped: a stray CrLf or LF ahead of the
 // acknowledgement must not hide it.
 QChar firstAnswerCharacter(const QString& text) {
     for (const QChar c : text)

@@ -58,8 +58,7 @@ void ShowWriteFailure() {
         QStringLiteral("If the error continues, please notify Kestova and make sure you give "
                        "them the information above."),
     };
-    MsgBox(lines.join(QStringLiteral("\r\n")), Buttons::OK, Icon::Critical,
-           QLatin1String(SystemErrorTitle));
+    MsgBox(lines.join(CrLf), Buttons::OK, Icon::Critical, QLatin1String(SystemErrorTitle));
 }
 
 } // namespace

@@ -20,8 +20,6 @@ namespace {
 // Sizes and positions beyond a million pixels are no window's.
 constexpr double LargestTwips = 1e6 * TwipsPerPixel;
 
-const QString CRLF = QStringLiteral("\r\n");
-
 [[noreturn]] void misuse(const ProgramSettingRow& row, const char* what) {
     throw std::logic_error("kvx.ini key " + row.key.toStdString() + ": " + what);
 }
@@ -316,9 +314,9 @@ bool WriteWindowPlacement(PlacedWindow window, const WindowPlacement& placement)
 bool CheckProgramSettingsFile() {
     const QString file = ProgramSettingsFile();
     if (!IsNonRegularFile(file)) return true;
-    MsgBox(QStringLiteral("The settings file is not used:") + CRLF + file + CRLF + CRLF +
-               QStringLiteral("It is ") + NotRegularFileWords() + QStringLiteral(".") + CRLF +
-               CRLF +
+    MsgBox(QStringLiteral("The settings file is not used:") + CrLf + file + CrLf + CrLf +
+               QStringLiteral("It is ") + NotRegularFileWords() + QStringLiteral(".") + CrLf +
+               CrLf +
                QStringLiteral("KVX starts with its default settings and cannot keep your "
                               "settings until it is removed."),
            Buttons::OK, Icon::Exclamation, QStringLiteral("Settings File Error"));
@@ -330,7 +328,7 @@ void ReportUnwritableFile(const QString& file) {
         IsNonRegularFile(file)
             ? QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.')
             : QStringLiteral("Check that the folder exists and that you may write to it.");
-    MsgBox(QStringLiteral("The file could not be written:") + CRLF + file + CRLF + CRLF + advice,
+    MsgBox(QStringLiteral("The file could not be written:") + CrLf + file + CrLf + CrLf + advice,
            Buttons::OK, Icon::Exclamation, QStringLiteral("File Write Error"));
 }
 
