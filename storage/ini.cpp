@@ -1,7 +1,6 @@
 #include "storage/ini.h"
 
 #include "model/regular_file.h"
-#include "model/text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +11,7 @@ namespace kvx {
 
 namespace {
 
-// New lines end as every file line the program writes.
-const QByteArray LineEnd(CrLf.data(), CrLf.size());
+const QByteArray CrLf = QByteArrayLiteral("\r\n");
 const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
 bool isBlank(char c) {
@@ -92,7 +90,7 @@ IniDocument IniDocument::parse(const QByteArray& input, IniKind kind) {
             line.eol = QByteArrayLiteral("\n");
             if (line.text.endsWith('\r')) {
                 line.text.chop(1);
-                line.eol = LineEnd;
+                line.eol = CrLf;
             }
             pos = nl + 1;
         }
@@ -206,9 +204,9 @@ bool IniDocument::containsSection(const QString& section) const {
 void IniDocument::endLastLine() {
     Section& last = sections_.back();
     if (!last.lines.empty()) {
-        if (last.lines.back().eol.isEmpty()) last.lines.back().eol = LineEnd;
+        if (last.lines.back().eol.isEmpty()) last.lines.back().eol = CrLf;
     } else if (!last.header.isEmpty() && last.headerEol.isEmpty()) {
-        last.headerEol = LineEnd;
+        last.headerEol = CrLf;
     }
 }
 
@@ -224,7 +222,7 @@ bool IniDocument::write(const QString& section, const QString& key, const QStrin
     line.key = folded;
     line.valueStart = static_cast<int>(keyBytes.size()) + 1;
     line.text = keyBytes + '=' + valueBytes;
-    line.eol = LineEnd;
+    line.eol = CrLf;
 
     const auto found = sectionIndex_.constFind(foldCase(sectionBytes));
     if (found == sectionIndex_.cend()) {
@@ -234,10 +232,10 @@ bool IniDocument::write(const QString& section, const QString& key, const QStrin
         const bool fileHasContent = sections_.size() > 1 || !last.lines.empty();
         if (fileHasContent &&
             (last.lines.empty() || !trimmedBytes(last.lines.back().text).isEmpty()))
-            last.lines.push_back(Line{QByteArray(), LineEnd, QByteArray(), -1});
+            last.lines.push_back(Line{QByteArray(), CrLf, QByteArray(), -1});
         Section added;
         added.header = '[' + sectionBytes + ']';
-        added.headerEol = LineEnd;
+        added.headerEol = CrLf;
         added.lines.push_back(std::move(line));
         added.reindex();
         sections_.push_back(std::move(added));
@@ -256,7 +254,7 @@ bool IniDocument::write(const QString& section, const QString& key, const QStrin
     if (at == static_cast<int>(s.lines.size()) && &s == &sections_.back())
         endLastLine();
     else if (at == 0 && s.headerEol.isEmpty())
-        s.headerEol = LineEnd;
+        s.headerEol = CrLf;
     s.lines.insert(s.lines.begin() + at, std::move(line));
     // Only the lines after the new one move: rebuilding the whole index here made saving into
     // a long section quadratic.
