@@ -4,6 +4,7 @@
 #include "download/progress_window.h"
 #include "link/serial.h"
 #include "link/serial_timers.h"
+#include "link/upload_entry.h"
 #include "model/regular_file.h"
 #include "model/seams/clock.h"
 #include "model/seams/errors.h"
@@ -81,18 +82,19 @@ void showProgress(const QString& caption, int max) {
     DoEvents();
 }
 
-void startBothTimers() {
+// The silence clock always runs; the whole-transfer clock only when it is used.
+void startTimers(bool transferClock) {
     serialTimers().setSerialTimerEnabled(true);
-    serialTimers().setSerialTimer2Enabled(true);
+    if (transferClock) serialTimers().setSerialTimer2Enabled(true);
     M.SerialTimerTicks = 0;
-    M.SerialTimer2Ticks = 0;
+    if (transferClock) M.SerialTimer2Ticks = 0;
 }
 
-void stopBothTimers() {
+void stopTimers(bool transferClock) {
     M.SerialTimerTicks = 0;
-    M.SerialTimer2Ticks = 0;
+    if (transferClock) M.SerialTimer2Ticks = 0;
     serialTimers().setSerialTimerEnabled(false);
-    serialTimers().setSerialTimer2Enabled(false);
+    if (transferClock) serialTimers().setSerialTimer2Enabled(false);
 }
 
 void closePort() {
@@ -118,7 +120,7 @@ bool silenceTimedOut(const QString& board) {
 }
 
 bool transferTimedOut(const QString& board, int limit) {
-    if (M.SerialTimer2Ticks <= limit) return false;
+    if (limit == 0 || M.SerialTimer2Ticks <= limit) return false;
     MsgBox(timeoutText(board), Buttons::OK, Icon::None, QStringLiteral("Serial 2 Timeout"));
     return true;
 }
@@ -131,7 +133,6 @@ bool cancelled() {
     return true;
 }
 
-const QString CrLf = QStringLiteral("\r\n");
 const QString Complete = QStringLiteral("Complete");
 const QString RtcRequest = QStringLiteral("1SendRTCEram\r");
 
@@ -152,15 +153,16 @@ struct DumpRun {
 
 // What sets one memory dump apart from the others: its request, the rule by which it stores
 // what arrives, and the end it waits for. The port, the progress window, the two clocks, the
-// cancel and the clean-up are the loop's (runDump).
+// cancel and the clean-up are the loop's (runDump). The version query runs the same loop as
+// an exchange without a file: no caption, no progress window, no cancel, no second clock.
 class MemoryDump {
 public:
     struct Traits {
         const char* procedure; // named by a trapped failure
         const char* board;     // named in the time-out boxes
-        const char* caption;   // of the progress window
+        const char* caption;   // of the progress window; nullptr: no file and no window
         int barMax;
-        int transferLimit; // ticks of the whole-transfer clock
+        int transferLimit; // ticks of the whole-transfer clock; 0: no such clock
         const char* failureText;
         bool namesSteps; // a trapped failure reports the step it was in
         bool locksAtEnd; // the board is locked again, and let go of, first on the way out
@@ -177,6 +179,8 @@ public:
     virtual void request(DumpRun& run) = 0;
     // One take of what has arrived.
     virtual QString read() { return withoutStrayAcknowledgement(ReadInput(PollSliceMs)); }
+    // True when the controller has been silent too long (the time-out box has said so).
+    virtual bool silentTooLong(DumpRun&) { return silenceTimedOut(QLatin1String(traits.board)); }
     // True at the board's normal end, with what the end leaves written to the file.
     virtual bool ended(const QString& chunk, DumpRun& run) = 0;
     // Stores what the pass brought and acknowledges it.
@@ -197,11 +201,13 @@ int runDump(MemoryDump& dump, const QString& path) {
         run.step = QStringLiteral("open port");
         M.PortError = false;
         if (ensurePortOpen()) {
-            run.step = QStringLiteral("open output file and set progress bar");
-            run.file.open(path);
-            showProgress(QLatin1String(t.caption), t.barMax);
+            if (t.caption) {
+                run.step = QStringLiteral("open output file and set progress bar");
+                run.file.open(path);
+                showProgress(QLatin1String(t.caption), t.barMax);
+            }
             run.step = QStringLiteral("set timers");
-            startBothTimers();
+            startTimers(t.transferLimit != 0);
             dump.request(run);
             for (;;) {
                 run.step = QStringLiteral("Get buffer contents");
@@ -215,14 +221,14 @@ int runDump(MemoryDump& dump, const QString& path) {
                 }
                 DoEvents();
                 run.step = QStringLiteral("test download timer");
-                if (silenceTimedOut(board)) break;
+                if (dump.silentTooLong(run)) break;
                 run.step = QStringLiteral("test download timer2");
                 if (transferTimedOut(board, t.transferLimit)) break;
                 run.step = QStringLiteral("test buffer contents for data");
                 dump.store(chunk, run);
                 if (dump.refused()) break;
                 run.step = QStringLiteral("test for cancel operation");
-                if (cancelled()) break;
+                if (t.caption && cancelled()) break;
                 dump.passEnd(run);
             }
         }
@@ -237,8 +243,8 @@ int runDump(MemoryDump& dump, const QString& path) {
         regardless(closePort);
     }
     regardless([&] { run.file.close(); });
-    regardless([] { progressWindow().hide(); });
-    regardless(stopBothTimers);
+    if (t.caption) regardless([] { progressWindow().hide(); });
+    regardless([&] { stopTimers(t.transferLimit != 0); });
     if (!t.locksAtEnd) regardless(closePort);
     M.PortError = false;
     return result;
@@ -412,6 +418,52 @@ private:
     int records_ = 0;
 };
 
+// The firmware version: "1GetVersion", then "OK" after every read until the reply's "+" is
+// in; the reply is gathered across reads, so a version cut in two by the line is read whole.
+// Its time-out shows no box.
+class VersionQuery final : public MemoryDump {
+public:
+    VersionQuery()
+        : MemoryDump({.procedure = "VersionDownload",
+                      .board = nullptr,
+                      .caption = nullptr,
+                      .barMax = 0,
+                      .transferLimit = 0,
+                      .failureText = "Error in downloading version number",
+                      .namesSteps = true,
+                      .locksAtEnd = true}) {}
+
+    void request(DumpRun& run) override {
+        run.step = QStringLiteral("Send version query command");
+        // A late "+" (the lock line that ended the dump before) must not end the reply.
+        DiscardInput();
+        output(QStringLiteral("1GetVersion\r"));
+        Sleep(100);
+    }
+    // The "+" ends the reply: the read is taken as it comes.
+    QString read() override { return ReadInput(PollSliceMs); }
+    bool ended(const QString& chunk, DumpRun& run) override {
+        run.step = QStringLiteral("Test buffer contents");
+        reply_ += chunk;
+        if (!reply_.contains(QLatin1Char('+'))) return false;
+        Sleep(100);
+        M.FirmwareVersion = FirmwareVersionFromReply(reply_);
+        return true;
+    }
+    bool silentTooLong(DumpRun& run) override {
+        run.step = QStringLiteral("Test download timer");
+        return M.SerialTimerTicks >= 4;
+    }
+    void store(const QString&, DumpRun& run) override {
+        run.step = QStringLiteral("ACK to controller");
+        output(QStringLiteral("OK\r"));
+        Sleep(100);
+    }
+
+private:
+    QString reply_;
+};
+
 } // namespace
 
 int KD900Download(const QString& path) {
@@ -430,58 +482,9 @@ int APDownload(const QString& path) {
 }
 
 int VersionDownload() {
-    int result = Failure;
-    QString step;
-    try {
-        step = QStringLiteral("Proc Begin");
-        M.FirmwareVersion.clear();
-        step = QStringLiteral("Open Port");
-        M.PortError = false;
-        if (ensurePortOpen()) {
-            step = QStringLiteral("Send version query command");
-            serialTimers().setSerialTimerEnabled(true);
-            M.SerialTimerTicks = 0;
-            // A late "+" (the lock line that ended the dump before) must not end the reply.
-            DiscardInput();
-            output(QStringLiteral("1GetVersion\r"));
-            Sleep(100);
-            // The reply is gathered across reads: a version cut in two by the line must not
-            // come out as its last part.
-            QString reply;
-            for (;;) {
-                step = QStringLiteral("Get buffer contents");
-                reply += ReadInput(PollSliceMs);
-                step = QStringLiteral("Test buffer contents");
-                const int plus = reply.indexOf(QLatin1Char('+'));
-                if (plus >= 0) {
-                    Sleep(100);
-                    M.FirmwareVersion =
-                        reply.left(plus).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-                    result = Success;
-                    break;
-                }
-                DoEvents();
-                step = QStringLiteral("Test download timer");
-                if (M.SerialTimerTicks >= 4) {
-                    M.SerialTimerTicks = 0;
-                    break;
-                }
-                step = QStringLiteral("ACK to controller");
-                output(QStringLiteral("OK\r"));
-                Sleep(100);
-            }
-        }
-    } catch (...) {
-        ShowSystemError(Object, QStringLiteral("VersionDownload"), step,
-                        QStringLiteral("Error in downloading version number"));
-        result = Failure;
-    }
-    regardless(sendLock);
-    regardless(closePort);
-    M.SerialTimerTicks = 0;
-    regardless([] { serialTimers().setSerialTimerEnabled(false); });
-    M.PortError = false;
-    return result;
+    M.FirmwareVersion.clear();
+    VersionQuery query;
+    return runDump(query, QString());
 }
 
 } // namespace kvx

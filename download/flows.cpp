@@ -8,6 +8,7 @@
 #include "model/seams/programfolder.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
+#include "model/text.h"
 #include "storage/file_load.h"
 #include "storage/file_write.h"
 #include "storage/ini.h"
@@ -23,8 +24,6 @@ QString RTCMemfile;
 QString APMemfile;
 
 namespace {
-
-const QString CRLF = QStringLiteral("\r\n");
 
 // Without a main window: nothing to guard, nothing that could save, the model only cleared.
 class HeadlessShell final : public FlowShell {
@@ -60,7 +59,7 @@ FlowShell& flowShell() {
 namespace flows {
 
 QString Paragraphs(const QStringList& paragraphs) {
-    return paragraphs.join(CRLF + CRLF);
+    return paragraphs.join(CrLf + CrLf);
 }
 
 void Warn(const QString& title, const QStringList& paragraphs) {
@@ -75,9 +74,9 @@ bool ReadyToReplaceModel(const QString& saveQuestion) {
     if (flowShell().fCheckUnappliedChanges() != Success) return false;
     if (M.DataSaved) return true;
     const Answer a =
-        MsgBox(QStringLiteral("You have not saved your current .DAT file changes.") + CRLF +
-                   QStringLiteral("All changes will be lost unless you save the file.") + CRLF +
-                   CRLF + saveQuestion,
+        MsgBox(QStringLiteral("You have not saved your current .DAT file changes.") + CrLf +
+                   QStringLiteral("All changes will be lost unless you save the file.") + CrLf +
+                   CrLf + saveQuestion,
                Buttons::YesNoCancel, Icon::Exclamation,
                QStringLiteral("UNSAVED CHANGES IN YOUR DAT FILE"));
     if (a == Answer::Cancel) return false;
@@ -123,11 +122,11 @@ void WriteAndLoad(const QString& stamp, bool databaseExistedBefore) {
         if (!databaseExistedBefore) QFile::remove(M.DatFileName);
         return;
     }
-    MsgBox(QStringLiteral("Your data has been downloaded and saved to file: ") + CRLF +
-               M.DatFileName + CRLF + CRLF + QStringLiteral("where ") + stamp +
+    MsgBox(QStringLiteral("Your data has been downloaded and saved to file: ") + CrLf +
+               M.DatFileName + CrLf + CrLf + QStringLiteral("where ") + stamp +
                QStringLiteral(" is the date/time of the download in year month day hour minute "
                               "(yyyymmdd_hhmm) format") +
-               CRLF + CRLF + QStringLiteral("The data will now be loaded into KVX"),
+               CrLf + CrLf + QStringLiteral("The data will now be loaded into KVX"),
            Buttons::OK, Icon::Information, QStringLiteral("Download from KD900"));
     FileLoad();
     if (M.DatFileLoaded) flowShell().AfterDownloadLoad();
@@ -188,7 +187,7 @@ void mnuKD900Download_Click() {
             return;
         if (M.ComPort == 0) {
             MsgBox(
-                QStringLiteral("You may not download from the KD-900 by radio (DTMF Mode)") + CRLF +
+                QStringLiteral("You may not download from the KD-900 by radio (DTMF Mode)") + CrLf +
                     QStringLiteral("Please connect directly by cable (Serial Port Mode) and "
                                    "try again"),
                 Buttons::OK, Icon::Exclamation, QStringLiteral("Unable to download in DTMF Mode"));

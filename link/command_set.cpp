@@ -840,7 +840,7 @@ void ShowUnsendableValue(const QString& reason) {
                        QString(),
                        QStringLiteral("Nothing has been sent. Please correct the value and try "
                                       "again.")}
-               .join(QStringLiteral("\r\n")),
+               .join(CrLf),
            Buttons::OK, Icon::Exclamation, QLatin1String(UnsendableValueTitle));
 }
 

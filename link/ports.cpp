@@ -1,5 +1,6 @@
 #include "link/ports.h"
 
+#include "model/text.h"
 #include "storage/program_settings.h"
 
 #include <QFile>
@@ -83,7 +84,7 @@ QString PortOpenFailureText(const QString& firstLine, const QString& deviceLine,
                 QString(),
                 QStringLiteral("Please check your connections and try again"),
             })
-        .join(QStringLiteral("\r\n"));
+        .join(CrLf);
 }
 
 } // namespace kvx

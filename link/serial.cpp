@@ -8,6 +8,7 @@
 #include "model/seams/serialport.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
+#include "model/text.h"
 #include "storage/factory_codes.h"
 
 #include <QRegularExpression>
@@ -16,8 +17,6 @@
 namespace kvx {
 
 namespace {
-
-const QString CR = QStringLiteral("\r\n");
 
 QString portErrorText(int comPort, const QString& systemReason) {
     return PortOpenFailureText(
@@ -45,7 +44,7 @@ void showCommError(const QString& message, const QString& command, const QString
                                      QStringLiteral("Location = Declarations: CheckInput: ") + step,
                                      QString(),
                                      QStringLiteral("Update will terminate")}
-                             .join(CR);
+                             .join(CrLf);
     MsgBox(text, Buttons::OK, Icon::Exclamation, QStringLiteral("KD900 Communications Error"));
 }
 

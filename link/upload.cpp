@@ -10,6 +10,7 @@
 #include "model/seams/serialport.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
+#include "model/text.h"
 #include "storage/ini.h"
 
 #include <algorithm>
@@ -355,7 +356,7 @@ private:
                                M.DatFileName, QString(),
                                QStringLiteral("Save the database before you close KVX, or the new "
                                               "code will be lost.")}
-                       .join(QStringLiteral("\r\n")),
+                       .join(CrLf),
                    Buttons::OK, Icon::Exclamation, QStringLiteral("Database Not Updated"));
     }
 

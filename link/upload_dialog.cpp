@@ -51,7 +51,7 @@ void UpdateForm::showUpdateError() {
                                       "another update or you might want to download from the "
                                       "controller (if possible) to determine which updates were "
                                       "received.")}
-               .join(QStringLiteral("\r\n")),
+               .join(CrLf),
            Buttons::OK, Icon::Exclamation, QStringLiteral("Update Error"));
 }
 
@@ -106,7 +106,7 @@ void UpdateForm::Complete_Click() {
                                                   "reset."),
                                    QString(),
                                    QStringLiteral("PLEASE WAIT UNTIL THE RESET IS COMPLETE")}
-                           .join(QStringLiteral("\r\n")),
+                           .join(CrLf),
                        Buttons::OK, Icon::Information, QStringLiteral("Complete Upload"));
                 view_.setProgressValue(0);
                 view_.setProgressVisible(false);

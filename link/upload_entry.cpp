@@ -9,6 +9,7 @@
 #include "model/settings_model.h"
 #include "model/system_error.h"
 #include "model/text.h"
+#include "storage/file_load.h"
 #include "storage/ini.h"
 
 #include <QStringList>
@@ -16,52 +17,42 @@
 namespace kvx {
 namespace {
 
-QString lines(const QStringList& l) {
-    return l.join(QStringLiteral("\r\n"));
-}
-
 // A version mark in the open database; a write that cannot be made is told, not hidden.
 void writeVersion(const QString& key, const QString& value) {
     if (WriteSetting(QStringLiteral("Version"), key, value, M.DatFileName) != Success)
-        MsgBox(lines({QStringLiteral("The version mark could not be written to"), M.DatFileName}),
-               Buttons::OK, Icon::Exclamation, QStringLiteral("Database Not Updated"));
+        MsgBox(
+            JoinLines({QStringLiteral("The version mark could not be written to"), M.DatFileName}),
+            Buttons::OK, Icon::Exclamation, QStringLiteral("Database Not Updated"));
 }
+
+const QString ProceedAnyway =
+    QStringLiteral("Do you wish to proceed anyway? (if you do, your dat file will be updated with "
+                   "this version number)");
 
 // The database's own firmware check; false stops the upload.
 bool databaseVersionAccepted() {
-    const QString prefix = M.SupportedFirmwarePrefix;
-    if (!M.FirmwareVersion.isEmpty() && !M.FirmwareVersion.startsWith(prefix)) {
+    if (!M.FirmwareVersion.isEmpty() && !M.FirmwareVersion.startsWith(M.SupportedFirmwarePrefix)) {
         const Answer a = MsgBox(
-            lines({QStringLiteral("This version of KVX is for use with Firmware version ") +
-                       prefix + QStringLiteral("xx"),
-                   QStringLiteral("This DAT file is for Firmware version ") + M.FirmwareVersion,
-                   QString(),
-                   QStringLiteral("This version of the KVX is NOT consistent with the Firmware "
-                                  "version of the DAT file"),
-                   QStringLiteral("Uploading the DAT file with this version of the KVX could "
-                                  "create errors in your controller"),
-                   QString(),
-                   QStringLiteral("Do you wish to proceed anyway? (if you do, your dat file will "
-                                  "be updated with this version number)"),
-                   QStringLiteral("YES to proceed"), QStringLiteral("NO to cancel upload")}),
-            Buttons::YesNo, Icon::Critical, QStringLiteral("VERSION DIFFERENCE"), 2);
+            JoinLines(FirmwareMismatchLines() +
+                      QStringList{QStringLiteral("Uploading the DAT file with this version of the "
+                                                 "KVX could create errors in your controller"),
+                                  QString(), ProceedAnyway, QStringLiteral("YES to proceed"),
+                                  QStringLiteral("NO to cancel upload")}),
+            Buttons::YesNo, Icon::Critical, QLatin1String(VersionDifferenceTitle), 2);
         if (a != Answer::Yes) return false;
         writeVersion(QStringLiteral("FirmwareVersion"), QStringLiteral("701"));
         writeVersion(QStringLiteral("KVXVersion"), QStringLiteral("7.01"));
     }
     if (M.FirmwareVersion.isEmpty()) {
         const Answer a = MsgBox(
-            lines({QStringLiteral("The Firmware version is not defined"),
-                   QStringLiteral("This KVX is for Firmware version: ") + prefix +
-                       QStringLiteral("xx"),
-                   QString(),
-                   QStringLiteral("Uploading a DAT file for one version of the firmware with KVX "
-                                  "for a different version can create errors in your data"),
-                   QString(),
-                   QStringLiteral("Do you wish to proceed anyway? (if you do, your dat file will "
-                                  "be updated with this version number)"),
-                   QStringLiteral("YES to proceed"), QStringLiteral("NO to cancel upload")}),
-            Buttons::YesNo, Icon::Question, QStringLiteral("VERSION DIFFERENCE"), 2);
+            JoinLines({QStringLiteral("The Firmware version is not defined"),
+                       SupportedFirmwareLine(), QString(),
+                       QStringLiteral("Uploading a DAT file for one version of the firmware with "
+                                      "KVX for a different version can create errors in your "
+                                      "data"),
+                       QString(), ProceedAnyway, QStringLiteral("YES to proceed"),
+                       QStringLiteral("NO to cancel upload")}),
+            Buttons::YesNo, Icon::Question, QLatin1String(VersionDifferenceTitle), 2);
         if (a != Answer::Yes) {
             writeVersion(QStringLiteral("KVXVersion"), QStringLiteral("7.01"));
             return false;

@@ -57,12 +57,11 @@ bool IsErrorLogOpen() {
 }
 
 void WriteLogHeader() {
-    const QString crlf = QStringLiteral("\r\n");
-    append(QStringLiteral("RESULTS OF dat EDIT/VALIDATION") + crlf +
+    append(QStringLiteral("RESULTS OF dat EDIT/VALIDATION") + CrLf +
            (M.DownloadMode ? QStringLiteral("Download from controller into file: ")
                            : QStringLiteral("Load of file: ")) +
-           M.DatFileName + crlf + QStringLiteral("Initiated at: ") +
-           clock().now().toString(QStringLiteral("yyyyMMdd HHmm")) + crlf);
+           M.DatFileName + CrLf + QStringLiteral("Initiated at: ") +
+           clock().now().toString(QStringLiteral("yyyyMMdd HHmm")) + CrLf);
 }
 
 void WriteErrorLog(const QString& message, int severity) {
@@ -70,10 +69,9 @@ void WriteErrorLog(const QString& message, int severity) {
     // Someone removed the log while the load ran: start a new one rather than write into
     // a file nobody can see.
     if (!QFile::exists(programFile(QStringLiteral("error.log")))) createLog();
-    const QString crlf = QStringLiteral("\r\n");
-    QString block = crlf + QString(42, u'*') + crlf;
-    if (severity == LogWarning) block += QStringLiteral("WARNING ONLY") + crlf;
-    block += message + crlf;
+    QString block = CrLf + QString(42, u'*') + CrLf;
+    if (severity == LogWarning) block += QStringLiteral("WARNING ONLY") + CrLf;
+    block += message + CrLf;
     append(block);
     if (severity == LogWarning)
         M.WarningFound = true;

@@ -1,6 +1,7 @@
 #include "model/system_error.h"
 
 #include "model/seams/interaction.h"
+#include "model/text.h"
 
 #include <QStringList>
 #include <exception>
@@ -21,7 +22,7 @@ QString SystemErrorText(int number, const QString& description, const QString& o
                        extraText,
                        QString(),
                        QStringLiteral("Please save this information for support assistance")}
-        .join(QStringLiteral("\r\n"));
+        .join(CrLf);
 }
 
 void ShowSystemError(const KvxError& error, const QString& objectName, const QString& procedureName,

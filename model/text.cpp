@@ -25,6 +25,10 @@ bool isValSkipped(QChar c) {
 
 } // namespace
 
+QString JoinLines(const QStringList& lines) {
+    return lines.join(CrLf);
+}
+
 QString TrimBlanks(QStringView text) {
     const qsizetype b = firstNonBlank(text);
     const qsizetype e = endNonBlank(text);

@@ -4,11 +4,19 @@
 // (never tabs), ASCII letters and digits only, whatever the user's locale.
 
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <optional>
 
 namespace kvx {
+
+// The line end of every box text, error.log entry and file line the program writes. Box texts
+// are built with it and the windows turn it into their own line breaks.
+inline constexpr QLatin1StringView CrLf("\r\n");
+// The lines joined by CrLf, as a box text or a log entry.
+QString JoinLines(const QStringList& lines);
 
 // Removes leading and trailing blanks (U+0020) only; tabs and other white space stay.
 QString TrimBlanks(QStringView text);

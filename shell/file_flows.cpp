@@ -7,6 +7,7 @@
 #include "model/seams/programfolder.h"
 #include "model/seams/serialport.h"
 #include "model/system_error.h"
+#include "model/text.h"
 #include "model/utilities.h"
 #include "shell/main_window_logic.h"
 #include "storage/file_load.h"
@@ -19,13 +20,12 @@ namespace kvx {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 constexpr int CaptionPathLimit = 40;
 
 // Without a loaded database a save would write a blank model over the file named last
 // (a load abandoned at the version question leaves exactly that).
 void refuseSaveWithoutDatabase() {
-    MsgBox(QStringLiteral("No database file is open, so there is nothing to save.") + CRLF + CRLF +
+    MsgBox(QStringLiteral("No database file is open, so there is nothing to save.") + CrLf + CrLf +
                QStringLiteral("Open a .DAT file or download from the controller first."),
            Buttons::OK, Icon::Exclamation, QStringLiteral("Save Database"));
 }
@@ -33,7 +33,7 @@ void refuseSaveWithoutDatabase() {
 // The open boxes' text for a chosen path where a folder, a device or a pipe stands: it exists,
 // but it is no database.
 QString NotRegularWords(const QString& path) {
-    return QStringLiteral("The file cannot be opened:") + CRLF + path + CRLF + CRLF +
+    return QStringLiteral("The file cannot be opened:") + CrLf + path + CrLf + CrLf +
            QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.');
 }
 
@@ -48,8 +48,8 @@ bool MainWindowLogic::databaseLoaded() const {
 bool MainWindowLogic::unsavedPromptBeforeLoad(bool reload) {
     if (M.DataSaved) return true;
     const Answer a = MsgBox(
-        QStringLiteral("You have not saved your current .DAT file changes.") + CRLF +
-            QStringLiteral("All changes will be lost unless you save the file.") + CRLF + CRLF +
+        QStringLiteral("You have not saved your current .DAT file changes.") + CrLf +
+            QStringLiteral("All changes will be lost unless you save the file.") + CrLf + CrLf +
             (reload ? QStringLiteral("Do you want to save the current .DAT file before it is "
                                      "reloaded?")
                     : QStringLiteral("Do you want to save the current .DAT file before opening a "
@@ -88,7 +88,7 @@ void MainWindowLogic::mnuFileOpen_Click() {
             Beep();
             MsgBox((IsNonRegularFile(path)
                         ? NotRegularWords(path)
-                        : QStringLiteral("The file does not exist") + CRLF + CRLF + path),
+                        : QStringLiteral("The file does not exist") + CrLf + CrLf + path),
                    Buttons::OK, Icon::Exclamation, QStringLiteral("File Open Error"));
             return;
         }
@@ -157,7 +157,7 @@ int MainWindowLogic::mnuFileSaveAs_Click() {
     }
     const QString path = fSelectSaveFile();
     if (path.isEmpty()) {
-        MsgBox(QStringLiteral("A SaveAs file was not selected") + CRLF + CRLF +
+        MsgBox(QStringLiteral("A SaveAs file was not selected") + CrLf + CrLf +
                    QStringLiteral("The data was NOT saved"),
                Buttons::OK, Icon::Exclamation, QStringLiteral("Save As Cancelled"));
         return Failure;

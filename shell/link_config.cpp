@@ -13,7 +13,6 @@ namespace kvx {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 // Longest delay the DTMF delay boxes take: a minute between digits is already no link.
 constexpr int LongestDelay = 60000;
 constexpr int LongestSerialDelay = 1;
@@ -144,8 +143,8 @@ void MainWindowLogic::CheckComPort() {
         return;
     }
     const QString device = PortDeviceLine(port, reason);
-    MsgBox(QStringLiteral("ComPort %1 does not currently exist on this system.").arg(port) + CRLF +
-               (device.isEmpty() ? QString() : device + CRLF) + CRLF +
+    MsgBox(QStringLiteral("ComPort %1 does not currently exist on this system.").arg(port) + CrLf +
+               (device.isEmpty() ? QString() : device + CrLf) + CrLf +
                QStringLiteral("This is normal in Windows if you are using a USB cable and you do "
                               "not currently have the cable plugged into the computer."),
            Buttons::OK, Icon::Information, QStringLiteral("Com Port"));

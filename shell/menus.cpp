@@ -9,6 +9,7 @@
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
 #include "model/system_error.h"
+#include "model/text.h"
 #include "shell/main_window_logic.h"
 #include "shell/settings_file.h"
 #include "storage/file_load.h"
@@ -20,7 +21,6 @@ namespace kvx {
 
 namespace {
 
-const QString CRLF = QStringLiteral("\r\n");
 const QString Version = QStringLiteral("Version");
 
 QString rtcChangeText(bool toYes) {
@@ -34,9 +34,9 @@ QString rtcChangeText(bool toYes) {
               : QStringLiteral("  This will block access to message macros 41-70, remote base "
                                "memories 11-40, and DTMF 21-50");
     return QStringLiteral("You are changing this file from ") + from + QStringLiteral(" to ") + to +
-           QStringLiteral(".") + effect + CRLF + CRLF +
-           QStringLiteral("Please confirm this change") + CRLF + CRLF +
-           QStringLiteral("OK to confirm that you want to make the change") + CRLF +
+           QStringLiteral(".") + effect + CrLf + CrLf +
+           QStringLiteral("Please confirm this change") + CrLf + CrLf +
+           QStringLiteral("OK to confirm that you want to make the change") + CrLf +
            QStringLiteral("CANCEL to cancel the change and leave the file as ") +
            (toYes ? QStringLiteral("RTC-NO") : QStringLiteral("RTC-YES"));
 }
@@ -175,18 +175,18 @@ void MainWindowLogic::mnuDVRNoWrite_Click() {
 void MainWindowLogic::mnuErrorLog_Click() {
     const QString title = QStringLiteral("View Error Log");
     if (M.ErrorLogPath.isEmpty()) {
-        MsgBox(QStringLiteral("There is no error log yet.") + CRLF +
+        MsgBox(QStringLiteral("There is no error log yet.") + CrLf +
                    QStringLiteral("The error log is written each time a database file is loaded."),
                Buttons::OK, Icon::Information, title);
         return;
     }
     if (!QFileInfo(M.ErrorLogPath).isFile()) {
-        MsgBox(QStringLiteral("The error log was not found:") + CRLF + M.ErrorLogPath, Buttons::OK,
+        MsgBox(QStringLiteral("The error log was not found:") + CrLf + M.ErrorLogPath, Buttons::OK,
                Icon::Exclamation, title);
         return;
     }
     if (!ui().openInViewer(M.ErrorLogPath))
-        MsgBox(QStringLiteral("No viewer could show the error log:") + CRLF + M.ErrorLogPath,
+        MsgBox(QStringLiteral("No viewer could show the error log:") + CrLf + M.ErrorLogPath,
                Buttons::OK, Icon::Exclamation, title);
 }
 

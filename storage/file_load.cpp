@@ -24,29 +24,24 @@ LoadOptionMenus* optionMenus = nullptr;
 std::function<void()> programEnd;
 
 const QString VersionSection = QStringLiteral("Version");
-const QString VersionTitle = QStringLiteral("VERSION DIFFERENCE");
-
-QString Lines(const QStringList& lines) {
-    return lines.join(QStringLiteral("\r\n"));
-}
+const QString VersionTitle = QLatin1String(VersionDifferenceTitle);
 
 // The version check: false when the user abandons the load.
 bool CheckFirmwareVersion(load::LoadContext& load) {
-    const QString supported = M.SupportedFirmwarePrefix;
     for (;;) {
         if (M.FirmwareVersion.isEmpty()) {
             const Answer enter = MsgBox(
-                Lines({QStringLiteral("This DAT file does not have a Firmware version"), QString(),
-                       QStringLiteral("Would you like to enter the version manually now?")}),
+                JoinLines({QStringLiteral("This DAT file does not have a Firmware version"),
+                           QString(),
+                           QStringLiteral("Would you like to enter the version manually now?")}),
                 Buttons::YesNo, Icon::Question, VersionTitle);
             if (enter != Answer::Yes) {
-                MsgBox(Lines({QStringLiteral("Editing a DAT file for one version of the firmware "
-                                             "with KVX for a different version can create errors "
-                                             "in your data"),
-                              QString(),
-                              QStringLiteral("This KVX is for Firmware version: ") + supported +
-                                  QStringLiteral("xx")}),
-                       Buttons::OK, Icon::Critical, VersionTitle);
+                MsgBox(
+                    JoinLines({QStringLiteral("Editing a DAT file for one version of the firmware "
+                                              "with KVX for a different version can create errors "
+                                              "in your data"),
+                               QString(), SupportedFirmwareLine()}),
+                    Buttons::OK, Icon::Critical, VersionTitle);
                 return true;
             }
             const std::optional<QString> typed = InputBox(
@@ -59,19 +54,16 @@ bool CheckFirmwareVersion(load::LoadContext& load) {
                                M.FirmwareVersion);
             continue;
         }
-        if (M.FirmwareVersion.startsWith(supported)) return true;
+        if (M.FirmwareVersion.startsWith(M.SupportedFirmwarePrefix)) return true;
 
-        const Answer goOn = MsgBox(
-            Lines({QStringLiteral("This version of KVX is for use with Firmware version ") +
-                       supported + QStringLiteral("xx"),
-                   QStringLiteral("This DAT file is for Firmware version ") + M.FirmwareVersion,
-                   QString(),
-                   QStringLiteral("This version of the KVX is NOT consistent with the Firmware "
-                                  "version of the DAT file"),
-                   QStringLiteral("Editing the DAT file with this version of the KVX could create "
-                                  "errors in your data"),
-                   QString(), QStringLiteral("Do you wish to continue editing this DAT file?")}),
-            Buttons::YesNo, Icon::Critical, VersionTitle, 2);
+        const Answer goOn =
+            MsgBox(JoinLines(FirmwareMismatchLines() +
+                             QStringList{
+                                 QStringLiteral("Editing the DAT file with this version of the "
+                                                "KVX could create errors in your data"),
+                                 QString(),
+                                 QStringLiteral("Do you wish to continue editing this DAT file?")}),
+                   Buttons::YesNo, Icon::Critical, VersionTitle, 2);
         if (goOn != Answer::Yes) return false;
         const Answer overwrite =
             MsgBox(QStringLiteral("Do you wish to have KVX overwrite the Version settings in your "
@@ -119,21 +111,22 @@ void DetermineDVR(load::LoadContext& load) {
 void ClosingReport() {
     if (!M.ErrorFound && !M.WarningFound) return;
     const Answer view = MsgBox(
-        Lines({QStringLiteral("There were errors and/or warnings in your dat file and default "
-                              "values have been assigned."),
-               QString(),
-               QStringLiteral("RESAVE YOUR DAT FILE IN ORDER TO UPDATE IT WITH THOSE CHANGES AND "
-                              "THEN DO A COMPLETE UPLOAD TO PROGRAM CONTROLLER WITH THOSE CHANGES"),
-               QString(), QStringLiteral("The error log is located at "), M.ErrorLogPath, QString(),
-               QStringLiteral("Do you want to view the error log now?"),
-               QStringLiteral("  YES to view error log"),
-               QStringLiteral("  NO to bypass viewing for now"),
-               QStringLiteral("  (you can always view it later by clicking File|View Error Log"),
-               QStringLiteral("   or by opening it with Notepad or some other text editor)")}),
+        JoinLines(
+            {QStringLiteral("There were errors and/or warnings in your dat file and default "
+                            "values have been assigned."),
+             QString(),
+             QStringLiteral("RESAVE YOUR DAT FILE IN ORDER TO UPDATE IT WITH THOSE CHANGES AND "
+                            "THEN DO A COMPLETE UPLOAD TO PROGRAM CONTROLLER WITH THOSE CHANGES"),
+             QString(), QStringLiteral("The error log is located at "), M.ErrorLogPath, QString(),
+             QStringLiteral("Do you want to view the error log now?"),
+             QStringLiteral("  YES to view error log"),
+             QStringLiteral("  NO to bypass viewing for now"),
+             QStringLiteral("  (you can always view it later by clicking File|View Error Log"),
+             QStringLiteral("   or by opening it with Notepad or some other text editor)")}),
         Buttons::YesNo, Icon::Exclamation, QStringLiteral("DAT File Errors"));
     if (view == Answer::Yes && !ui().openInViewer(M.ErrorLogPath))
-        MsgBox(Lines({QStringLiteral("The error log could not be shown in a viewer."),
-                      M.ErrorLogPath}),
+        MsgBox(JoinLines({QStringLiteral("The error log could not be shown in a viewer."),
+                          M.ErrorLogPath}),
                Buttons::OK, Icon::Exclamation);
 }
 
@@ -149,26 +142,40 @@ bool Refused(const load::LoadContext& load) {
         reason = QStringLiteral("It could not be read; check that you may read it.");
     else
         return false;
-    MsgBox(Lines({QStringLiteral("This file cannot be loaded as a dat file:"), M.DatFileName,
-                  QString(), reason}),
+    MsgBox(JoinLines({QStringLiteral("This file cannot be loaded as a dat file:"), M.DatFileName,
+                      QString(), reason}),
            Buttons::OK, Icon::Exclamation, QStringLiteral("DAT File Not Loaded"));
     return true;
 }
 
 void ShowLoadFailure(const QString& step) {
     ShowSystemError(QStringLiteral("Declarations"), QStringLiteral("FileLoad"), step);
-    MsgBox(Lines({QStringLiteral("An error occurred while loading from dat file:"), QString(),
-                  M.DatFileName, QString(),
-                  QStringLiteral("THE DATA FROM THE dat FILE IS INCOMPLETE OR ERRONEOUS.  DO NOT "
-                                 "USE IT!!!"),
-                  QStringLiteral("The program will now terminate.  Please check the dat file for "
-                                 "errors, and the run the program again."),
-                  QStringLiteral("If the error continues, please notify Kestova and make sure you "
-                                 "give them the information above.")}),
-           Buttons::OK, Icon::Critical, QLatin1String(SystemErrorTitle));
+    MsgBox(
+        JoinLines({QStringLiteral("An error occurred while loading from dat file:"), QString(),
+                   M.DatFileName, QString(),
+                   QStringLiteral("THE DATA FROM THE dat FILE IS INCOMPLETE OR ERRONEOUS.  DO NOT "
+                                  "USE IT!!!"),
+                   QStringLiteral("The program will now terminate.  Please check the dat file for "
+                                  "errors, and the run the program again."),
+                   QStringLiteral("If the error continues, please notify Kestova and make sure you "
+                                  "give them the information above.")}),
+        Buttons::OK, Icon::Critical, QLatin1String(SystemErrorTitle));
 }
 
 } // namespace
+
+QString SupportedFirmwareLine() {
+    return QStringLiteral("This KVX is for Firmware version: ") + M.SupportedFirmwarePrefix +
+           QStringLiteral("xx");
+}
+
+QStringList FirmwareMismatchLines() {
+    return {QStringLiteral("This version of KVX is for use with Firmware version ") +
+                M.SupportedFirmwarePrefix + QStringLiteral("xx"),
+            QStringLiteral("This DAT file is for Firmware version ") + M.FirmwareVersion, QString(),
+            QStringLiteral("This version of the KVX is NOT consistent with the Firmware version "
+                           "of the DAT file")};
+}
 
 void EndProgram() {
     if (programEnd) {

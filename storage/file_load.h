@@ -3,6 +3,8 @@
 // RTC and DVR options and every key, logging its findings to error.log and reporting them in
 // one box at the end. Success shows only as M.DatFileLoaded = True.
 
+#include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -17,6 +19,14 @@ namespace kvx {
 // box says so) and the load goes on. A run-time failure shows the system error box and the
 // "program will now terminate" box, then ends the program through the program-end hook.
 void FileLoad();
+
+// The firmware check's words, said alike by the load and by the upload that checks again.
+inline constexpr const char* VersionDifferenceTitle = "VERSION DIFFERENCE";
+// "This KVX is for Firmware version: " with the supported prefix and "xx".
+QString SupportedFirmwareLine();
+// The lines that open the box when the database is for another firmware: the supported prefix,
+// the database's FirmwareVersion, an empty line and that the two disagree.
+QStringList FirmwareMismatchLines();
 
 // The RTC and DVR menus the load ticks and enables; the main window installs its own.
 class LoadOptionMenus {

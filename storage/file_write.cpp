@@ -58,8 +58,7 @@ void ShowWriteFailure(const QString& file, bool existed, const QString& reason) 
         existed ? QStringLiteral("The file on disk was not changed.")
                 : QStringLiteral("No file was created."),
     };
-    MsgBox(lines.join(QStringLiteral("\r\n")), Buttons::OK, Icon::Critical,
-           QStringLiteral("Database Not Saved"));
+    MsgBox(JoinLines(lines), Buttons::OK, Icon::Critical, QStringLiteral("Database Not Saved"));
 }
 
 } // namespace

@@ -13,8 +13,6 @@ namespace kvx::load {
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
-
 // Replaces "%1" in a pattern; the inserted text is never scanned again.
 QString Fill(const char* pattern, const QString& text) {
     const QString p = QString::fromLatin1(pattern);

@@ -14,7 +14,6 @@ namespace kvx::load {
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 const QString UnlockSection = QStringLiteral("Unlock");
 
 // ---- Identification -------------------------------------------------------------------------

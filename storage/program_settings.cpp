@@ -21,8 +21,6 @@ namespace {
 // Sizes and positions beyond a million pixels are no window's.
 constexpr double LargestTwips = 1e6 * TwipsPerPixel;
 
-const QString CRLF = QStringLiteral("\r\n");
-
 [[noreturn]] void misuse(const ProgramSettingRow& row, const char* what) {
     throw std::logic_error("kvx.ini key " + row.key.toStdString() + ": " + what);
 }
@@ -327,8 +325,8 @@ bool CheckProgramSettingsFile() {
         reason = TooLargeWords();
     else
         return true;
-    MsgBox(QStringLiteral("The settings file is not used:") + CRLF + file + CRLF + CRLF + reason +
-               CRLF + CRLF +
+    MsgBox(QStringLiteral("The settings file is not used:") + CrLf + file + CrLf + CrLf + reason +
+               CrLf + CrLf +
                QStringLiteral("KVX starts with its default settings and cannot keep your "
                               "settings until it is removed."),
            Buttons::OK, Icon::Exclamation, QStringLiteral("Settings File Error"));
@@ -340,7 +338,7 @@ void ReportUnwritableFile(const QString& file, const QString& reason) {
         !reason.isEmpty()
             ? reason
             : QStringLiteral("Check that the folder exists and that you may write to it.");
-    MsgBox(QStringLiteral("The file could not be written:") + CRLF + file + CRLF + CRLF + why,
+    MsgBox(QStringLiteral("The file could not be written:") + CrLf + file + CrLf + CrLf + why,
            Buttons::OK, Icon::Exclamation, QStringLiteral("File Write Error"));
 }
 

@@ -14,7 +14,6 @@ namespace {
 
 const QString None = QStringLiteral("NONE");
 const QString NoPrefix = QStringLiteral("No Prefix");
-const QString CRLF = QStringLiteral("\r\n");
 // Memories that must be complete.
 constexpr int RequiredMemories = RemoteMemoryWithoutRTC;
 
@@ -279,7 +278,7 @@ bool AlarmsRemoteLogic::validateMemoryField(int f, int memory) {
     const auto refuse = [&](const char* text) {
         return EditorLogic::refuse(f, memory,
                                    QStringLiteral("Remote Base Memory ") + QString::number(memory) +
-                                       CRLF + QString::fromLatin1(text),
+                                       CrLf + QString::fromLatin1(text),
                                    titleFor(f, memory));
     };
     const QString value = TrimBlanks(working(f, memory));
@@ -348,7 +347,7 @@ void AlarmsRemoteLogic::warnOfPartlySetMemories() const {
                                       "and data for these individual memories will not be "
                                       "uploaded to the controller:"),
                        partly.join(QStringLiteral(", "))}
-               .join(CRLF),
+               .join(CrLf),
            Buttons::OK, Icon::Exclamation, QStringLiteral("Remote Base Error"));
 }
 

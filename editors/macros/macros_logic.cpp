@@ -22,7 +22,6 @@ namespace kvx {
 namespace {
 
 const QString NoneStored = QStringLiteral("NONE STORED");
-const QString CRLF = QStringLiteral("\r\n");
 constexpr int ShortMacroOffset = 40; // ShortMacro(i) is controller macro i + 40
 // Controller memory a macro may take (MacroMemoryBytes).
 constexpr int LongMacroLimit = 15;
@@ -222,7 +221,7 @@ void showEndOfProgram(const KvxError& e) {
                        QStringLiteral("Please run the program again.  If the error continues, "
                                       "please notify Kestova and make sure you give them the "
                                       "information above.")}
-               .join(CRLF),
+               .join(CrLf),
            Buttons::OK, Icon::Critical, QLatin1String(SystemErrorTitle));
 }
 
@@ -237,7 +236,7 @@ void markEraseGroupForResend() {
     for (int p = 1; p <= 3; ++p) M.RcvMacroActiveChanged[p] = M.RcvMacroInactiveChanged[p] = true;
     MsgBox(QStringLiteral("The command to erase all macros reached the controller, but a later "
                           "erase command did not.") +
-               CRLF + CRLF +
+               CrLf + CrLf +
                QStringLiteral("The controller may have lost its macros. KVX keeps them and has "
                               "marked them to be sent again: use 'Update Changes Only' to put "
                               "them back into the controller."),
@@ -301,10 +300,10 @@ MacrosLogic::EraseOutcome MacrosLogic::EraseMacros_Serial() {
 
 MacrosLogic::EraseOutcome MacrosLogic::EraseMacros_DTMF() {
     if (MsgBox(QStringLiteral("KVX Prepared to send commands to controller to erase all macros") +
-                   CRLF +
+                   CrLf +
                    QStringLiteral("Is your computer connected to the radio and is the radio tuned "
                                   "to the proper frequency for repeater control?") +
-                   CRLF + CRLF +
+                   CrLf + CrLf +
                    QStringLiteral("YES to proceed and send the erase command, NO to cancel "
                                   "without sending the erase command"),
                Buttons::YesNo, Icon::Question, QStringLiteral("ERASE ALL MACROS")) != Answer::Yes)
@@ -351,7 +350,7 @@ bool MacrosLogic::Erase_Click() {
     const QScopedValueRollback<bool> running(eraseRunning, true);
     if (MsgBox(QStringLiteral("This will IMMEDIATELY erase all macros and all port restrictions "
                               "IN THE CONTROLLER") +
-                   CRLF + CRLF + QStringLiteral("Are you sure you want to proceed?") + CRLF +
+                   CrLf + CrLf + QStringLiteral("Are you sure you want to proceed?") + CrLf +
                    QStringLiteral("YES to erase ALL, NO to return to editing"),
                Buttons::YesNo, Icon::Critical,
                QStringLiteral("ERASING ALL MACROS and PORT RESTRICTIONS")) != Answer::Yes)

@@ -187,7 +187,7 @@ void UnlockLogic::cmdSend_Click() {
                     QStringLiteral("Do not answer yes if you are not connected/not ready to "
                                    "transmit or you risk blocking further updates to the "
                                    "controller")}
-            .join(QStringLiteral("\r\n"));
+            .join(CrLf);
     if (MsgBox(question, Buttons::YesNoCancel, Icon::Question, QStringLiteral("UPDATE CONTROLLER"),
                3) != Answer::Yes) {
         MsgBox(QStringLiteral("The controller was NOT updated"), Buttons::OK, Icon::Information,

@@ -1,5 +1,6 @@
 #include "shell/widgets/gui_interaction.h"
 
+#include "model/text.h"
 #include "model/widgets/title_width.h"
 
 #include <QApplication>
@@ -72,6 +73,22 @@ QFileDialog::Options optionsFor(const FileChoice& c) {
     return o;
 }
 
+// QFileDialog's getOpenFileName or getSaveFileName.
+using FileDialogCall = QString (*)(QWidget*, const QString&, const QString&, const QString&,
+                                   QString*, QFileDialog::Options);
+
+// Asks for a file with the choice's title, folder, file name, filters and chosen filter.
+QString chooseFile(const FileChoice& c, FileDialogCall ask) {
+    const QString filter = qtFilterFromPipes(c.filter);
+    QString selected;
+    const QStringList filters = filter.split(QStringLiteral(";;"));
+    if (c.filterIndex >= 1 && c.filterIndex <= filters.size())
+        selected = filters[c.filterIndex - 1];
+    QString start = c.initialDir;
+    if (!c.fileName.isEmpty()) start = QFileInfo(QDir(c.initialDir), c.fileName).filePath();
+    return ask(parentWindow(), c.title, start, filter, &selected, optionsFor(c));
+}
+
 } // namespace
 
 QString qtFilterFromPipes(const QString& pipeFilter) {
@@ -90,8 +107,7 @@ QString qtFilterFromPipes(const QString& pipeFilter) {
 }
 
 Answer GuiInteraction::messageBox(const MessageBoxRequest& r) {
-    QMessageBox box(iconFor(r.icon), r.title,
-                    QString(r.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+    QMessageBox box(iconFor(r.icon), r.title, QString(r.text).replace(CrLf, QStringLiteral("\n")),
                     QMessageBox::NoButton, parentWindow());
     const auto choices = buttonsFor(r.buttons);
     for (int i = 0; i < choices.size(); ++i) {
@@ -116,7 +132,7 @@ std::optional<QString> GuiInteraction::inputBox(const QString& prompt, const QSt
                                                 const QString& defaultText) {
     QInputDialog dialog(parentWindow());
     dialog.setWindowTitle(title);
-    dialog.setLabelText(QString(prompt).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    dialog.setLabelText(QString(prompt).replace(CrLf, QStringLiteral("\n")));
     dialog.setTextValue(defaultText);
     dialog.setMinimumWidth(TitleWidth(dialog, title));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -124,25 +140,11 @@ std::optional<QString> GuiInteraction::inputBox(const QString& prompt, const QSt
 }
 
 QString GuiInteraction::chooseOpenFile(const FileChoice& c) {
-    QString selected;
-    const QStringList filters = qtFilterFromPipes(c.filter).split(QStringLiteral(";;"));
-    if (c.filterIndex >= 1 && c.filterIndex <= filters.size())
-        selected = filters[c.filterIndex - 1];
-    QString start = c.initialDir;
-    if (!c.fileName.isEmpty()) start = QFileInfo(QDir(c.initialDir), c.fileName).filePath();
-    return QFileDialog::getOpenFileName(parentWindow(), c.title, start, qtFilterFromPipes(c.filter),
-                                        &selected, optionsFor(c));
+    return chooseFile(c, &QFileDialog::getOpenFileName);
 }
 
 QString GuiInteraction::chooseSaveFile(const FileChoice& c) {
-    QString selected;
-    const QStringList filters = qtFilterFromPipes(c.filter).split(QStringLiteral(";;"));
-    if (c.filterIndex >= 1 && c.filterIndex <= filters.size())
-        selected = filters[c.filterIndex - 1];
-    QString start = c.initialDir;
-    if (!c.fileName.isEmpty()) start = QFileInfo(QDir(c.initialDir), c.fileName).filePath();
-    return QFileDialog::getSaveFileName(parentWindow(), c.title, start, qtFilterFromPipes(c.filter),
-                                        &selected, optionsFor(c));
+    return chooseFile(c, &QFileDialog::getSaveFileName);
 }
 
 void GuiInteraction::beep() {

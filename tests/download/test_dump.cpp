@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -469,6 +470,26 @@ private Q_SLOTS:
         QVERIFY(!link.port.isOpen());
         QVERIFY(!link.timers.serialTimerEnabled());
         QVERIFY(!M.PortError);
+    }
+
+    // The version query runs the dumps' loop without their window and second clock: the
+    // window is neither shown nor hidden, a cancel left over from a dump does not stop it and a
+    // whole-transfer count left over does not time it out.
+    void versionQueryHasNoWindowCancelOrSecondClock() {
+        DumpLink link;
+        TickPerYield ticking(link.ui);
+        ticking.onYield = [] { QThread::msleep(20); };
+        M.CancelDownload = true;
+        const auto leftOver = qScopeGuard([] { M.CancelDownload = false; });
+        M.SerialTimer2Ticks = 1000;
+        link.sim.addFault(Fault::reply("70\r\n2+").splitAfter(4, 60).on("^1GetVersion$"));
+        QCOMPARE(VersionDownload(), Success);
+        QCOMPARE(M.FirmwareVersion, QStringLiteral("702"));
+        QVERIFY(link.countOf("OK") >= 1); // a pass went by before the "+"
+        QVERIFY(link.ui.boxes.isEmpty());
+        QCOMPARE(link.progress.shows + link.progress.hides, 0);
+        QCOMPARE(ticking.ticks2, 0);
+        QVERIFY(!link.timers.serialTimer2Enabled());
     }
 
     void lineDroppedDuringTheDump() {
