@@ -10,8 +10,16 @@ namespace kvx {
 
 // Builds the tables: the load checks' key stems, the command catalogue (the settings and flags
 // its templates name, each row's place in the upload and the rows the program sends by name),
-// the memory image's layout and the program's settings keys. Throws the first KvxError.
+// the memory image's layout, the program's settings keys and the editors' tables
+// (CheckEditorTables). Throws the first KvxError.
 void CheckProgramTables();
+
+// Builds each editor's logic, not its window: its field table (each row with its setting, each
+// text box with a pending-edit code of its own, the rows its constructor finds by name) and the
+// names it declares (each field name has a row of its kind, each control it governs is
+// declared). Whether a window has a control of each name it binds or governs is checked as the
+// window is built and loaded. Throws the first KvxError.
+void CheckEditorTables();
 
 // Runs `check`; when it throws, says why on stderr and in the system error box and returns
 // false, and the program then ends.

@@ -11,18 +11,20 @@
 namespace kvx {
 
 // The Alarms editor's field and control names (see ControlName).
+#define KVX_ALARMS_NAMES(X)                                                                        \
+    X(CheckName, LogicAlarmEnabled)                                                                \
+    X(ComboName, UseLowMacroSet)                                                                   \
+    X(ComboName, UseHighMacroSet)                                                                  \
+    X(ComboName, RadioType)                                                                        \
+    X(ComboName, YaesuType)                                                                        \
+    X(TextName, RemoteBasePrefixSet)                                                               \
+    X(TextName, OtherFreqStringSet)                                                                \
+    X(OptionName, MemoryOffset)                                                                    \
+    X(TextName, OtherCTCSSSet)                                                                     \
+    X(OptionName, CTCSSMode)                                                                       \
+    X(OptionName, RadioMode)
 namespace AlarmsNames {
-KVX_NAME(CheckName, LogicAlarmEnabled);
-KVX_NAME(ComboName, UseLowMacroSet);
-KVX_NAME(ComboName, UseHighMacroSet);
-KVX_NAME(ComboName, RadioType);
-KVX_NAME(ComboName, YaesuType);
-KVX_NAME(TextName, RemoteBasePrefixSet);
-KVX_NAME(TextName, OtherFreqStringSet);
-KVX_NAME(OptionName, MemoryOffset);
-KVX_NAME(TextName, OtherCTCSSSet);
-KVX_NAME(OptionName, CTCSSMode);
-KVX_NAME(OptionName, RadioMode);
+KVX_DECLARE_NAMES(KVX_ALARMS_NAMES)
 } // namespace AlarmsNames
 
 class AlarmsRemoteLogic final : public EditorLogic {
@@ -30,6 +32,11 @@ class AlarmsRemoteLogic final : public EditorLogic {
 public:
     explicit AlarmsRemoteLogic(QObject* parent = nullptr);
     ~AlarmsRemoteLogic() override;
+
+    // Pending-edit codes of the text boxes.
+    static constexpr int RemoteBasePrefixCode = 1;
+    static constexpr int FrequencyCode = 2;
+    static constexpr int CTCSSCode = 3;
 
     // Memories in use, fixed when the window is made: 40 with the RTC option, else 10.
     const int RemoteMemoryCount;

@@ -7,23 +7,33 @@
 namespace kvx {
 
 // The Analog editor's field and control names (see ControlName).
+#define KVX_ANALOG_NAMES(X)                                                                        \
+    X(ComboName, MeterType)                                                                        \
+    X(TextName, RealLowSetting)                                                                    \
+    X(TextName, MeterLowSetting)                                                                   \
+    X(TextName, RealHighSetting)                                                                   \
+    X(TextName, MeterHighSetting)                                                                  \
+    X(TextName, VrefSetting)                                                                       \
+    X(ComboName, MeterAlarmTypeSet)                                                                \
+    X(ComboName, MeterNumSet)                                                                      \
+    X(TextName, MeterSetPointSet)                                                                  \
+    X(ComboName, MeterMacroSet)
 namespace AnalogNames {
-KVX_NAME(ComboName, MeterType);
-KVX_NAME(TextName, RealLowSetting);
-KVX_NAME(TextName, MeterLowSetting);
-KVX_NAME(TextName, RealHighSetting);
-KVX_NAME(TextName, MeterHighSetting);
-KVX_NAME(TextName, VrefSetting);
-KVX_NAME(ComboName, MeterAlarmTypeSet);
-KVX_NAME(ComboName, MeterNumSet);
-KVX_NAME(TextName, MeterSetPointSet);
-KVX_NAME(ComboName, MeterMacroSet);
+KVX_DECLARE_NAMES(KVX_ANALOG_NAMES)
 } // namespace AnalogNames
 
 class AnalogLogic final : public EditorLogic {
     Q_OBJECT
 public:
     explicit AnalogLogic(QObject* parent = nullptr);
+
+    // Pending-edit codes of the text boxes.
+    static constexpr int RealLowCode = 1;
+    static constexpr int MeterLowCode = 2;
+    static constexpr int RealHighCode = 3;
+    static constexpr int MeterHighCode = 4;
+    static constexpr int VrefCode = 5;
+    static constexpr int TripValueCode = 6;
 
     // The meter alarm on show (1 after loading).
     int CurrentMeterAlarm = 1;

@@ -46,6 +46,50 @@ int EditorLogic::findField(const QString& name, int control) const {
                       control ? name + QStringLiteral("(%1)").arg(control) : name);
 }
 
+namespace {
+
+QString kindName(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Text:
+        return QStringLiteral("text");
+    case FieldKind::Combo:
+        return QStringLiteral("combo");
+    case FieldKind::Check:
+        return QStringLiteral("check");
+    case FieldKind::Option:
+        return QStringLiteral("option");
+    case FieldKind::Value:
+        break;
+    }
+    return QStringLiteral("value");
+}
+
+} // namespace
+
+void EditorLogic::checkDeclaredNames(std::span<const DeclaredName> declared) const {
+    const QString editor = QString::fromLatin1(info().name);
+    QSet<QString> names;
+    for (const DeclaredName& d : declared) {
+        const QString name = QString::fromLatin1(d.text);
+        names.insert(name);
+        if (!d.kind) continue;
+        bool found = false;
+        for (const Field& row : fields_) {
+            if (row.name != name) continue;
+            found = true;
+            if (row.kind != *d.kind)
+                throw KvxError(err::SubscriptOutOfRange,
+                               QStringLiteral("%1 control \"%2\" is declared a %3 field but its "
+                                              "row is a %4 field")
+                                   .arg(editor, name, kindName(*d.kind), kindName(row.kind)));
+        }
+        if (!found) throw UnknownName(editor + QStringLiteral(" control"), name);
+    }
+    for (const QString& governed : governedControls())
+        if (!names.contains(governed))
+            throw UnknownName(editor + QStringLiteral(" control"), governed);
+}
+
 int EditorLogic::firstControl(int f) const {
     const Field& row = fields_.at(f);
     return row.index == IndexMode::PerControl ? row.controlOffset + 1 : 0;

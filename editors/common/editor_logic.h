@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,12 @@ public:
     // The names of the controls whose enabled state the editor governs; its window must have
     // a control of each name.
     QStringList governedControls() const;
+    // Holds the names the editor declares (its Names::All) against its table: each field name
+    // has a row, each row of the name is of the name's kind, and each control the editor
+    // governs is one it declares. Else a KvxError naming it. The program runs it for every
+    // editor as it starts; whether the window has a control of each name its window checks as
+    // it loads.
+    void checkDeclaredNames(std::span<const DeclaredName> declared) const;
 
     // Window events.
     void load();

@@ -108,11 +108,33 @@ using CheckName = FieldName<FieldKind::Check>;
 using OptionName = FieldName<FieldKind::Option>;
 using ValueName = FieldName<FieldKind::Value>;
 
-// KVX_NAME(TextName, HangTimer1) declares `HangTimer1`, naming "HangTimer1".
-#define KVX_NAME(Kind, name)                                                                       \
-    inline constexpr ::kvx::Kind name {                                                            \
-#name                                                                                      \
-    }
+// What the program checks as it starts: a declared name, and the kind of its rows (none for
+// a control that is no field: a label, a frame, a list).
+struct DeclaredName {
+    const char* text;
+    std::optional<FieldKind> kind;
+};
+constexpr DeclaredName declaredName(ControlName name) {
+    return {name.text, std::nullopt};
+}
+template <FieldKind K> constexpr DeclaredName declaredName(FieldName<K> name) {
+    return {name.text, K};
+}
+
+// An editor lists its names once, as a list macro of X(kind, name) entries:
+//
+//     #define KVX_TIMERS_NAMES(X) X(TextName, HangTimer1) X(ControlName, TailCounterLabel)
+//     namespace TimersNames {
+//     KVX_DECLARE_NAMES(KVX_TIMERS_NAMES)
+//     }
+//
+// which declares `TimersNames::HangTimer1` (naming "HangTimer1") and so on, and
+// `TimersNames::All`, every name with its kind, that the start check holds against the
+// editor's field table (EditorLogic::checkDeclaredNames).
+#define KVX_NAME(Kind, name) inline constexpr ::kvx::Kind name{#name};
+#define KVX_NAME_LISTED(Kind, name) ::kvx::declaredName(name),
+#define KVX_DECLARE_NAMES(list)                                                                    \
+    list(KVX_NAME) inline constexpr ::kvx::DeclaredName All[] = {list(KVX_NAME_LISTED)};
 
 // How a combo box shows its value.
 enum class ComboDisplay {

@@ -58,21 +58,21 @@ Field segmentBox(TextName name, Values member, int code, Range range, const char
             .flag = flagOf(flag)};
 }
 
-// Codes: delays 1 to 4, durations 5 to 8, tones 9 to 16, in the order the boxes are shown.
 QList<Field> courtesyFields() {
     QList<Field> fields;
     for (int n = 1; n <= 4; ++n)
-        fields.append(segmentBox(CourtesyNames::DelaySet[n - 1], Segments[n - 1].delay, n,
-                                 Segments[n - 1].delayRange, "Delay invalid, must be between ",
-                                 Segments[n - 1].flag));
+        fields.append(segmentBox(CourtesyNames::DelaySet[n - 1], Segments[n - 1].delay,
+                                 CourtesyLogic::DelayCode + n - 1, Segments[n - 1].delayRange,
+                                 "Delay invalid, must be between ", Segments[n - 1].flag));
     for (int n = 1; n <= 4; ++n)
-        fields.append(segmentBox(CourtesyNames::DurSet[n - 1], Segments[n - 1].duration, 4 + n,
-                                 Segments[n - 1].durationRange,
+        fields.append(segmentBox(CourtesyNames::DurSet[n - 1], Segments[n - 1].duration,
+                                 CourtesyLogic::DurationCode + n - 1, Segments[n - 1].durationRange,
                                  "Duration invalid, must be between ", Segments[n - 1].flag));
     for (int k = 1; k <= 8; ++k) {
         const Segment& s = Segments[(k - 1) / 2];
         fields.append(segmentBox(CourtesyNames::ToneSet[k - 1], k % 2 ? s.firstTone : s.secondTone,
-                                 8 + k, k % 2 ? s.firstToneRange : s.secondToneRange,
+                                 CourtesyLogic::ToneCode + k - 1,
+                                 k % 2 ? s.firstToneRange : s.secondToneRange,
                                  "Tone invalid, must be between ", s.flag));
     }
     return fields;

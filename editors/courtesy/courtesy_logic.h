@@ -9,21 +9,42 @@ namespace kvx {
 
 // The Courtesy editor's field and control names (see ControlName): the tone selector and the
 // boxes of segment n, its delay and duration n and its tones 2n-1 and 2n.
+#define KVX_COURTESY_NAMES(X)                                                                      \
+    X(ControlName, CTSet)                                                                          \
+    X(TextName, Delay1Set)                                                                         \
+    X(TextName, Delay2Set)                                                                         \
+    X(TextName, Delay3Set)                                                                         \
+    X(TextName, Delay4Set)                                                                         \
+    X(TextName, Dur1Set)                                                                           \
+    X(TextName, Dur2Set)                                                                           \
+    X(TextName, Dur3Set)                                                                           \
+    X(TextName, Dur4Set)                                                                           \
+    X(TextName, Tone1Set)                                                                          \
+    X(TextName, Tone2Set)                                                                          \
+    X(TextName, Tone3Set)                                                                          \
+    X(TextName, Tone4Set)                                                                          \
+    X(TextName, Tone5Set)                                                                          \
+    X(TextName, Tone6Set)                                                                          \
+    X(TextName, Tone7Set)                                                                          \
+    X(TextName, Tone8Set)
 namespace CourtesyNames {
-KVX_NAME(ControlName, CTSet);
-inline constexpr TextName DelaySet[] = {TextName("Delay1Set"), TextName("Delay2Set"),
-                                        TextName("Delay3Set"), TextName("Delay4Set")};
-inline constexpr TextName DurSet[] = {TextName("Dur1Set"), TextName("Dur2Set"), TextName("Dur3Set"),
-                                      TextName("Dur4Set")};
-inline constexpr TextName ToneSet[] = {
-    TextName("Tone1Set"), TextName("Tone2Set"), TextName("Tone3Set"), TextName("Tone4Set"),
-    TextName("Tone5Set"), TextName("Tone6Set"), TextName("Tone7Set"), TextName("Tone8Set")};
+KVX_DECLARE_NAMES(KVX_COURTESY_NAMES)
+inline constexpr TextName DelaySet[] = {Delay1Set, Delay2Set, Delay3Set, Delay4Set};
+inline constexpr TextName DurSet[] = {Dur1Set, Dur2Set, Dur3Set, Dur4Set};
+inline constexpr TextName ToneSet[] = {Tone1Set, Tone2Set, Tone3Set, Tone4Set,
+                                       Tone5Set, Tone6Set, Tone7Set, Tone8Set};
 } // namespace CourtesyNames
 
 class CourtesyLogic final : public EditorLogic {
     Q_OBJECT
 public:
     explicit CourtesyLogic(QObject* parent = nullptr);
+
+    // Pending-edit codes of the text boxes, from the first of each kind in the order the boxes
+    // are shown: delays 1 to 4, durations 5 to 8, tones 9 to 16.
+    static constexpr int DelayCode = 1;
+    static constexpr int DurationCode = 5;
+    static constexpr int ToneCode = 9;
 
     // The tab page in front; only the pool page (1) can be brought forward.
     int CourtesyTab = 1;

@@ -38,17 +38,17 @@ QList<Field> dtmfFields(int memories) {
         {.name = DTMFNames::DTMFSet,
          .setting =
              settingOf(&ControllerSettings::DTMFMemory, "DTMF", [memories] { return memories; }),
-         .code = 1,
+         .code = DTMFLogic::DTMFMemoryCode,
          .transform = storeKeys,
          .emptyDefault = NoneStored,
          .message =
              QStringLiteral("Invalid DTMF String or DTMF String contains more characters than 10"),
          .title = numberedTitle(QStringLiteral("DTMF Memory ")),
          .flag = flagOf(&C::DTMFChanged)},
-        parameter(DTMFNames::DTMFDurSet, KVX_SETTING(DTMFDur), range::DTMFDur, 2, "Duration",
-                  flagOf(&C::DTMFDurChanged)),
-        parameter(DTMFNames::DTMFDelaySet, KVX_SETTING(DTMFDelay), range::DTMFDelay, 3, "Delay",
-                  flagOf(&C::DTMFDelayChanged)),
+        parameter(DTMFNames::DTMFDurSet, KVX_SETTING(DTMFDur), range::DTMFDur,
+                  DTMFLogic::DurationCode, "Duration", flagOf(&C::DTMFDurChanged)),
+        parameter(DTMFNames::DTMFDelaySet, KVX_SETTING(DTMFDelay), range::DTMFDelay,
+                  DTMFLogic::DelayCode, "Delay", flagOf(&C::DTMFDelayChanged)),
     };
 }
 

@@ -8,16 +8,23 @@
 namespace kvx {
 
 // The DTMF editor's field and control names (see ControlName).
+#define KVX_DTMF_NAMES(X)                                                                          \
+    X(TextName, DTMFSet)                                                                           \
+    X(TextName, DTMFDurSet)                                                                        \
+    X(TextName, DTMFDelaySet)
 namespace DTMFNames {
-KVX_NAME(TextName, DTMFSet);
-KVX_NAME(TextName, DTMFDurSet);
-KVX_NAME(TextName, DTMFDelaySet);
+KVX_DECLARE_NAMES(KVX_DTMF_NAMES)
 } // namespace DTMFNames
 
 class DTMFLogic final : public EditorLogic {
     Q_OBJECT
 public:
     explicit DTMFLogic(QObject* parent = nullptr);
+
+    // Pending-edit codes of the text boxes: every memory box shares DTMFMemoryCode.
+    static constexpr int DTMFMemoryCode = 1;
+    static constexpr int DurationCode = 2;
+    static constexpr int DelayCode = 3;
 
     // Memories in use, fixed when the window is made: 50 with the RTC option, else 20.
     const int DTMFMemoryCount;

@@ -53,7 +53,7 @@ Field idBox(int row) {
     return {
         .name = b.name,
         .setting = portSetting(b.stem, b.setting),
-        .code = row + 1,
+        .code = IDLogic::IDBoxCode + row,
         .transform = upperTrimmed,
         .validator = [voice](const EditorLogic&, const QString& text,
                              int) { return voice ? IsInvalidVoiceID(text) : IsInvalidCWID(text); },
@@ -84,13 +84,13 @@ Field choice(FieldName<K> name, const char* stem, PortValues member, PortFlags f
 QList<Field> idFields() {
     QList<Field> fields;
     for (int row = 0; row < VoiceRows + CWRows; ++row) fields.append(idBox(row));
-    fields.append(cwNumber(IDNames::CWSpeedSet, "CWSpeed", &S::CWSpeed, 6, "5", range::CWSpeed,
-                           "CW Speed Port ", &C::CWSpeedChanged));
-    fields.append(cwNumber(IDNames::CWTone1Set, "CWTone1", &S::CWTone1, 7, "200", range::CWTone1,
-                           "CW Tone 1 Port ", &C::CWTone1Changed));
+    fields.append(cwNumber(IDNames::CWSpeedSet, "CWSpeed", &S::CWSpeed, IDLogic::CWSpeedCode, "5",
+                           range::CWSpeed, "CW Speed Port ", &C::CWSpeedChanged));
+    fields.append(cwNumber(IDNames::CWTone1Set, "CWTone1", &S::CWTone1, IDLogic::CWTone1Code, "200",
+                           range::CWTone1, "CW Tone 1 Port ", &C::CWTone1Changed));
     // The second tone may also be off.
-    Field tone2 = cwNumber(IDNames::CwTone2Set, "CWTone2", &S::CWTone2, 8, "0", range::CWTone2,
-                           "CW Tone 2 Port ", &C::CWTone2Changed);
+    Field tone2 = cwNumber(IDNames::CwTone2Set, "CWTone2", &S::CWTone2, IDLogic::CWTone2Code, "0",
+                           range::CWTone2, "CW Tone 2 Port ", &C::CWTone2Changed);
     tone2.validator = [](const EditorLogic&, const QString& text, int) {
         return IsInvalidNumber(text, range::CWTone2) == 0 || IsInvalidNumber(text, 0, 0) == 0 ? 0
                                                                                               : 8;

@@ -8,28 +8,39 @@
 namespace kvx {
 
 // The ID editor's field and control names (see ControlName).
+#define KVX_ID_NAMES(X)                                                                            \
+    X(TextName, VoiceID1Set)                                                                       \
+    X(TextName, VoiceID2Set)                                                                       \
+    X(TextName, VoiceID3Set)                                                                       \
+    X(TextName, CWID1Set)                                                                          \
+    X(TextName, CWID2Set)                                                                          \
+    X(TextName, CWSpeedSet)                                                                        \
+    X(TextName, CWTone1Set)                                                                        \
+    X(TextName, CwTone2Set)                                                                        \
+    X(ComboName, ID1ExtrasSet)                                                                     \
+    X(ComboName, ID2ExtrasSet)                                                                     \
+    X(ComboName, ID3ExtrasSet)                                                                     \
+    X(CheckName, SpeechEnabled)                                                                    \
+    X(CheckName, ConstantIDSet)                                                                    \
+    X(ControlName, VocabList)                                                                      \
+    X(ControlName, CwList)
 namespace IDNames {
-KVX_NAME(TextName, VoiceID1Set);
-KVX_NAME(TextName, VoiceID2Set);
-KVX_NAME(TextName, VoiceID3Set);
-KVX_NAME(TextName, CWID1Set);
-KVX_NAME(TextName, CWID2Set);
-KVX_NAME(TextName, CWSpeedSet);
-KVX_NAME(TextName, CWTone1Set);
-KVX_NAME(TextName, CwTone2Set);
+KVX_DECLARE_NAMES(KVX_ID_NAMES)
 // The extras of IDs 1 to 3.
-inline constexpr ComboName IDExtrasSet[] = {ComboName("ID1ExtrasSet"), ComboName("ID2ExtrasSet"),
-                                            ComboName("ID3ExtrasSet")};
-KVX_NAME(CheckName, SpeechEnabled);
-KVX_NAME(CheckName, ConstantIDSet);
-KVX_NAME(ControlName, VocabList);
-KVX_NAME(ControlName, CwList);
+inline constexpr ComboName IDExtrasSet[] = {ID1ExtrasSet, ID2ExtrasSet, ID3ExtrasSet};
 } // namespace IDNames
 
 class IDLogic final : public EditorLogic {
     Q_OBJECT
 public:
     explicit IDLogic(QObject* parent = nullptr);
+
+    // Pending-edit codes of the text boxes: the ID boxes' codes run from IDBoxCode in the
+    // order voice IDs 1 to 3, CW IDs 1 and 2.
+    static constexpr int IDBoxCode = 1;
+    static constexpr int CWSpeedCode = 6;
+    static constexpr int CWTone1Code = 7;
+    static constexpr int CWTone2Code = 8;
 
     // The port whose tab is in front.
     int CurrentPort = 1;

@@ -59,14 +59,16 @@ Field choice(ComboName name, SettingRef setting, FlagRef flag) {
 QList<Field> macrosFields() {
     using C = ChangeFlags;
     QList<Field> fields{
-        macroText(MacrosNames::MacroSet, KVX_SETTING(Macro), 1, "Macro ", 0, "",
-                  flagOf(&C::MacroChanged)),
-        macroText(MacrosNames::MacroCodeSet, KVX_SETTING(MacroCode), 2, "Macro Code ", 0,
-                  "Macro Code must be 1 to 8 DTMF characters", flagOf(&C::MacroCodeChanged)),
-        macroText(MacrosNames::ShortMacroSet, KVX_SETTING(ShortMacro), 3, "Macro ",
-                  ShortMacroOffset, "", flagOf(&C::ShortMacroChanged)),
-        macroText(MacrosNames::ShortMacroCodeSet, KVX_SETTING(ShortMacroCode), 4, "Macro Code ",
-                  ShortMacroOffset, "Macro Code must be 1 to 8 characters DTMF characters",
+        macroText(MacrosNames::MacroSet, KVX_SETTING(Macro), MacrosLogic::MacroCode, "Macro ", 0,
+                  "", flagOf(&C::MacroChanged)),
+        macroText(MacrosNames::MacroCodeSet, KVX_SETTING(MacroCode), MacrosLogic::MacroCodeCode,
+                  "Macro Code ", 0, "Macro Code must be 1 to 8 DTMF characters",
+                  flagOf(&C::MacroCodeChanged)),
+        macroText(MacrosNames::ShortMacroSet, KVX_SETTING(ShortMacro), MacrosLogic::ShortMacroCode,
+                  "Macro ", ShortMacroOffset, "", flagOf(&C::ShortMacroChanged)),
+        macroText(MacrosNames::ShortMacroCodeSet, KVX_SETTING(ShortMacroCode),
+                  MacrosLogic::ShortMacroCodeCode, "Macro Code ", ShortMacroOffset,
+                  "Macro Code must be 1 to 8 characters DTMF characters",
                   flagOf(&C::ShortMacroCodeChanged)),
         choice(MacrosNames::PortToAllow, KVX_SETTING(PortToAllow), flagOf(&C::PortToAllowChanged)),
         // Receiver macro numbers are stored without a leading zero.

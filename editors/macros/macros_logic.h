@@ -8,20 +8,28 @@
 namespace kvx {
 
 // The Macros editor's field and control names (see ControlName).
+#define KVX_MACROS_NAMES(X)                                                                        \
+    X(TextName, MacroSet)                                                                          \
+    X(TextName, MacroCodeSet)                                                                      \
+    X(TextName, ShortMacroSet)                                                                     \
+    X(TextName, ShortMacroCodeSet)                                                                 \
+    X(ComboName, PortToAllow)                                                                      \
+    X(ComboName, RcvMacroActiveSet)                                                                \
+    X(ComboName, RcvMacroInactiveSet)
 namespace MacrosNames {
-KVX_NAME(TextName, MacroSet);
-KVX_NAME(TextName, MacroCodeSet);
-KVX_NAME(TextName, ShortMacroSet);
-KVX_NAME(TextName, ShortMacroCodeSet);
-KVX_NAME(ComboName, PortToAllow);
-KVX_NAME(ComboName, RcvMacroActiveSet);
-KVX_NAME(ComboName, RcvMacroInactiveSet);
+KVX_DECLARE_NAMES(KVX_MACROS_NAMES)
 } // namespace MacrosNames
 
 class MacrosLogic final : public EditorLogic {
     Q_OBJECT
 public:
     explicit MacrosLogic(QObject* parent = nullptr);
+
+    // Pending-edit codes of the text boxes.
+    static constexpr int MacroCode = 1;
+    static constexpr int MacroCodeCode = 2;
+    static constexpr int ShortMacroCode = 3;
+    static constexpr int ShortMacroCodeCode = 4;
 
     // Fields, in table order.
     enum : int {

@@ -18,7 +18,7 @@ QList<Field> messageFields(const MessageMacrosLogic* self) {
     return {{.name = MessageMacrosNames::MessageSet,
              .setting = settingOf(&ControllerSettings::MessageMacro, "MessageMacro",
                                   [self] { return self->MessageCount; }),
-             .code = 1,
+             .code = MessageMacrosLogic::MessageCode,
              .transform = upperTrimmed,
              .validator = [](const EditorLogic&, const QString& text,
                              int) { return IsInvalidMessageText(text); },

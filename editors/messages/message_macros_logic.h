@@ -7,14 +7,18 @@
 namespace kvx {
 
 // The MessageMacros editor's field and control names (see ControlName).
+#define KVX_MESSAGE_MACROS_NAMES(X) X(TextName, MessageSet)
 namespace MessageMacrosNames {
-KVX_NAME(TextName, MessageSet);
+KVX_DECLARE_NAMES(KVX_MESSAGE_MACROS_NAMES)
 } // namespace MessageMacrosNames
 
 class MessageMacrosLogic final : public EditorLogic {
     Q_OBJECT
 public:
     explicit MessageMacrosLogic(QObject* parent = nullptr);
+
+    // The pending-edit code every message box shares.
+    static constexpr int MessageCode = 1;
 
     // 70 with the RTC option when the window was made, else 40; boxes above it stay empty
     // and their messages are neither shown nor applied.

@@ -25,15 +25,17 @@ struct PortSwitchRow {
 };
 
 // The PortSwitches editor's names the window uses beside the rows (see ControlName).
+#define KVX_PORT_SWITCHES_NAMES(X)                                                                 \
+    X(CheckName, AllowTerminatorSpeechSet)                                                         \
+    X(ComboName, AccessMode)                                                                       \
+    X(CheckName, PLID)                                                                             \
+    /* the "0" buttons of option pairs, naming their rows */                                       \
+    X(ControlName, PLCOS)                                                                          \
+    X(ControlName, IDCOSSelect)                                                                    \
+    X(ControlName, COSCloseSet)                                                                    \
+    X(ControlName, PLLow)
 namespace PortSwitchesNames {
-KVX_NAME(CheckName, AllowTerminatorSpeechSet);
-KVX_NAME(ComboName, AccessMode);
-KVX_NAME(CheckName, PLID);
-// The "0" buttons of option pairs, naming their rows.
-KVX_NAME(ControlName, PLCOS);
-KVX_NAME(ControlName, IDCOSSelect);
-KVX_NAME(ControlName, COSCloseSet);
-KVX_NAME(ControlName, PLLow);
+KVX_DECLARE_NAMES(KVX_PORT_SWITCHES_NAMES)
 } // namespace PortSwitchesNames
 
 class PortSwitchesLogic final : public EditorLogic {

@@ -9,19 +9,21 @@
 namespace kvx {
 
 // The Scheduler editor's field and control names (see ControlName).
+#define KVX_SCHEDULER_NAMES(X)                                                                     \
+    X(ComboName, HoursSet)                                                                         \
+    X(ComboName, MinutesSet)                                                                       \
+    X(ComboName, DOWSet)                                                                           \
+    X(ComboName, MonthToRunSet)                                                                    \
+    X(ComboName, WeekSet)                                                                          \
+    X(ComboName, MacroSet)                                                                         \
+    X(CheckName, DOMEnable)                                                                        \
+    X(CheckName, TwentyFourSet)                                                                    \
+    X(CheckName, HoursSelect)                                                                      \
+    X(CheckName, SayYearSet)                                                                       \
+    X(TextName, ClockCorrectionSet)                                                                \
+    X(ControlName, WOMLabel)
 namespace SchedulerNames {
-KVX_NAME(ComboName, HoursSet);
-KVX_NAME(ComboName, MinutesSet);
-KVX_NAME(ComboName, DOWSet);
-KVX_NAME(ComboName, MonthToRunSet);
-KVX_NAME(ComboName, WeekSet);
-KVX_NAME(ComboName, MacroSet);
-KVX_NAME(CheckName, DOMEnable);
-KVX_NAME(CheckName, TwentyFourSet);
-KVX_NAME(CheckName, HoursSelect);
-KVX_NAME(CheckName, SayYearSet);
-KVX_NAME(TextName, ClockCorrectionSet);
-KVX_NAME(ControlName, WOMLabel);
+KVX_DECLARE_NAMES(KVX_SCHEDULER_NAMES)
 } // namespace SchedulerNames
 
 class SchedulerLogic final : public EditorLogic {

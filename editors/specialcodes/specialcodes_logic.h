@@ -16,27 +16,29 @@
 namespace kvx {
 
 // The SpecialCodes editor's field and control names (see ControlName).
+#define KVX_SPECIAL_CODES_NAMES(X)                                                                 \
+    X(TextName, DTMFRegenPrefixSet)                                                                \
+    X(ComboName, DTMFPortSet)                                                                      \
+    X(ComboName, DTMFSpeechSet)                                                                    \
+    X(TextName, APPrefixSet)                                                                       \
+    X(TextName, AnswerCodeSet)                                                                     \
+    X(TextName, RingNumberSet)                                                                     \
+    X(TextName, APTimeOutSet)                                                                      \
+    X(ComboName, EnablePatchSet)                                                                   \
+    X(CheckName, PatchMuteSet)                                                                     \
+    X(TextName, AutoDialNumberSet)                                                                 \
+    X(ValueName, TollRestrict)                                                                     \
+    X(TextName, TollRestrictSet)                                                                   \
+    X(TextName, DTMFTestPrefixSet)                                                                 \
+    X(TextName, PreAccessSet)                                                                      \
+    X(TextName, PreProgramSet)                                                                     \
+    X(ValueName, MacroSubset)                                                                      \
+    X(CheckName, MacroSubsetEnable)                                                                \
+    X(OptionName, DTMF_Mute_Select_Frame)                                                          \
+    X(OptionName, WindDirection_Select_Frame)                                                      \
+    X(CheckName, DR1ModeSelect)
 namespace SpecialCodesNames {
-KVX_NAME(TextName, DTMFRegenPrefixSet);
-KVX_NAME(ComboName, DTMFPortSet);
-KVX_NAME(ComboName, DTMFSpeechSet);
-KVX_NAME(TextName, APPrefixSet);
-KVX_NAME(TextName, AnswerCodeSet);
-KVX_NAME(TextName, RingNumberSet);
-KVX_NAME(TextName, APTimeOutSet);
-KVX_NAME(ComboName, EnablePatchSet);
-KVX_NAME(CheckName, PatchMuteSet);
-KVX_NAME(TextName, AutoDialNumberSet);
-KVX_NAME(ValueName, TollRestrict);
-KVX_NAME(TextName, TollRestrictSet);
-KVX_NAME(TextName, DTMFTestPrefixSet);
-KVX_NAME(TextName, PreAccessSet);
-KVX_NAME(TextName, PreProgramSet);
-KVX_NAME(ValueName, MacroSubset);
-KVX_NAME(CheckName, MacroSubsetEnable);
-KVX_NAME(OptionName, DTMF_Mute_Select_Frame);
-KVX_NAME(OptionName, WindDirection_Select_Frame);
-KVX_NAME(CheckName, DR1ModeSelect);
+KVX_DECLARE_NAMES(KVX_SPECIAL_CODES_NAMES)
 } // namespace SpecialCodesNames
 
 class SpecialCodesLogic final : public EditorLogic {

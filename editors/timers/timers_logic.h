@@ -8,35 +8,37 @@
 namespace kvx {
 
 // The Timers editor's field and control names (see ControlName).
+#define KVX_TIMERS_NAMES(X)                                                                        \
+    X(TextName, HangTimer1)                                                                        \
+    X(TextName, HangTimer2)                                                                        \
+    X(TextName, HangTimer3)                                                                        \
+    X(TextName, TimeOutTimer)                                                                      \
+    X(ComboName, TOTResetSet)                                                                      \
+    X(TextName, TOTResetTimerSet)                                                                  \
+    X(TextName, IIDTimer)                                                                          \
+    X(TextName, PIDTimer)                                                                          \
+    X(TextName, InactiveTimer)                                                                     \
+    X(ComboName, InActivityMacroSet)                                                               \
+    X(TextName, DTMFTimer)                                                                         \
+    X(TextName, CTCSSTimer)                                                                        \
+    X(TextName, KerchunkTimer)                                                                     \
+    X(TextName, KerchunkTimeoutSet)                                                                \
+    X(TextName, IDSpeakTimer)                                                                      \
+    X(TextName, AnnounceTimer)                                                                     \
+    X(TextName, TailCounterSet)                                                                    \
+    X(ComboName, TailMessageNumSet)                                                                \
+    X(ComboName, MessageNumSet)                                                                    \
+    X(TextName, AuxTimer)                                                                          \
+    X(TextName, GeneralTimerSet)                                                                   \
+    X(ComboName, GeneralTimerMacroSet)                                                             \
+    X(TextName, FanTimer)                                                                          \
+    X(CheckName, FanSelect)                                                                        \
+    X(TextName, XmtDelaySet)                                                                       \
+    X(CheckName, TimeoutLinkSet)                                                                   \
+    X(ControlName, TailCounterLabel)                                                               \
+    X(ControlName, TailTimerLabel)
 namespace TimersNames {
-KVX_NAME(TextName, HangTimer1);
-KVX_NAME(TextName, HangTimer2);
-KVX_NAME(TextName, HangTimer3);
-KVX_NAME(TextName, TimeOutTimer);
-KVX_NAME(ComboName, TOTResetSet);
-KVX_NAME(TextName, TOTResetTimerSet);
-KVX_NAME(TextName, IIDTimer);
-KVX_NAME(TextName, PIDTimer);
-KVX_NAME(TextName, InactiveTimer);
-KVX_NAME(ComboName, InActivityMacroSet);
-KVX_NAME(TextName, DTMFTimer);
-KVX_NAME(TextName, CTCSSTimer);
-KVX_NAME(TextName, KerchunkTimer);
-KVX_NAME(TextName, KerchunkTimeoutSet);
-KVX_NAME(TextName, IDSpeakTimer);
-KVX_NAME(TextName, AnnounceTimer);
-KVX_NAME(TextName, TailCounterSet);
-KVX_NAME(ComboName, TailMessageNumSet);
-KVX_NAME(ComboName, MessageNumSet);
-KVX_NAME(TextName, AuxTimer);
-KVX_NAME(TextName, GeneralTimerSet);
-KVX_NAME(ComboName, GeneralTimerMacroSet);
-KVX_NAME(TextName, FanTimer);
-KVX_NAME(CheckName, FanSelect);
-KVX_NAME(TextName, XmtDelaySet);
-KVX_NAME(CheckName, TimeoutLinkSet);
-KVX_NAME(ControlName, TailCounterLabel);
-KVX_NAME(ControlName, TailTimerLabel);
+KVX_DECLARE_NAMES(KVX_TIMERS_NAMES)
 } // namespace TimersNames
 
 class TimersLogic final : public EditorLogic {
@@ -44,12 +46,27 @@ class TimersLogic final : public EditorLogic {
 public:
     explicit TimersLogic(QObject* parent = nullptr);
 
-    // Pending-edit codes of the hang timer boxes, and of the TOT reset timer box (any code no
-    // other field uses).
+    // Pending-edit codes of the text boxes: the hang timer boxes' 100, 200 and 300, the TOT
+    // reset timer box any code no other field uses.
+    static constexpr int TimeOutTimerCode = 2;
+    static constexpr int IIDTimerCode = 3;
+    static constexpr int PIDTimerCode = 4;
+    static constexpr int InactiveTimerCode = 5;
+    static constexpr int DTMFTimerCode = 6;
+    static constexpr int CTCSSTimerCode = 7;
+    static constexpr int KerchunkTimerCode = 8;
+    static constexpr int KerchunkTimeoutCode = 9;
+    static constexpr int IDSpeakTimerCode = 10;
+    static constexpr int AnnounceTimerCode = 11;
+    static constexpr int AuxTimerCode = 12;
+    static constexpr int FanTimerCode = 13;
+    static constexpr int XmtDelayCode = 14;
+    static constexpr int GeneralTimerCode = 15;
+    static constexpr int TailCounterCode = 16;
+    static constexpr int TOTResetTimerCode = 17;
     static constexpr int HangTimer1Code = 100;
     static constexpr int HangTimer2Code = 200;
     static constexpr int HangTimer3Code = 300;
-    static constexpr int TOTResetTimerCode = 17;
 
     // The port of the last port tab selected (1 after loading; the Global tab keeps it).
     int CurrentPort = 1;

@@ -29,7 +29,7 @@ struct AccessCodeRow {
     QString control; // "NewPortUnlockSet", "NewLockSet", "NewTerminatorSet"
     int index;       // the port for an unlock code, else 0
     QString label;   // "Port 1 Unlock", "Global Lock", "Terminator"
-    int pendingCode; // 1 an unlock box, 2 the lock box, 3 the terminator box
+    int pendingCode; // UnlockLogic::UnlockCode, LockCode or TerminatorCode
     KeyCount keys;   // how long it may be
     QString message;
     QString title;
@@ -47,6 +47,10 @@ public:
     static constexpr int ItemCount = 5;
     static constexpr int LockItem = 3;
     static constexpr int TerminatorItem = 4;
+    // Pending-edit codes: every unlock box shares one.
+    static constexpr int UnlockCode = 1;
+    static constexpr int LockCode = 2;
+    static constexpr int TerminatorCode = 3;
     static const std::array<AccessCodeRow, ItemCount>& Rows();
 
     explicit UnlockLogic(QObject* parent = nullptr);

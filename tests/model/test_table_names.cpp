@@ -2,8 +2,9 @@
 // every key a load check reads, every setting and change flag a command names, every command
 // the upload and the access-code dialog send, and every setting the memory image feeds. Each
 // resolves when its table is built, and a name that names nothing is refused at once, in
-// every build, with an error that names it; the program builds all but the editors' as it starts
-// (tests/shell/test_start_check.cpp).
+// every build, with an error that names it; the program builds every table, the editors' logic
+// and declared names among them, as it starts (tests/shell/test_start_check.cpp). Only the
+// controls a window binds or governs wait for the window.
 
 #include "download/eram_layout.h"
 #include "editors/common/widgets/editor_window.h"
@@ -208,6 +209,28 @@ private Q_SLOTS:
                             {textField("HangTimer1", 100), textField("HangTimer2", 100)});
             },
             "Timers controls \"HangTimer1\" and \"HangTimer2\" share pending-edit code 100");
+        row(
+            "editor name declared without its row",
+            [] {
+                static constexpr DeclaredName declared[] = {declaredName(TextName("HangTime1"))};
+                TimersLogic().checkDeclaredNames(declared);
+            },
+            "Unknown Timers control \"HangTime1\"");
+        row(
+            "editor name declared of another kind than its row",
+            [] {
+                static constexpr DeclaredName declared[] = {declaredName(ComboName("HangTimer1"))};
+                TimersLogic().checkDeclaredNames(declared);
+            },
+            "Timers control \"HangTimer1\" is declared a combo field but its row is a text field");
+        row(
+            "editor governing a control it does not declare",
+            [] {
+                static constexpr DeclaredName declared[] = {
+                    declaredName(TimersNames::InActivityMacroSet)};
+                TimersLogic().checkDeclaredNames(declared);
+            },
+            "Unknown Timers control \"TailCounterSet\"");
         row(
             "window binding", [] { OneBoxWindow window(TextName("HangTime1")); },
             "Unknown Timers control \"HangTime1(1)\"");
