@@ -147,8 +147,6 @@ bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* w
         return false;
     };
     if (path.isEmpty()) return fail(SystemReason(ENOENT));
-    // The program's own file replaces a link standing at its path; a user's file is written
-    // where its links lead.
     // The program's own file replaces a link standing at its path, and is its owner's only
     // whatever it was; a user's file is written where its links lead and keeps its
     // permissions. The new file is renamed over this one name, so another name of the old
