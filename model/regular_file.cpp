@@ -117,11 +117,15 @@ FileOpen OpenRegularForWriting(QFile& file, const QString& path) {
     if (!link && followsToNonRegular(path)) return FileOpen::NotRegular;
     // No O_TRUNC here: the file is emptied only once it is known to be a regular file. A link
     // is not followed.
+    if (IsProgramOwnFile(path)) MakeProgramFolderOwnerOnly();
     constexpr int Flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW;
     int fd = ::open(name.constData(), Flags, OwnerReadWrite);
-    if (fd < 0 && errno == ELOOP) {
-        // A symbolic link stands there: the new file takes its place, and what it pointed at
-        // is left as it was.
+    // A symbolic link stands there, or the file has another name (a hard link): the new file
+    // takes its place, and what the other name leads to is left as it was, content and mode.
+    const bool shared =
+        fd < 0 ? errno == ELOOP : ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
+    if (shared) {
+        if (fd >= 0) ::close(fd);
         if (::unlink(name.constData()) != 0) return FileOpen::Failed;
         fd = ::open(name.constData(), Flags | O_EXCL, OwnerReadWrite);
     }
@@ -143,10 +147,15 @@ bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* w
         return false;
     };
     if (path.isEmpty()) return fail(SystemReason(ENOENT));
-    // The program's own file replaces a link standing at its path; a user's file is written
-    // where its links lead.
+    // The program's own file replaces a link standing at its path, and is its owner's only
+    // whatever it was; a user's file is written where its links lead and keeps its
+    // permissions. The new file is renamed over this one name, so another name of the old
+    // file (a hard link) keeps the old file.
+    const bool own = IsProgramOwnFile(path);
     QString target = path;
-    if (!IsProgramOwnFile(path)) {
+    if (own) {
+        MakeProgramFolderOwnerOnly();
+    } else {
         const std::optional<QString> followed = linkTarget(path);
         if (!followed) return fail(SystemReason(errno));
         target = *followed;
@@ -156,7 +165,7 @@ bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* w
     struct stat st {};
     if (::lstat(targetName.constData(), &st) == 0) {
         if (S_ISREG(st.st_mode))
-            mode = st.st_mode & 07777;
+            mode = own ? OwnerReadWrite : st.st_mode & 07777;
         else if (!S_ISLNK(st.st_mode))
             return fail(NotRegularFileWords());
     } else if (errno != ENOENT) {

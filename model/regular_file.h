@@ -4,10 +4,10 @@
 // opened in a way that could block: reading a pipe waits for a writer that never comes, and a
 // device such as /dev/zero never ends.
 //
-// The program's own files (IsProgramOwnFile) are never written through a symbolic link: a
-// link standing at such a path is read like the file it names, and a write puts a new file in
-// place of the link, leaving whatever it pointed at as it was. Any other file (a database the
-// user chose) is written where its link points.
+// The program's own files (IsProgramOwnFile) are never written through a symbolic or a hard
+// link: a link standing at such a path is read like the file it names, and a write puts a new
+// file in place of the link, leaving whatever it pointed at as it was. Any other file (a
+// database the user chose) is written where its link points.
 
 #include "model/seams/errors.h"
 
@@ -42,15 +42,16 @@ FileOpen OpenRegularForReading(QFile& file, const QString& path, qint64 maxBytes
 // Creates the file, or empties an existing regular file, for writing; the file is made
 // readable and writable by its owner only (it may hold access codes). Never emptied or
 // touched when it is not a regular file. Meant for the program's own files (error.log,
-// download.era, the dumps): a symbolic link at the path, whatever it leads to, is replaced by
-// the new file.
+// download.era, the dumps): a symbolic link at the path, whatever it leads to, and a file with
+// another name (a hard link) are replaced by a new file, leaving the other name as it was.
 FileOpen OpenRegularForWriting(QFile& file, const QString& path);
 
 // Replaces the file with `bytes` in one step (a temporary file beside it, on disk before it is
 // renamed over the old one), so that a failure leaves the old file as it was. A new file is
-// readable and writable by its owner only; an existing one keeps its permissions. Refused
-// when something other than a regular file stands at the path. False on failure, with the
-// reason in `why` (the system's words: "No space left on device").
+// readable and writable by its owner only, and so is one of the program's own files whatever
+// it was; an existing database of the user's keeps its permissions. Refused when something
+// other than a regular file stands at the path. False on failure, with the reason in `why`
+// (the system's words: "No space left on device").
 bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
 // The run-time error for a path that is not a regular file, as the system error box shows it.

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kvx {
 
@@ -65,6 +66,16 @@ bool IsProgramOwnFile(const QString& path) {
     const bool ownName = fixedNames.contains(name) || (name.startsWith(QLatin1String("Dwnld_")) &&
                                                        name.endsWith(QLatin1String(".dat")));
     return ownName && resolvedFolder(info.absolutePath()) == resolvedFolder(folderPath());
+}
+
+void MakeProgramFolderOwnerOnly() {
+    const QByteArray folder = QFile::encodeName(programFolder());
+    struct stat st {};
+    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & S_ISVTX) != 0)
+        return;
+    // Should it fail, the files written there are still their owner's only.
+    if ((st.st_mode & 07777) != S_IRWXU) ::chmod(folder.constData(), S_IRWXU);
 }
 
 } // namespace kvx

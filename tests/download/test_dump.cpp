@@ -1,6 +1,7 @@
 #include "download/dump.h"
 #include "download/progress_window.h"
 #include "link/serial.h"
+#include "tests/download/line_numbering.h"
 #include "tests/download/recording_progress.h"
 #include "tests/link/test_serial_fixture.h"
 #include "tests/support/watched_fifo.h"
@@ -152,33 +153,38 @@ private Q_SLOTS:
     }
 
     // A line lost, added or repeated on the way would shift every later value into another
-    // setting: the dump stops at the first line whose index is not its own, acknowledges
-    // nothing more and fails with the box that says which line; the file keeps what came.
-    // Lines without an index are taken as they come.
+    // setting: the dump stops at the first line whose number breaks the numbering its first
+    // lines started (from any number, decimal or hexadecimal), acknowledges nothing more and
+    // fails with the box that says which line; the file keeps what came. Lines without a
+    // number are taken as they come.
     void mainDumpOutOfOrder_data() {
         QTest::addColumn<QList<QByteArray>>("lines");
         QTest::addColumn<int>("brokenLine"); // 0: the dump completes
         QTest::addColumn<QString>("found");
+        QList<QByteArray> values;
+        for (int i = 0; i < 40; ++i) values << QByteArray::number(i % 256);
+        for (const auto& [numberingName, numbering] : Numberings)
+            for (const auto& [faultName, fault] : LineFaults) {
+                const FaultyLines f =
+                    WithLineFault(NumberedLines(values, numbering), numbering, fault, 21);
+                QTest::addRow("%s, %s", numberingName, faultName)
+                    << f.lines << f.brokenLine << f.found;
+            }
         const QList<QByteArray> image = numberedLines(40);
-        QList<QByteArray> inserted = image, dropped = image, duplicated = image;
-        inserted.insert(20, "0777,XYZ");
-        dropped.removeAt(20);
-        duplicated.insert(21, image[20]);
-        QTest::newRow("inserted") << inserted << 21 << QStringLiteral("\"0777\" where 20");
-        QTest::newRow("dropped") << dropped << 21 << QStringLiteral("\"21\" where 20");
-        QTest::newRow("duplicated") << duplicated << 22 << QStringLiteral("\"20\" where 21");
-        QList<QByteArray> first = image;
-        first.removeFirst();
-        QTest::newRow("first line dropped") << first << 1 << QStringLiteral("\"1\" where 0");
+        // A first line lost cannot be told from a numbering that starts one later.
+        QTest::newRow("first line dropped") << image.mid(1) << 0 << QString();
         QList<QByteArray> garbled = image;
         garbled[5] = "5x,5";
-        QTest::newRow("index not a number") << garbled << 6 << QStringLiteral("\"5x\" where 5");
+        QTest::newRow("index not a number")
+            << garbled << 6 << QStringLiteral("Line 6 carries the index \"5x\" where 5 was due.");
         QList<QByteArray> padded = image;
         padded[7] = "007,7";
         QTest::newRow("leading zeros") << padded << 0 << QString();
+        // Without numbers a line lost goes unseen.
         QList<QByteArray> valuesOnly;
-        for (const QByteArray& line : dropped) valuesOnly.append(line.mid(line.indexOf(',') + 1));
-        QTest::newRow("values only") << valuesOnly << 0 << QString();
+        for (const QByteArray& line : image) valuesOnly.append(line.mid(line.indexOf(',') + 1));
+        valuesOnly.removeAt(20);
+        QTest::newRow("values only, a line dropped") << valuesOnly << 0 << QString();
     }
     void mainDumpOutOfOrder() {
         QFETCH(QList<QByteArray>, lines);
@@ -198,8 +204,8 @@ private Q_SLOTS:
         QCOMPARE(box.text,
                  QStringLiteral("Data from the KD900 did not successfully download. Please try "
                                 "again. Press OK to continue.\r\n\r\nIts lines arrived out of "
-                                "order. Line %1 carries the index %2 was due.")
-                     .arg(QString::number(brokenLine), found));
+                                "order. ") +
+                     found);
         QCOMPARE(box.buttons, Buttons::OK);
         QCOMPARE(link.file(Dump::Main), joinedWithCrLf(lines.mid(0, brokenLine)));
         QCOMPARE(link.sim.dumpAcknowledgements(), brokenLine - 1);

@@ -764,6 +764,71 @@ private Q_SLOTS:
         QCOMPARE(ImageValue(line), value);
     }
 
+    // The numbering of a main image's lines is the one its first numbered line starts;
+    // decimal and hexadecimal stay possible until a line tells them apart, and the order is
+    // broken only at the line that fits neither.
+    void lineNumbering_data() {
+        QTest::addColumn<QList<QByteArray>>("numbers"); // before the comma; "-": no comma
+        QTest::addColumn<QString>("found");             // "" when every line fits
+        const auto from = [](int first, int count, int radix, int width) {
+            QList<QByteArray> out;
+            for (int n = first; n < first + count; ++n)
+                out << QByteArray::number(n, radix).toUpper().rightJustified(width, '0');
+            return out;
+        };
+        QTest::newRow("decimal from 0") << from(0, 30, 10, 0) << QString();
+        QTest::newRow("decimal from 1, four digits") << from(1, 30, 10, 4) << QString();
+        QTest::newRow("decimal from 100") << from(100, 30, 10, 0) << QString();
+        QTest::newRow("hexadecimal from 0") << from(0, 30, 16, 4) << QString();
+        QList<QByteArray> lower = from(0, 30, 16, 2);
+        for (QByteArray& n : lower) n = "0x" + n.toLower();
+        QTest::newRow("hexadecimal with 0x, lower case") << lower << QString();
+        // "0010" to "0019" read alike in both; the next line decides.
+        QTest::newRow("0010 then 0020: decimal") << from(10, 30, 10, 4) << QString();
+        QTest::newRow("0010 then 001A: hexadecimal") << from(16, 30, 16, 4) << QString();
+        QList<QByteArray> neither = from(10, 30, 10, 4);
+        neither[10] = "0021";
+        QTest::newRow("0010 to 0019, then 0021")
+            << neither
+            << QStringLiteral("Line 11 carries the index \"0021\" where 0020 (or 001A in "
+                              "hexadecimal) was due.");
+        QList<QByteArray> hexDropped = from(0, 30, 16, 4);
+        hexDropped.removeAt(19);
+        QTest::newRow("hexadecimal, line 20 dropped")
+            << hexDropped
+            << QStringLiteral("Line 20 carries the index \"0014\" where 0013 (hexadecimal) was "
+                              "due.");
+        QList<QByteArray> decimalRepeated = from(1, 30, 10, 4);
+        decimalRepeated.insert(12, "0012");
+        QTest::newRow("from 1, line 12 repeated")
+            << decimalRepeated
+            << QStringLiteral("Line 13 carries the index \"0012\" where 0013 was due.");
+        // Lines without a number keep their place in the count.
+        QList<QByteArray> unnumbered = from(100, 30, 10, 0);
+        unnumbered[0] = unnumbered[1] = unnumbered[15] = "-";
+        QTest::newRow("lines without a number") << unnumbered << QString();
+        QTest::newRow("first number no number")
+            << QList<QByteArray>{"-", "1g", "2"}
+            << QStringLiteral("Line 2 carries the index \"1g\", which is no number.");
+        QTest::newRow("empty number")
+            << QList<QByteArray>{"0", ""}
+            << QStringLiteral("Line 2 carries the index \"\" where 1 was due.");
+        QTest::newRow("too long for any image")
+            << QList<QByteArray>{"0000000000000", "0000000000001"}
+            << QStringLiteral("Line 1 carries the index \"0000000000000\", which is no number.");
+    }
+    void lineNumbering() {
+        QFETCH(QList<QByteArray>, numbers);
+        QFETCH(QString, found);
+        ImageLineOrder order;
+        bool taken = true;
+        for (const QByteArray& n : numbers)
+            taken = order.take(n == "-" ? QByteArray("7") : n + ",7") && taken;
+        QCOMPARE(taken, found.isEmpty());
+        QCOMPARE(order.broken(), !found.isEmpty());
+        QCOMPARE(order.breakText(), found);
+    }
+
     void decodeMacroCode_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("keys");

@@ -7,6 +7,7 @@
 #include "download/linux_import.h"
 #include "storage/ini.h"
 #include "tests/download/image_encoder.h"
+#include "tests/download/line_numbering.h"
 #include "tests/download/test_flows_support.h"
 #include "tests/support/watched_fifo.h"
 
@@ -17,6 +18,8 @@
 
 using namespace kvx;
 using namespace kvx::test;
+
+Q_DECLARE_METATYPE(kvx::test::LineNumbering)
 
 namespace {
 
@@ -187,8 +190,14 @@ private Q_SLOTS:
 
     // What the image holds reaches the loaded model as if the configuration had been opened
     // from a database. The image holds every key of a database without the RTC option except
-    // the firmware version, which an import cannot ask the controller for.
+    // the firmware version, which an import cannot ask the controller for. Its lines may be
+    // numbered from any number, in decimal or hexadecimal.
+    void importedImageLoadsAsItsConfiguration_data() {
+        QTest::addColumn<LineNumbering>("numbering");
+        for (const auto& [name, numbering] : Numberings) QTest::newRow(name) << numbering;
+    }
     void importedImageLoadsAsItsConfiguration() {
+        QFETCH(LineNumbering, numbering);
         Rig r;
         SettingsModel config;
         FillKnownConfiguration(config);
@@ -196,9 +205,13 @@ private Q_SLOTS:
             LoadedForm(config, r.home.file(QStringLiteral("expected.dat")));
         QVERIFY(expected.DatFileLoaded);
         ClearAllData();
+        r.ui.boxes.clear();
 
-        r.shell.files = {r.write(QStringLiteral("linux.mem"), EramFile(EncodeEramValues(config)))};
+        const QByteArray image =
+            NumberedLines(EncodeEramValues(config), numbering).join("\r\n") + "\r\n";
+        r.shell.files = {r.write(QStringLiteral("linux.mem"), image)};
         mnuImportLinux_Click();
+        QCOMPARE(r.titles().mid(0, 3), (QStringList{RtcTitle, Lx5Title, InfoTitle}));
         QVERIFY(M.DatFileLoaded);
         QCOMPARE(Differences(M, expected, false, false), QStringList());
     }
@@ -382,29 +395,31 @@ private Q_SLOTS:
     }
 
     // A main file with a line lost, added or repeated is refused before the loaded
-    // configuration is touched: its values would land in the wrong settings.
+    // configuration is touched: its values would land in the wrong settings. The numbering is
+    // the one its first lines start, whatever it is.
     void importOfMainImageOutOfOrder_data() {
         QTest::addColumn<QByteArray>("image");
         QTest::addColumn<QString>("found");
-        QList<QByteArray> lines = readBytes(KnownMem()).split('\n');
-        QList<QByteArray> inserted = lines, dropped = lines, duplicated = lines;
-        inserted.insert(1499, "0777,XYZ\r");
-        dropped.removeAt(1499);
-        duplicated.insert(1500, lines[1499]);
-        QTest::newRow("inserted") << inserted.join('\n')
-                                  << QStringLiteral("Line 1500 carries the index \"0777\" "
-                                                    "where 1499 was due.");
-        QTest::newRow("dropped") << dropped.join('\n')
-                                 << QStringLiteral("Line 1500 carries the index \"1500\" where "
-                                                   "1499 was due.");
-        QTest::newRow("duplicated") << duplicated.join('\n')
-                                    << QStringLiteral("Line 1501 carries the index \"1499\" "
-                                                      "where 1500 was due.");
+        SettingsModel config;
+        FillKnownConfiguration(config);
+        const QList<QByteArray> values = EncodeEramValues(config);
+        for (const auto& [numberingName, numbering] : Numberings)
+            for (const auto& [faultName, fault] : LineFaults) {
+                if (fault == LineFault::None) continue;
+                const FaultyLines f =
+                    WithLineFault(NumberedLines(values, numbering), numbering, fault, 1500);
+                QTest::addRow("%s, %s", numberingName, faultName) << f.lines.join("\r\n") + "\r\n"
+                                                                  << f.found;
+            }
+        const QList<QByteArray> lines = readBytes(KnownMem()).split('\n');
         QTest::newRow("last line repeated, CR ends")
             << (lines.mid(0, 3762) + QList<QByteArray>{lines[3761]})
                    .join('\n')
                    .replace("\r\n", "\r")
             << QStringLiteral("Line 3763 carries the index \"3761\" where 3762 was due.");
+        QTest::newRow("first number not a number")
+            << "x0," + readBytes(KnownMem()).mid(2)
+            << QStringLiteral("Line 1 carries the index \"x0\", which is no number.");
     }
     void importOfMainImageOutOfOrder() {
         QFETCH(QByteArray, image);

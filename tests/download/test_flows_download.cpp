@@ -178,9 +178,11 @@ private Q_SLOTS:
         QCOMPARE(r.ends.ends, 0);
     }
 
-    // Every file a download writes in the program folder, made a symbolic link beforehand
-    // (each row plants one kind of link at all of them): the download goes through, each file
-    // is a new one in the link's place, and what the links led to is left as it was.
+    // Every file a download writes in the program folder, made a symbolic link beforehand, or
+    // given a second name elsewhere (each row plants one kind of link at all of them), in a
+    // folder readable by all: the download goes through, each file is a new one in the link's
+    // place, open to its owner only like the folder, and what the links led to is left as it
+    // was, mode included.
     void linksInTheProgramFolderAreNotWrittenThrough_data() {
         QTest::addColumn<QString>("link");
         for (const char* link : LinkKinds) QTest::newRow(link) << QString::fromLatin1(link);
@@ -192,18 +194,30 @@ private Q_SLOTS:
         ClearAllData();
         r.ui.boxes.clear();
         r.serve(config);
+        r.answers.on(RtcTitle, Answer::Yes);
+        r.answers.on(Lx5Title, Answer::Yes);
+        QStringList files{QStringLiteral("error.log"),       QStringLiteral("download.mem"),
+                          QStringLiteral("rtcdownload.mem"), QStringLiteral("apdownload.mem"),
+                          QStringLiteral("download.era"),    QFileInfo(r.database()).fileName()};
+        // kvx.ini names the simulator's port: only a second name keeps what it holds.
+        if (link == QLatin1String("hard")) files << QStringLiteral("kvx.ini");
         std::vector<std::unique_ptr<PlantedLink>> planted;
-        const QStringList files{QStringLiteral("error.log"), QStringLiteral("download.mem"),
-                                QStringLiteral("download.era"), QFileInfo(r.database()).fileName()};
         for (const QString& file : files) {
             planted.push_back(std::make_unique<PlantedLink>(r.home.file(file), link));
             QVERIFY(planted.back()->planted());
         }
+        QVERIFY(QFile::setPermissions(r.home.path(),
+                                      QFile::permissions(r.home.path()) | QFileDevice::ReadGroup |
+                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther));
 
         mnuKD900Download_Click();
 
         QCOMPARE(r.ui.titles(), (QStringList{ConfirmTitle, RtcTitle, Lx5Title, InfoTitle}));
         QVERIFY(M.DatFileLoaded);
+        QCOMPARE(Differences(M, config, true), QStringList());
+        QCOMPARE(QFile::permissions(r.home.path()) & 0x0FFF,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
         for (int i = 0; i < files.size(); ++i) {
             const QString path = r.home.file(files[i]);
             QVERIFY2(!QFileInfo(path).isSymLink() && QFileInfo(path).isFile(), qPrintable(path));

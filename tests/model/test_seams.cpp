@@ -42,7 +42,7 @@ private Q_SLOTS:
                  QDir::cleanPath(home.path()) + QStringLiteral("/kvx.ini"));
     }
     // A folder the program makes for itself is open to its owner only; one that exists keeps
-    // its permissions.
+    // its permissions until the program writes one of its files there (test_program_settings).
     void programFolderMadeForItsOwnerOnly() {
         test::TestHome home;
         QVERIFY(QFile::setPermissions(

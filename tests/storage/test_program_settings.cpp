@@ -13,6 +13,8 @@
 #include <QTest>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 using namespace kvx;
 using namespace kvx::test;
 
@@ -180,8 +182,45 @@ private Q_SLOTS:
         QCOMPARE(ReadProgramNumber(ProgramSetting::ComPort), 2);
         // What the link led to was kept in the new file, and is as it was.
         QCOMPARE(ReadProgramNumber(ProgramSetting::SerialDelay),
-                 link == QLatin1String("file") ? 1 : 0);
+                 link == QLatin1String("file") || link == QLatin1String("hard") ? 1 : 0);
         QVERIFY(planted.untouched());
+    }
+
+    // kvx.ini may hold the factory access codes: a write leaves it and its folder open to
+    // their owner only, whatever they were (the README's first run makes both readable by
+    // all), except a shared folder such as /tmp, which is not the program's to close.
+    void writeLeavesFileAndFolderOwnerOnly_data() {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("fileMode"); // -1: no kvx.ini yet
+        QTest::addColumn<int>("folderAfter");
+        QTest::newRow("0644 file, 0755 folder") << 0755 << 0644 << 0700;
+        QTest::newRow("0666 file, 0777 folder") << 0777 << 0666 << 0700;
+        QTest::newRow("no file, 0755 folder") << 0755 << -1 << 0700;
+        QTest::newRow("0600 file, 0700 folder") << 0700 << 0600 << 0700;
+        QTest::newRow("0644 file, shared folder") << 01777 << 0644 << 01777;
+    }
+    void writeLeavesFileAndFolderOwnerOnly() {
+        QFETCH(int, folderMode);
+        QFETCH(int, fileMode);
+        QFETCH(int, folderAfter);
+        TestHome home;
+        const QByteArray ini = QFile::encodeName(ProgramSettingsFile());
+        const QByteArray folder = QFile::encodeName(home.path());
+        if (fileMode >= 0) {
+            QVERIFY(writeBytes(ProgramSettingsFile(), "[Main]\r\nSerialDelay=1\r\n"));
+            QCOMPARE(::chmod(ini.constData(), mode_t(fileMode)), 0);
+        }
+        QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
+
+        QVERIFY(WriteProgramSetting(ProgramSetting::ComPort, QStringLiteral("2")));
+        struct stat st {};
+        QCOMPARE(::stat(folder.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), folderAfter);
+        QCOMPARE(::stat(ini.constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QCOMPARE(ReadProgramNumber(ProgramSetting::ComPort), 2);
+        QCOMPARE(ReadProgramNumber(ProgramSetting::SerialDelay), fileMode >= 0 ? 1 : 0);
+        QCOMPARE(::chmod(folder.constData(), 0700), 0);
     }
 
     // A kvx.ini too large to read is refused at start-up and is never read or replaced.
