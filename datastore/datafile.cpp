@@ -1,8 +1,7 @@
 #include "datastore/datafile.h"
+#include "datastore/filetarget.h"
 
-#include <QFile>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -15,7 +14,7 @@ const QString EmptyNameList = QStringLiteral("(NULL)");
 const QByteArray BeginMarkerBytes = BeginMarker.toLatin1();
 const QByteArray EndMarkerBytes = EndMarker.toLatin1();
 const QByteArray Utf8Bom = QByteArrayLiteral("\xef\xbb\xbf");
-// Names no file: the path until the host sets one.
+// Names no file: the path the control starts with, and "no data file" whenever it is set.
 const QString DefaultDataFile = QStringLiteral("*.txt");
 
 QString quoted(const QString& text) {
@@ -95,22 +94,56 @@ bool isLatin1(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
+// The character at i as text and as its code ("U+1F600"): a surrogate pair is one character.
+QString characterAt(QStringView text, qsizetype i) {
+    char32_t code = text[i].unicode();
+    qsizetype length = 1;
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        length = 2;
+    }
+    // A surrogate without its other half is no character and can only be named by its code.
+    const QString shown = QChar::isSurrogate(code) ? QString() : text.mid(i, length).toString();
+    return QLatin1Char('"') + shown + QStringLiteral("\" (U+") +
+           QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')) +
+           QLatin1Char(')');
+}
+
 // Why a name or value cannot go into the file, "" when it can.
 QString whyRefused(const QString& text) {
     // The name-list marker would make the data line read back as the name list.
     if (text.contains(BeginMarker))
         return QStringLiteral("it holds \"") + BeginMarker + QLatin1Char('"');
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         if (c == QLatin1Char('(') || c == QLatin1Char(')'))
             return QStringLiteral("it holds a parenthesis, which ends a name or value early");
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             return QStringLiteral("it holds a line break, which splits the file's lines");
         // The file is Latin-1: anything beyond it would be stored as something else.
         if (c.unicode() > 0xFF)
-            return QStringLiteral("it holds \"") + c +
-                   QStringLiteral("\", which the data file (Latin-1 text) cannot hold");
+            return QStringLiteral("it holds ") + characterAt(text, i) +
+                   QStringLiteral(", which the data file (Latin-1 text) cannot hold");
     }
     return {};
+}
+
+// The file's bytes for its two lines.
+QByteArray fileContent(const QString& nameListText, const QString& dataTextText) {
+    // Built once in its final size: a large file is not copied piece by piece.
+    QByteArray content;
+    content.reserve(nameListText.size() + dataTextText.size() + 48);
+    content.append('"').append(BeginMarkerBytes).append(nameListText.toLatin1());
+    content.append(EndMarkerBytes).append("\"\r\n\"").append(dataTextText.toLatin1());
+    content.append("\"\r\n");
+    return content;
+}
+
+// Why a call on the file failed: what the path names when that is no regular file, else what
+// the call could not do and the system's reason.
+QString reason(const FileTarget& target, const QString& couldNot) {
+    if (target.state() == FileTarget::State::NotRegular) return target.why();
+    return couldNot + QStringLiteral(": ") + target.why();
 }
 
 // The line's text without its quotes and markers. Only what is there is cut, so a line shorter
@@ -162,13 +195,12 @@ DataCollection* DataStore::valueList() const {
 }
 
 void DataStore::setDataFile(const QString& path) {
-    if (path == dataFile_) return;
     dataFile_ = path;
-    dataFileSet_ = true;
 }
 
 QString DataStore::whyNoPath() const {
-    if (!dataFileSet_ || dataFile_.isEmpty()) return QStringLiteral("no data file has been set");
+    if (dataFile_.isEmpty() || dataFile_ == DefaultDataFile)
+        return QStringLiteral("no data file has been set");
     return {};
 }
 
@@ -210,17 +242,11 @@ void DataStore::writeFile(const QString& nameListText, const QString& dataTextTe
         fail(QStringLiteral("could not be written: ") + why);
         return;
     }
-    // Built once in its final size: a large file is not copied piece by piece.
-    QByteArray content;
-    content.reserve(nameListText.size() + dataTextText.size() + 48);
-    content.append('"').append(BeginMarkerBytes).append(nameListText.toLatin1());
-    content.append(EndMarkerBytes).append("\"\r\n\"").append(dataTextText.toLatin1());
-    content.append("\"\r\n");
-    // Written whole to a temporary file and renamed over the old one, so a failure part way
-    // never destroys the data.
-    QSaveFile f(dataFile_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size() || !f.commit())
-        fail(QStringLiteral("could not be written: ") + f.errorString());
+    // Written whole to a temporary file that then takes the old one's place, so a failure part
+    // way never destroys the data.
+    FileTarget target(dataFile_);
+    if (!target.replace(fileContent(nameListText, dataTextText)))
+        fail(reason(target, QStringLiteral("could not be written")));
 }
 
 bool DataStore::readFile() {
@@ -231,19 +257,18 @@ bool DataStore::readFile() {
         fail(QStringLiteral("can be neither opened nor created: ") + why);
         return false;
     }
-    QFile f(dataFile_);
-    if (!f.exists()) {
-        writeFile(EmptyNameList, EmptyDataTextLine);
-        if (!QFile::exists(dataFile_)) fail(QStringLiteral("can be neither opened nor created"));
+    FileTarget target(dataFile_);
+    if (target.state() == FileTarget::State::Missing) {
+        if (!target.replace(fileContent(EmptyNameList, EmptyDataTextLine)))
+            fail(reason(target, QStringLiteral("can be neither opened nor created")));
         return false;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!target.read(&bytes)) {
         // What it holds is unknown: nothing may be written over it.
-        fail(QStringLiteral("cannot be read: ") + f.errorString());
+        fail(reason(target, QStringLiteral("cannot be read")));
         return false;
     }
-    const QByteArray bytes = f.readAll();
-    f.close();
     // A byte-order mark says an editor saved the file as UTF-8.
     const bool utf8 = bytes.startsWith(Utf8Bom);
     QList<QByteArrayView> lines =

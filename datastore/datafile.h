@@ -10,8 +10,9 @@
 // lines as last read or written, without markers and quotes. Every operation but ClearAll
 // starts by reading the file again, so several instances may share one file, the last writer
 // winning; a file that cannot be read whole (a damaged line, a value without a name) is
-// changed by nothing but ClearAll. An empty file holds no entries; a UTF-8 byte-order mark at
-// its start and empty lines at its end are passed over. No widget code here.
+// changed by nothing but ClearAll, and a path that names no regular file by nothing at all. An
+// empty file holds no entries; a UTF-8 byte-order mark at its start and empty lines at its end
+// are passed over. No widget code here.
 
 #include "datastore/collection.h"
 
@@ -33,9 +34,11 @@ public:
     using MessageHook = std::function<void(const QString& title, const QString& text)>;
     void setMessageHook(MessageHook hook) { messageHook_ = std::move(hook); }
 
-    // The data file's path, used exactly as given (wildcards are not expanded). Until the host
-    // sets another, it is "*.txt", which names no file: every call then fails and says so, as
-    // it does for "". Setting the path the store already has changes nothing.
+    // The data file's path, used exactly as given (wildcards are not expanded), except "*.txt",
+    // the path the store starts with, and "": each means "no data file" whenever it is set,
+    // and every call then fails and says so. A path leading (through links or not) to anything
+    // but a regular file, a device, pipe, socket or folder, is refused by every call, which
+    // says what it is and leaves it as it is; a link to a regular file is written through.
     const QString& dataFile() const { return dataFile_; }
     void setDataFile(const QString& path);
 
@@ -60,9 +63,9 @@ public:
     const QString& dataText() const { return dataText_; }
 
     // The failure of the last call that the host must learn of ("" when none): the file could
-    // be neither opened nor created, read or written, it is not in the form the store writes
-    // (then no call but ClearAll changes it), or a name or value was refused (an ambiguous name
-    // too).
+    // be neither opened nor created, read or written, the path names no regular file, the file
+    // is not in the form the store writes (then no call but ClearAll changes it), or a name or
+    // value was refused (an ambiguous name too).
     const QString& lastError() const { return lastError_; }
 
     static const QString EmptyNameListLine; // "<BEGINVALUEDECLARE>(NULL)<ENDVALUEDECLARE>"
@@ -79,7 +82,6 @@ private:
     void notReadWhole(const QString& problem);
 
     QString dataFile_;
-    bool dataFileSet_ = false;
     QString nameList_;
     QString dataText_;
     QString lastError_;

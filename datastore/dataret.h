@@ -89,6 +89,10 @@ private:
     moxvale::DataStore store_;
 };
 
+// Earlier builds had the class in this namespace; code written for them still builds. (The
+// Designer plugin declares a class of that name of its own, for forms saved then.)
+#ifndef MOXVALE_EARLIER_CLASS
 namespace moxvale {
 using DataRet = ::DataRet;
 }
+#endif

@@ -3,23 +3,10 @@
 #include <QUiLoader>
 #include <QWidget>
 
-namespace {
-
-class FormLoader : public QUiLoader {
-public:
-    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
-        // Earlier plugins made Designer save the control under its C++ scope name; such forms
-        // still site the control.
-        if (className == QLatin1String("moxvale::DataRet"))
-            return QUiLoader::createWidget(QStringLiteral("DataRet"), parent, name);
-        return QUiLoader::createWidget(className, parent, name);
-    }
-};
-
-} // namespace
-
 SitedForm loadDataRetForm(QIODevice* file, const QStringList& pluginPaths, QWidget* parent) {
-    FormLoader loader;
+    // Forms saved by earlier builds name the control moxvale::DataRet; the plugin makes that
+    // class too.
+    QUiLoader loader;
     for (const QString& path : pluginPaths)
         if (!path.isEmpty()) loader.addPluginPath(path);
     SitedForm sited;

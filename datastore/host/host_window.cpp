@@ -1,8 +1,8 @@
 #include "datastore/host/host_window.h"
+#include "datastore/filetarget.h"
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -137,9 +137,11 @@ void HostWindow::refresh() {
     valueList_->addItems(collectionTexts(values, false));
     allData_->clear();
     allData_->addItems(collectionTexts(all, true));
-    QFile f(control_->property("DataFile").toString());
-    rawFile_->setPlainText(f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll())
-                                                       : QStringLiteral("(no file)"));
+    // Read as the control reads it: a pipe or device named as the data file is never opened.
+    moxvale::FileTarget file(control_->property("DataFile").toString());
+    QByteArray bytes;
+    rawFile_->setPlainText(file.read(&bytes) ? QString::fromLatin1(bytes)
+                                             : QStringLiteral("(no file)"));
     const QString err = control_->property("LastError").toString();
     lastError_->setText(err.isEmpty() ? QString() : QStringLiteral("Last error: ") + err);
 }

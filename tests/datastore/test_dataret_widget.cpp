@@ -12,17 +12,26 @@
 #include <QUiLoader>
 #include <QVBoxLayout>
 #include <QtDesigner/QFormBuilder>
+#include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
 
 namespace {
 
-// The control's Designer plugin, loaded as Designer loads it.
-QDesignerCustomWidgetInterface* designerPlugin() {
+// The widgets the control's Designer plugin registers, loaded as Designer loads them.
+QList<QDesignerCustomWidgetInterface*> designerWidgets() {
     const QDir dir(qEnvironmentVariable("MOXVALE_PLUGIN_DIR"));
     for (const QString& file : dir.entryList(QDir::Files)) {
         QPluginLoader plugin(dir.filePath(file));
-        if (auto* i = qobject_cast<QDesignerCustomWidgetInterface*>(plugin.instance())) return i;
+        if (auto* c = qobject_cast<QDesignerCustomWidgetCollectionInterface*>(plugin.instance()))
+            return c->customWidgets();
     }
+    return {};
+}
+
+// The one Designer offers in its widget box.
+QDesignerCustomWidgetInterface* designerPlugin() {
+    for (QDesignerCustomWidgetInterface* w : designerWidgets())
+        if (w->name() == QLatin1String("DataRet")) return w;
     return nullptr;
 }
 
@@ -48,17 +57,26 @@ private Q_SLOTS:
         QVERIFY(loader.availableWidgets().contains(QStringLiteral("DataRet")));
     }
 
-    // Designer warns of a mismatch and saves the widget's own class name when they differ; the
-    // host creates the control by the plugin's name and the built program includes its header.
+    // Designer warns of a mismatch and saves the widget's own class name when they differ, and
+    // warns when a form names another base class than the plugin's template: each name the
+    // plugin registers (the control's, and the one earlier builds saved in forms) makes a
+    // widget of exactly that class, declared on QWidget. The host creates the control by the
+    // plugin's name and the built program includes its header.
     void pluginNamesTheControlByItsClassAndHeader() {
-        QDesignerCustomWidgetInterface* plugin = designerPlugin();
-        QVERIFY(plugin);
-        QScopedPointer<QWidget> made(plugin->createWidget(nullptr));
-        QCOMPARE(plugin->name(), QString::fromLatin1(made->metaObject()->className()));
-        QVERIFY(plugin->domXml().contains(QStringLiteral("class=\"") + plugin->name() +
-                                          QLatin1Char('"')));
-        QVERIFY2(QFile::exists(QStringLiteral(MOXVALE_SOURCE_DIR "/") + plugin->includeFile()),
-                 qPrintable(plugin->includeFile()));
+        QStringList registered;
+        for (QDesignerCustomWidgetInterface* plugin : designerWidgets()) {
+            registered.append(plugin->name());
+            QScopedPointer<QWidget> made(plugin->createWidget(nullptr));
+            QCOMPARE(plugin->name(), QString::fromLatin1(made->metaObject()->className()));
+            QVERIFY(made->inherits("DataRet"));
+            QVERIFY(plugin->domXml().contains(QStringLiteral("class=\"") + plugin->name() +
+                                              QLatin1Char('"')));
+            QVERIFY(plugin->domXml().contains(QStringLiteral("<class>") + plugin->name() +
+                                              QStringLiteral("</class><extends>QWidget<")));
+            QVERIFY2(QFile::exists(QStringLiteral(MOXVALE_SOURCE_DIR "/") + plugin->includeFile()),
+                     qPrintable(plugin->includeFile()));
+        }
+        QCOMPARE(registered, QStringList({"DataRet", "moxvale::DataRet"}));
     }
 
     // A form holding the control, written by Designer's form builder, sites in the host with the

@@ -7,6 +7,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace moxvale;
 
 namespace {
@@ -52,6 +62,50 @@ void runOperation(DataStore& s, const QString& operation, const QString& name) {
         s.clearAll();
     else
         QFAIL(qPrintable(QStringLiteral("no such operation: ") + operation));
+}
+
+// Runs the call on a thread of its own, so that a call that blocks (in the open of a pipe, say)
+// fails the test instead of hanging it. The pipe's other end is then opened for a moment, which
+// lets a blocked open go on.
+bool callReturns(DataStore& s, const QString& operation, const QString& name, const QString& pipe) {
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        runOperation(s, operation, name);
+        done = true;
+    });
+    const bool returned = QTest::qWaitFor([&] { return done.load(); }, 20000);
+    if (!returned) {
+        const int fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    worker.join();
+    return returned;
+}
+
+// What the path itself is (not what a link leads to): kind, identity, and a link's target.
+QString entryOf(const QString& path) {
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return QStringLiteral("missing");
+    QString entry = QStringLiteral("mode %1 inode %2 device %3:%4")
+                        .arg(st.st_mode, 0, 8)
+                        .arg(st.st_ino)
+                        .arg(major(st.st_rdev))
+                        .arg(minor(st.st_rdev));
+    if (S_ISLNK(st.st_mode)) entry += QStringLiteral(" -> ") + QFile::symLinkTarget(path);
+    return entry;
+}
+
+bool makeSocket(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path) return false;
+    std::copy(name.cbegin(), name.cend(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool made =
+        fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) ::close(fd);
+    return made;
 }
 
 // Makes a new empty folder the current one for as long as it lives.
@@ -239,37 +293,51 @@ private Q_SLOTS:
         QCOMPARE(names(s), QStringList({"p", "q"}));
     }
 
-    // Until the host sets a path, and when it sets "", no call reads, creates or writes a file,
-    // not even one named "*.txt", and each call says why.
+    // Until the host sets a path, when it sets "", and when it sets "*.txt" (also after another
+    // path), no call reads, creates or writes a file, not even one named "*.txt", and each call
+    // says why.
     void noDataFileSetFailsAndSaysSo_data() {
-        QTest::addColumn<bool>("setEmpty");
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("why");
         for (const char* op : {"get", "add", "rewrite", "remove", "clear"}) {
             const QString why = QLatin1String(op) == QLatin1String("clear")
                                     ? QStringLiteral("could not be written: no data file")
                                     : QStringLiteral("can be neither opened nor created: no data");
-            QTest::addRow("left at *.txt, %s", op) << false << QString::fromLatin1(op) << why;
-            QTest::addRow("set to empty, %s", op) << true << QString::fromLatin1(op) << why;
+            const QString o = QString::fromLatin1(op);
+            QTest::addRow("left at *.txt, %s", op) << QString() << "*.txt" << o << why;
+            QTest::addRow("set to empty, %s", op) << QString() << "" << o << why;
+            QTest::addRow("*.txt after another path, %s", op) << "a.txt"
+                                                              << "*.txt" << o << why;
+            QTest::addRow("empty after another path, %s", op) << "a.txt"
+                                                              << "" << o << why;
         }
     }
     void noDataFileSetFailsAndSaysSo() {
-        QFETCH(bool, setEmpty);
+        QFETCH(QString, earlier);
+        QFETCH(QString, path);
         QFETCH(QString, operation);
         QFETCH(QString, why);
         InFolder folder;
         writeFileBytes(QStringLiteral("*.txt"), twoLines("(keep)", "keep (1) "));
         DataStore s;
         QCOMPARE(s.dataFile(), QStringLiteral("*.txt"));
-        s.setDataFile(QStringLiteral("*.txt")); // the default again: still not set
-        if (setEmpty) s.setDataFile(QString());
+        QStringList files = {QStringLiteral("*.txt")};
+        if (!earlier.isEmpty()) {
+            s.setDataFile(earlier);
+            s.clearAll();
+            QVERIFY2(s.lastError().isEmpty(), qPrintable(s.lastError()));
+            files.append(earlier);
+        }
+        s.setDataFile(path);
         s.newValueData = QStringLiteral("1");
         runOperation(s, operation, QStringLiteral("keep"));
         QVERIFY2(s.lastError().contains(why), qPrintable(s.lastError()));
         QCOMPARE(s.valueList()->Count(), 0);
-        QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden),
-                 QStringList({QStringLiteral("*.txt")}));
+        QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden), files);
         QCOMPARE(fileBytes(QStringLiteral("*.txt")), twoLines("(keep)", "keep (1) "));
+        if (!earlier.isEmpty()) QCOMPARE(fileBytes(earlier), twoLines("(NULL)", "NULL (0)"));
     }
 
     // A name the host sets is used as it is: wildcard characters name themselves.
@@ -429,9 +497,22 @@ private Q_SLOTS:
         QTest::newRow("euro in rewritten value")
             << "rewrite"
             << "alpha" << QStringLiteral("5\u20ac") << QStringLiteral("\u20ac");
+        // A character outside the first plane is named whole, not by half of its pair.
         QTest::newRow("emoji in value (surrogate pair)")
             << "add"
-            << "b" << QStringLiteral("\U0001F600") << "Latin-1";
+            << "b" << QStringLiteral("x\U0001F600y")
+            << QStringLiteral("it holds \"\U0001F600\" (U+1F600), which the data file");
+        QTest::newRow("emoji in name (surrogate pair)")
+            << "add" << QStringLiteral("\U0001F600") << "1"
+            << QStringLiteral("\"\U0001F600\" (U+1F600)");
+        QTest::newRow("euro named with its code")
+            << "add"
+            << "price" << QStringLiteral("5\u20ac") << QStringLiteral("\"\u20ac\" (U+20AC)");
+        // Half a pair is no character: only its code can name it.
+        QTest::newRow("surrogate without its other half")
+            << "add"
+            << "b" << QString(QChar(0xD83D)) + QStringLiteral("y")
+            << QStringLiteral("it holds \"\" (U+D83D)");
     }
     void unsafeNamesAndValuesAreRefused() {
         QFETCH(QString, operation);
@@ -773,22 +854,173 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(s.dataFile()));
     }
 
-    // A path that names a folder can be neither read nor replaced: the host learns it.
-    void unreadableAndUnwritableFilesAreReported() {
-        const QString folder = dir_.filePath(QStringLiteral("folder.txt"));
-        QVERIFY(QDir().mkpath(folder));
+    // A path that leads, directly or through links, to a device, a pipe, a socket or a folder is
+    // refused by every call, which says what it is, returns (an open of a pipe would wait for a
+    // writer for ever) and leaves it, and any link on the way, exactly as it was.
+    void aPathToNoRegularFileIsRefused_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("says");
+        const struct {
+            const char* target;
+            const char* kind;
+        } targets[] = {{"device", "a character device"},
+                       {"pipe", "a pipe (FIFO)"},
+                       {"socket", "a socket"},
+                       {"folder", "a folder"}};
+        for (const auto& t : targets)
+            for (const char* op : {"get", "add", "rewrite", "remove", "clear"}) {
+                const QString kind = QString::fromLatin1(t.kind);
+                QTest::addRow("%s, %s", t.target, op)
+                    << t.target << "" << op
+                    << QStringLiteral("is ") + kind + QStringLiteral(", not a regular file");
+                QTest::addRow("link to a %s, %s", t.target, op)
+                    << t.target << "link" << op
+                    << QStringLiteral("is a link to ") + kind + QStringLiteral(" (\"");
+                QTest::addRow("link to a link to a %s, %s", t.target, op)
+                    << t.target << "link to a link" << op
+                    << QStringLiteral("is a link to ") + kind + QStringLiteral(" (\"");
+            }
+    }
+    void aPathToNoRegularFileIsRefused() {
+        QFETCH(QString, target);
+        QFETCH(QString, link);
+        QFETCH(QString, operation);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString made = dir.filePath(QStringLiteral("values.txt"));
+        const QByteArray madeName = QFile::encodeName(made);
+        if (target == QLatin1String("device")) {
+            // The system's null device, made anew where only this test uses it.
+            if (::mknod(madeName.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("no device node can be made here");
+        } else if (target == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(madeName.constData(), 0666), 0);
+        } else if (target == QLatin1String("socket")) {
+            QVERIFY(makeSocket(made));
+        } else {
+            QVERIFY(QDir().mkdir(made));
+        }
+        QString path = made;
+        if (!link.isEmpty()) {
+            path = dir.filePath(QStringLiteral("link.txt"));
+            QVERIFY(QFile::link(QStringLiteral("values.txt"), path));
+            if (link == QLatin1String("link to a link")) {
+                const QString first = path;
+                path = dir.filePath(QStringLiteral("outer.txt"));
+                QVERIFY(QFile::link(first, path));
+            }
+        }
+        const QStringList entries =
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList before;
+        for (const QString& e : entries)
+            before.append(e + QLatin1Char(' ') + entryOf(dir.filePath(e)));
+
         DataStore s;
-        s.setDataFile(folder);
-        s.getDataValues();
-        QVERIFY2(s.lastError().contains(QStringLiteral("cannot be read")),
-                 qPrintable(s.lastError()));
+        s.setDataFile(path);
         s.newValueData = QStringLiteral("1");
-        s.addDataValue(QStringLiteral("alpha"));
-        QVERIFY(s.lastError().contains(QStringLiteral("cannot be read")));
-        s.clearAll();
-        QVERIFY2(s.lastError().contains(QStringLiteral("could not be written")),
+        QVERIFY2(callReturns(s, operation, QStringLiteral("alpha"), made),
+                 "the call waited on what the data file names");
+        QVERIFY2(s.lastError().startsWith(QStringLiteral("The data file \"") + path +
+                                          QStringLiteral("\" ") + says),
                  qPrintable(s.lastError()));
-        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY2(s.lastError().endsWith(QStringLiteral("; it is left as it is")),
+                 qPrintable(s.lastError()));
+        QStringList after;
+        for (const QString& e :
+             QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+            after.append(e + QLatin1Char(' ') + entryOf(dir.filePath(e)));
+        QCOMPARE(after, before);
+        QCOMPARE(s.valueList()->Count(), 0);
+    }
+
+    // A link to a regular file (or to where one is still to be made) is the host's choice: every
+    // call reads and writes through it exactly as it does the file itself, and the link stays.
+    void aLinkToARegularFileIsWrittenThrough_data() {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<QString>("operation");
+        for (const char* op : {"get", "add", "rewrite", "remove", "clear"}) {
+            const QString o = QString::fromLatin1(op);
+            QTest::addRow("link to a file, %s", op) << "link" << true << o;
+            QTest::addRow("link to a link to a file, %s", op) << "link to a link" << true << o;
+            QTest::addRow("link to a file in another folder, %s", op)
+                << "other folder" << true << o;
+            QTest::addRow("link to a missing file, %s", op) << "link" << false << o;
+        }
+    }
+    void aLinkToARegularFileIsWrittenThrough() {
+        QFETCH(QString, link);
+        QFETCH(bool, fileExists);
+        QFETCH(QString, operation);
+        const QByteArray start = twoLines("(alpha)(beta)", "alpha (1) beta (2) ");
+        // The same call on a plain file shows what the call must leave.
+        QTemporaryDir plainDir;
+        const QString plain = plainDir.filePath(QStringLiteral("values.txt"));
+        if (fileExists) writeFileBytes(plain, start);
+        DataStore reference;
+        reference.setDataFile(plain);
+        reference.newValueData = QStringLiteral("9");
+        runOperation(reference, operation, QStringLiteral("alpha"));
+
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("other")));
+        const QString file = link == QLatin1String("other folder")
+                                 ? dir.filePath(QStringLiteral("other/values.txt"))
+                                 : dir.filePath(QStringLiteral("values.txt"));
+        if (fileExists) writeFileBytes(file, start);
+        QString path = dir.filePath(QStringLiteral("link.txt"));
+        QVERIFY(QFile::link(QDir(dir.path()).relativeFilePath(file), path));
+        if (link == QLatin1String("link to a link")) {
+            const QString first = path;
+            path = dir.filePath(QStringLiteral("outer.txt"));
+            QVERIFY(QFile::link(first, path));
+        }
+        const QString linkEntry = entryOf(path);
+
+        DataStore s;
+        s.setDataFile(path);
+        s.newValueData = QStringLiteral("9");
+        QVERIFY(callReturns(s, operation, QStringLiteral("alpha"), QString()));
+        QCOMPARE(s.lastError(), QString(reference.lastError()).replace(plain, path));
+        QCOMPARE(values(s), values(reference));
+        QCOMPARE(entryOf(path), linkEntry);
+        QVERIFY(QFileInfo(file).isFile());
+        QCOMPARE(fileBytes(file), fileBytes(plain));
+        // No temporary file is left beside it.
+        QCOMPARE(QFileInfo(file).dir().entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks),
+                 QStringList({QStringLiteral("values.txt")}));
+    }
+
+    // A file written again keeps the permissions its owner gave it; a new one has the usual.
+    void writingKeepsTheFilesPermissions() {
+        const auto modeOf = [](const QString& path) {
+            struct stat st;
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777
+                                                                         : mode_t(0);
+        };
+        writeFileBytes(path_, twoLines("(a)", "a (1) "));
+        QCOMPARE(::chmod(QFile::encodeName(path_).constData(), 0640), 0);
+        DataStore s;
+        s.setDataFile(path_);
+        s.newValueData = QStringLiteral("2");
+        s.addDataValue(QStringLiteral("b"));
+        QVERIFY2(s.lastError().isEmpty(), qPrintable(s.lastError()));
+        QCOMPARE(fileBytes(path_), twoLines("(a)(b)", "a (1) b (2) "));
+        QCOMPARE(modeOf(path_), mode_t(0640));
+
+        const QString fresh = dir_.filePath(QStringLiteral("fresh.txt"));
+        QFile::remove(fresh);
+        const mode_t mask = ::umask(022);
+        s.setDataFile(fresh);
+        s.clearAll();
+        ::umask(mask);
+        QVERIFY2(s.lastError().isEmpty(), qPrintable(s.lastError()));
+        QCOMPARE(modeOf(fresh), mode_t(0644));
     }
 
     void lfOnlyFileReadsAndLatin1Survives() {
