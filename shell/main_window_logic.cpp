@@ -132,8 +132,11 @@ int MainWindowLogic::fCheckUnappliedChanges() {
                               "can leave the form"),
            Buttons::OK, Icon::Exclamation,
            QStringLiteral("Unapplied ") + x + QStringLiteral(" Changes"));
+    // Back to that editor, whatever took the user away from it: restored, in front, with
+    // the focus.
     menus_.selectedTab = CurrentTab;
     view_.refresh();
+    view_.focusEditor(CurrentTab);
     return Failure;
 }
 
@@ -142,10 +145,7 @@ void MainWindowLogic::SSTab1_Click(int newTab) {
     if (newTab == menus_.selectedTab) return;
     CurrentTab = menus_.selectedTab;
     menus_.selectedTab = newTab;
-    if (fCheckUnappliedChanges() != Success) {
-        view_.focusEditor(CurrentTab);
-        return;
-    }
+    if (fCheckUnappliedChanges() != Success) return;
     CurrentTab = newTab;
     view_.focusEditor(newTab);
 }

@@ -39,7 +39,8 @@ public:
     // Menu ticks and enabled states, the caption, the recent files or the tab strip changed.
     virtual void refresh() = 0;
     // Editor windows, by tab: create if needed and show (not modal); close and destroy (an
-    // editor that does not exist is skipped); bring forward with the focus.
+    // editor that does not exist is skipped); bring forward with the focus (a minimised one
+    // restored, the focus where it was left in it, the main window active).
     virtual void showEditor(int tab) = 0;
     virtual void closeEditor(int tab) = 0;
     virtual void focusEditor(int tab) = 0;

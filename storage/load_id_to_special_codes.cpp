@@ -10,6 +10,8 @@
 #include "storage/factory_codes.h"
 #include "storage/load_sections.h"
 
+#include <algorithm>
+
 namespace kvx::load {
 
 namespace {
@@ -359,8 +361,29 @@ const KeyBlock Autopatch{{},
                                       .masked = true},
                          }};
 
-const KeyBlock AutoDials{Times(200), {KeyCheck{.stem = "AutoDial"}}};
-const KeyBlock TollRestrictions{Times(100), {KeyCheck{.stem = "TollRestrict"}}};
+// Numbers the controller dials: DTMF keys only, read in capitals as the editor stores them. An
+// empty slot holds none; one it could not dial is emptied rather than refused at upload.
+bool NotDialable(const QString& v, int) {
+    return !std::all_of(v.begin(), v.end(), IsDTMFKeyChar);
+}
+
+constexpr Wording EmptySlotForm{"Value received is '%1'", "Value has been defaulted to '' (NONE)"};
+
+KeyCheck DialledNumber(const char* stem, const char* item) {
+    return KeyCheck{.stem = stem,
+                    .pre = {UpperCase()},
+                    .fails = NotDialable,
+                    .item = item,
+                    .wording = EmptySlotForm,
+                    .flag = Edited};
+}
+
+const KeyBlock AutoDials{
+    Times(200),
+    {DialledNumber("AutoDial", "Special Codes/Autopatch: Autodial Slot %1 Phone Number")}};
+const KeyBlock TollRestrictions{
+    Times(100),
+    {DialledNumber("TollRestrict", "Special Codes/Autopatch: Toll Restrict: Slot %1 Number")}};
 
 const KeyBlock SpecialCodes{
     {},

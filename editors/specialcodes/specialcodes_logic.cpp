@@ -233,7 +233,7 @@ int SpecialCodesLogic::firstFreeTollSlot() const {
 
 bool SpecialCodesLogic::validateElement(int f, int element) {
     if (f != tollEntry_) return EditorLogic::validateElement(f, element);
-    if (dialsAsIs(TrimBlanks(controlText(f, 0)))) return true;
+    if (dialsAsIs(upperTrimmed(controlText(f, 0)))) return true;
     return refuse(f, 1, tollMessage(firstFreeTollSlot()), TollTitle);
 }
 
@@ -277,7 +277,8 @@ void SpecialCodesLogic::cboMacroSubsetEnd_Click(int macro) {
 }
 
 bool SpecialCodesLogic::TollAdd_Click(const QString& boxText) {
-    const QString number = TrimBlanks(boxText);
+    // In capitals, as the autodial box stores its numbers.
+    const QString number = upperTrimmed(boxText);
     if (number.isEmpty()) return false;
     const int slot = firstFreeTollSlot();
     if (!dialsAsIs(number)) return refuse(tollEntry_, 1, tollMessage(slot), TollTitle);

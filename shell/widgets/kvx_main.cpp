@@ -8,6 +8,7 @@
 #include "link/widgets/update_dialog.h"
 #include "model/seams/interaction.h"
 #include "shell/widgets/about.h"
+#include "shell/widgets/activation_keeper.h"
 #include "shell/widgets/editor_factory.h"
 #include "shell/widgets/gui_interaction.h"
 #include "shell/widgets/toolbar_icons.h"
@@ -21,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -44,6 +46,10 @@ public:
                        Qt::WindowMinMaxButtonsHint);
     }
 
+    // The control of the editor that had the focus last, other than where the frame's own
+    // moves or a minimise put it.
+    QPointer<QWidget> lastControl;
+
 protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
@@ -57,21 +63,20 @@ QString escapedCaption(const QString& path) {
     return QString(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// A window given the focus hands it to its first control in tab order that takes typing (a
-// page's tab only chooses the page), as Tab would, so typing goes somewhere at once. A window
-// that already holds the focus in one of its controls keeps it there.
-void focusFirstControl(QWidget* window) {
-    const QWidget* inside = QApplication::focusWidget();
-    if (inside && inside != window && window->isAncestorOf(inside)) return;
+// A window given the focus for the first time hands it to its first control in tab order that
+// takes typing (a page's tab only chooses the page), as Tab would, so typing goes somewhere at
+// once. Returns that control.
+QWidget* focusFirstControl(QWidget* window) {
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
         QWidget* target = w->focusProxy() ? w->focusProxy() : w;
         if (!window->isAncestorOf(w) || !w->isVisibleTo(window) || !w->isEnabled() ||
             (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || qobject_cast<QTabBar*>(target))
             continue;
         w->setFocus(Qt::TabFocusReason);
-        return;
+        return w;
     }
     window->setFocus();
+    return nullptr;
 }
 
 } // namespace
@@ -102,6 +107,8 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     progress_ = new ProgressBarForm(this);
     setProgressWindow(progress_);
     pleaseWait_ = InstallPleaseWait(this);
+    // Boxes give the activation back to the window they took it from.
+    new ActivationKeeper(this);
     setModalWindow(ModalWindow::About, [](QWidget* owner) { About(owner).exec(); });
     setModalWindow(ModalWindow::Company, [](QWidget* owner) { Company(owner).exec(); });
     // Where the window opens until kvx.ini remembers a place: as large as the work area
@@ -329,6 +336,7 @@ void KVXMain::buildToolbars() {
     tabs_->installEventFilter(this);
     // An editor window activated by a click into it or from the keyboard is a tab click.
     connect(mdi_, &QMdiArea::subWindowActivated, this, &KVXMain::editorActivated);
+    connect(qApp, &QApplication::focusChanged, this, &KVXMain::focusMoved);
 }
 
 bool KVXMain::eventFilter(QObject* watched, QEvent* event) {
@@ -358,6 +366,14 @@ void KVXMain::editorActivated(QMdiSubWindow* sub) {
             handle("SSTab1_Click", [this, tab] { logic_.SSTab1_Click(tab); });
         },
         Qt::QueuedConnection);
+}
+
+void KVXMain::focusMoved(QWidget*, QWidget* now) {
+    // A minimise moves the focus through the controls it hides.
+    if (arranging_ || !now || !now->isVisible()) return;
+    for (QMdiSubWindow* sub : editors_)
+        if (sub && sub->widget() && sub->widget()->isAncestorOf(now) && !sub->isMinimized())
+            static_cast<EditorSubWindow*>(sub)->lastControl = now;
 }
 
 void KVXMain::setModalWindow(ModalWindow window, ModalShower show) {
@@ -482,12 +498,26 @@ void KVXMain::closeEditor(int tab) {
 }
 
 void KVXMain::focusEditor(int tab) {
-    QMdiSubWindow* sub = editorWindow(tab);
+    auto* sub = static_cast<EditorSubWindow*>(editorWindow(tab));
     if (!sub) return;
     const QScopedValueRollback<bool> own(arranging_, true);
+    // A minimised editor comes back at its size: the focus can only go into a window that
+    // shows, and a focus left nowhere would let the frame bring another editor forward.
+    if (sub->isMinimized()) sub->showNormal();
     mdi_->setActiveSubWindow(sub);
     sub->raise();
-    if (sub->widget()) focusFirstControl(sub->widget());
+    if (QWidget* editor = sub->widget()) {
+        // Back in the control it was left in, whatever the activation did with the focus.
+        QWidget* control = sub->lastControl;
+        if (control && control->isVisibleTo(editor) && control->isEnabled())
+            control->setFocus(Qt::OtherFocusReason);
+        else
+            control = focusFirstControl(editor);
+        sub->lastControl = control;
+    }
+    // Where no window manager gives it back after a box, the caret shows only in an active
+    // window.
+    if (isVisible() && !isMinimized()) activateWindow();
 }
 
 // ---- placement, modal windows, closing

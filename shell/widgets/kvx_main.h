@@ -97,6 +97,8 @@ private:
     void updateRecentFiles();
     void rememberNormalGeometry();
     void editorActivated(QMdiSubWindow* sub);
+    // Keeps each editor's last control: where the user left the focus in it.
+    void focusMoved(QWidget* old, QWidget* now);
 
     MainWindowLogic logic_;
     // KVXMainSerialTimer and KVXMainSerialTimer2, off until a link operation enables them.

@@ -479,10 +479,10 @@ private Q_SLOTS:
                                      << "7E77"
                                      << "Tab"
                                      << "Toll Restrict" << toll + keysOnly;
-        QTest::newRow("toll lower-case key, Add") << "TollRestrictSet"
-                                                  << "1a"
-                                                  << "TollAdd"
-                                                  << "Toll Restrict" << toll + keysOnly;
+        QTest::newRow("toll letter beyond D, Add") << "TollRestrictSet"
+                                                   << "1e"
+                                                   << "TollAdd"
+                                                   << "Toll Restrict" << toll + keysOnly;
     }
     void phoneAndTollNumbersHoldDTMFKeysOnly() {
         QFETCH(QString, name);
@@ -509,6 +509,22 @@ private Q_SLOTS:
         QCOMPARE(M.AutoDial[1], QStringLiteral("5551234"));
         QCOMPARE(entries(tollList()), (QStringList{"002 | 976", "007 | 1900"}));
         QCOMPARE(kvx::test::changeFlagsSet(), 0);
+    }
+
+    // A toll number typed in lower case passes and is taken in capitals, as an autodial number.
+    void aTollNumberIsTakenInCapitals() {
+        QLineEdit* number = box(QStringLiteral("TollRestrictSet"));
+        clickOn(number);
+        keys(QStringLiteral("12ab"));
+        key(Qt::Key_Tab);
+        QVERIFY(ui->boxes.isEmpty());
+        kvx::test::type(number, QStringLiteral(" 12ab "));
+        press("TollAdd");
+        QVERIFY(ui->boxes.isEmpty());
+        QCOMPARE(entries(tollList()).last(), QStringLiteral("001 | 12AB"));
+        clickOn(w(QStringLiteral("Apply")));
+        QVERIFY(ui->boxes.isEmpty());
+        QCOMPARE(M.TollRestrict[1], QStringLiteral("12AB"));
     }
 
     // Apply checks every changed autodial slot, also one left without its check (Apply called

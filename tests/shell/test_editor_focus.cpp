@@ -9,6 +9,10 @@
 // - Another page of an editor leaves the focus on its tab, never in a box not entered; a click
 //   into a box that holds the focus without having been entered enters it.
 // - The editor in front is the strip's tab, however it came to the front.
+// - An editor holding an unapplied edit, minimised, maximised or restored, comes back whole,
+//   current and with the focus when another is chosen: one question per attempt.
+// - Cancel Changes, clicked or by its mnemonic, cancels while a box fails.
+// - After a box the window that had the focus is active again.
 
 #include "editors/common/widgets/editor_window.h"
 #include "editors/id/widgets/id_window.h"
@@ -19,6 +23,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyleOptionTitleBar>
 #include <QTabWidget>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
@@ -110,7 +117,42 @@ struct Frame {
         QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, p);
         settle();
     }
+    // A button of an editor's title bar: minimise, maximise or restore.
+    void clickTitleButton(int tab, QStyle::SubControl button) const {
+        QMdiSubWindow* sub = main->editorWindow(tab);
+        QStyleOptionTitleBar opt;
+        opt.initFrom(sub);
+        opt.titleBarFlags = sub->windowFlags();
+        opt.titleBarState = static_cast<int>(sub->windowState());
+        opt.subControls = QStyle::SC_All;
+        opt.rect = QRect(0, 0, sub->width(),
+                         sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
+        const QPoint at = sub->mapTo(
+            main, sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, button, sub).center());
+        // The title bar acts on the button the pointer came over.
+        // From elsewhere, as a pointer comes: the title bar acts on the button it came over.
+        QTest::mouseMove(main->windowHandle(), QPoint(1, 1));
+        clickAt(at);
+    }
+    // A button of the controls a maximised editor puts at the end of the menu bar.
+    void clickMenuBarControl(QStyle::SubControl button) const {
+        QWidget* controls = main->menuBar()->cornerWidget(Qt::TopRightCorner);
+        QVERIFY(controls && controls->isVisible());
+        QStyleOptionComplex opt;
+        opt.initFrom(controls);
+        opt.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton;
+        const QPoint at = controls->mapTo(
+            main, controls->style()
+                      ->subControlRect(QStyle::CC_MdiControls, &opt, button, controls)
+                      .center());
+        QTest::mouseMove(main->windowHandle(), QPoint(1, 1));
+        clickAt(at);
+    }
 };
+
+// How the editor holding the edit was left, and how another editor is then chosen.
+enum class Left { Minimised, Maximised, Restored };
+enum class Choice { Click, Strip, CtrlTab, WindowList, OpenMenu };
 
 // How the user tries to leave a refused box.
 enum class Way { Tab, ShiftTab, ClickElsewhere, Selector };
@@ -131,6 +173,8 @@ struct FailingBox {
 } // namespace
 
 Q_DECLARE_METATYPE(Way)
+Q_DECLARE_METATYPE(Left)
+Q_DECLARE_METATYPE(Choice)
 Q_DECLARE_METATYPE(FailingBox)
 
 class TestEditorFocus : public QObject {
@@ -377,6 +421,260 @@ private Q_SLOTS:
         QCOMPARE(
             d.main->mdiArea()->subWindowList(QMdiArea::StackingOrder).constLast()->objectName(),
             next);
+    }
+    // The user leaves Timers minimised, maximised or restored, with 201 (or 999, out of range)
+    // typed in Hang #1 and not applied, or nothing typed, then chooses Special Codes by each
+    // way there is (Ctrl+Tab: the next editor), or File > Open. The edit keeps Timers: one
+    // question, and Timers back whole, current, with the focus in Hang #1 and the typed value
+    // in it; every further attempt asks once more. Without an edit the other editor comes to
+    // the front with its tab.
+    void anEditorHoldingAnEditComesBack_data() {
+        QTest::addColumn<Left>("left");
+        QTest::addColumn<Choice>("choice");
+        QTest::addColumn<QString>("typed"); // into Hang #1; empty: nothing typed
+        const QList<std::pair<const char*, Left>> lefts = {{"minimised", Left::Minimised},
+                                                           {"maximised", Left::Maximised},
+                                                           {"restored", Left::Restored}};
+        const QList<std::pair<const char*, Choice>> choices = {{"click", Choice::Click},
+                                                               {"strip", Choice::Strip},
+                                                               {"Ctrl+Tab", Choice::CtrlTab},
+                                                               {"window list", Choice::WindowList},
+                                                               {"File > Open", Choice::OpenMenu}};
+        for (const auto& [leftName, left] : lefts)
+            for (const auto& [choiceName, choice] : choices) {
+                // A maximised editor covers the others: nothing to click. Inside a window with
+                // pages Ctrl+Tab turns the pages, so only a minimised editor hands it on.
+                if (left == Left::Maximised && choice == Choice::Click) continue;
+                if (left != Left::Minimised && choice == Choice::CtrlTab) continue;
+                if (left != Left::Minimised && choice == Choice::OpenMenu) continue;
+                for (const char* typed : {"201", "", "999"}) {
+                    // A value that fails its check is no leaving when it is minimised away.
+                    if (*typed == '9' && (left != Left::Minimised || choice > Choice::Strip))
+                        continue;
+                    // Without an edit Open goes on to its file choice.
+                    if (!*typed && choice == Choice::OpenMenu) continue;
+                    QTest::addRow("%s, %s, %s", leftName, choiceName, *typed ? typed : "clean")
+                        << left << choice << QString::fromLatin1(typed);
+                }
+            }
+    }
+    void anEditorHoldingAnEditComesBack() {
+        QFETCH(Left, left);
+        QFETCH(Choice, choice);
+        QFETCH(QString, typed);
+        const bool edited = !typed.isEmpty();
+        Frame d;
+        test::NoWindowManagerUi noManager(d.f.ui);
+        QMdiSubWindow* timers = d.main->editorWindow(0);
+        auto* hang =
+            qobject_cast<QLineEdit*>(d.editor(0)->control(QStringLiteral("HangTimer1"), 1));
+        QVERIFY(hang);
+        const QString model = hang->text();
+        if (edited)
+            d.type(hang, typed);
+        else
+            d.click(hang);
+
+        switch (left) {
+        case Left::Minimised:
+            d.clickTitleButton(0, QStyle::SC_TitleBarMinButton);
+            QVERIFY(timers->isMinimized());
+            break;
+        case Left::Maximised:
+            d.clickTitleButton(0, QStyle::SC_TitleBarMaxButton);
+            QVERIFY(timers->isMaximized());
+            break;
+        case Left::Restored:
+            d.clickTitleButton(0, QStyle::SC_TitleBarMaxButton);
+            QVERIFY(timers->isMaximized());
+            d.clickMenuBarControl(QStyle::SC_MdiNormalButton);
+            QVERIFY(!timers->isMaximized() && !timers->isMinimized());
+            break;
+        }
+        QVERIFY(d.f.ui.boxes.isEmpty());
+
+        const auto choose = [&] {
+            switch (choice) {
+            case Choice::Click: {
+                const auto special = d.visiblePart(9);
+                QVERIFY(special);
+                d.clickAt(*special);
+                break;
+            }
+            case Choice::Strip:
+                d.clickStrip(9);
+                break;
+            case Choice::CtrlTab:
+                QTest::keyPress(d.main->windowHandle(), Qt::Key_Control);
+                QTest::keyClick(d.main->windowHandle(), Qt::Key_Tab, Qt::ControlModifier);
+                QTest::keyRelease(d.main->windowHandle(), Qt::Key_Control);
+                break;
+            case Choice::WindowList:
+                d.main->mdiArea()->setActiveSubWindow(d.main->editorWindow(9));
+                break;
+            case Choice::OpenMenu:
+                d.f.click(QStringLiteral("mnuFileOpen"));
+                break;
+            }
+            for (int i = 0; i < 5; ++i) d.settle();
+        };
+        choose();
+        if (QTest::currentTestFailed()) return;
+
+        if (!edited) {
+            QVERIFY(d.f.ui.boxes.isEmpty());
+            QVERIFY(d.front() != QStringLiteral("Timers"));
+            QCOMPARE(QString::fromLatin1(editorTab(d.strip()).editor), d.front());
+            QCOMPARE(d.main->logic().CurrentTab, d.strip());
+            return;
+        }
+        const QString question = QStringLiteral("Unapplied Timer Changes");
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            QCOMPARE(d.f.ui.titles(), QStringList(attempt, question));
+            QVERIFY(!timers->isMinimized());
+            QCOMPARE(timers->isMaximized(), left == Left::Maximised);
+            QCOMPARE(d.front(), QStringLiteral("Timers"));
+            QCOMPARE(d.strip(), 0);
+            QCOMPARE(d.main->logic().CurrentTab, 0);
+            QTRY_VERIFY(d.main->isActiveWindow());
+            QCOMPARE(d.focus(), hang);
+            QCOMPARE(hang->text(), typed);
+            QVERIFY(M.TimersPendingEdit > 0);
+            if (attempt == 1 && left == Left::Minimised) {
+                // Minimised again, then chosen again: asked once more.
+                d.clickTitleButton(0, QStyle::SC_TitleBarMinButton);
+                QVERIFY(timers->isMinimized());
+            }
+            if (attempt == 1) choose();
+        }
+        // Typing goes on in the box; the edit can be cancelled, and then Special Codes comes.
+        d.key(Qt::Key_End);
+        d.typeKeys(QStringLiteral("0"));
+        QCOMPARE(hang->text(), typed + QLatin1Char('0'));
+        d.click(d.editor(0)->findChild<QPushButton*>(QStringLiteral("CancelChanges")));
+        QCOMPARE(hang->text(), model);
+        d.f.ui.boxes.clear();
+        d.clickStrip(9);
+        QVERIFY(d.f.ui.boxes.isEmpty());
+        QCOMPARE(d.front(), QStringLiteral("SpecialCodes"));
+        QCOMPARE(d.strip(), 9);
+    }
+
+    // While a box fails, Cancel Changes, clicked or by its mnemonic, asks its question at once
+    // and its Yes brings the stored value back: cancelling is how the user leaves a value they
+    // cannot correct.
+    void cancelChangesCancelsWhileABoxFails_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("control");
+        QTest::addColumn<QString>("invalid");
+        QTest::addColumn<QString>("other"); // clicked to leave the box
+        QTest::addColumn<int>("otherControl");
+        QTest::addColumn<QString>("question"); // the title of Cancel Changes' question
+        QTest::addColumn<bool>("mnemonic");
+        const QList<std::tuple<const char*, int, int, const char*, int, const char*, const char*,
+                               int, const char*>>
+            boxes = {
+                {"Timers", 0, 0, "HangTimer1", 1, "999", "HangTimer2", 1, "TIMER CANCEL CHANGES"},
+                {"Courtesy", 1, -1, "Delay1Set", 0, "10001", "Dur1Set", 0,
+                 "COURTESY TONE CANCEL CHANGES"},
+                {"Macros", 2, 0, "MacroCodeSet", 3, "1G", "MacroSet", 4, "MACRO CANCEL CHANGES"},
+                {"Scheduler", 3, -1, "ClockCorrectionSet", 0, "77", "DOWSet", 0,
+                 "SCHEDULER CANCEL CHANGES"},
+                {"Analog", 4, 8, "MeterSetPointSet", 0, "35001", "VrefSetting", 0,
+                 "ANALOG CANCEL CHANGES"},
+                {"ID", 5, 1, "VoiceID1Set", 2, "HELLO XYZZY", "CWSpeedSet", 2, "ID CANCEL CHANGES"},
+                {"Messages", 6, 1, "MessageSet", 15, "XYZZY", "MessageSet", 16,
+                 "MESSAGE MACRO CANCEL CHANGES"},
+                {"DTMF", 7, 1, "DTMFSet", 25, "12E", "DTMFSet", 26, "DTMF CANCEL CHANGES"},
+                {"Alarms", 8, -1, "OtherFreqStringSet", 0, "1465X", "RemoteBasePrefixSet", 0,
+                 "ALARM/REMOTE BASE CANCEL CHANGES"},
+                {"Special Codes", 9, -1, "RingNumberSet", 0, "9", "APTimeOutSet", 0,
+                 "SPECIAL CODES/AUTOPATCH CANCEL CHANGES"},
+            };
+        for (const auto& [editor, tab, page, field, control, invalid, other, otherControl,
+                          question] : boxes)
+            for (const bool mnemonic : {false, true}) {
+                if (mnemonic && tab == 0) continue; // Timers' "Cancel Changes" has none
+                QTest::addRow("%s, %s", editor, mnemonic ? "mnemonic" : "click")
+                    << tab << page << QString::fromLatin1(field) << control
+                    << QString::fromLatin1(invalid) << QString::fromLatin1(other) << otherControl
+                    << QString::fromLatin1(question) << mnemonic;
+            }
+    }
+    void cancelChangesCancelsWhileABoxFails() {
+        QFETCH(int, tab);
+        QFETCH(int, page);
+        QFETCH(QString, field);
+        QFETCH(int, control);
+        QFETCH(QString, invalid);
+        QFETCH(QString, other);
+        QFETCH(int, otherControl);
+        QFETCH(QString, question);
+        QFETCH(bool, mnemonic);
+        Frame d;
+        d.clickStrip(tab);
+        EditorWindow* e = d.editor(tab);
+        if (page >= 0) d.clickPage(e->findChild<QTabWidget*>(QStringLiteral("SSTab1")), page);
+        auto* box = qobject_cast<QLineEdit*>(e->control(field, control));
+        QVERIFY(box);
+        const QString stored = box->text();
+        test::NoWindowManagerUi noManager(d.f.ui);
+        d.type(box, invalid);
+        d.click(e->control(other, otherControl));
+        const QString typed = box->text(); // as the check left it ("1 2 E" for DTMF keys)
+        QCOMPARE(d.f.ui.boxes.size(), 1);
+        const QString warning = d.f.ui.titles().constFirst();
+        QCOMPARE(d.focus(), box);
+
+        auto* cancel = e->findChild<QPushButton*>(tab == 7 ? QStringLiteral("Cancel")
+                                                           : QStringLiteral("CancelChanges"));
+        QVERIFY(cancel);
+        QVERIFY(cancel->isVisible());
+        d.f.ui.answer(Answer::No);
+        if (mnemonic) {
+            const QKeySequence alt = QKeySequence::mnemonic(cancel->text());
+            QVERIFY(!alt.isEmpty());
+            d.key(alt[0].key(), alt[0].keyboardModifiers());
+        } else {
+            d.click(cancel);
+        }
+        // A mnemonic presses the button as a click would, a moment later.
+        QTRY_COMPARE(d.f.ui.titles(), (QStringList{warning, question}));
+        QCOMPARE(box->text(), typed); // No: back to editing, nothing cancelled
+
+        d.f.ui.answer(Answer::Yes);
+        d.click(cancel);
+        QCOMPARE(d.f.ui.titles(), (QStringList{warning, question, question}));
+        QCOMPARE(box->text(), stored);
+        QCOMPARE(PendingEditWord(e->id()), -1);
+        QTRY_VERIFY(d.main->isActiveWindow());
+        // The box passes now: the focus moves on without a warning.
+        d.click(e->control(other, otherControl));
+        QCOMPARE(d.f.ui.boxes.size(), 3);
+    }
+
+    // A box takes the activation and, where no window manager runs, gives nothing back: the
+    // window that had the focus is active again after it, the caret in the box it was in.
+    void theWindowThatHadTheFocusIsActiveAfterABox() {
+        Frame d;
+        test::NoWindowManagerUi noManager(d.f.ui);
+        auto* hang =
+            qobject_cast<QLineEdit*>(d.editor(0)->control(QStringLiteral("HangTimer2"), 1));
+        QVERIFY(hang);
+        d.click(hang);
+        QCOMPARE(d.focus(), hang);
+        const QString before = hang->text();
+        d.f.click(QStringLiteral("Toolbar1(9)")); // Reset: only over a serial link
+        d.settle();
+        QCOMPARE(d.f.ui.texts(),
+                 QStringList{"This feature can only be used with a direct serial connection"});
+        QTRY_VERIFY(d.main->isActiveWindow());
+        QCOMPARE(d.focus(), hang);
+        d.key(Qt::Key_End);
+        d.typeKeys(QStringLiteral("5"));
+        QCOMPARE(hang->text(), before + QLatin1Char('5'));
     }
 };
 

@@ -191,6 +191,37 @@ private Q_SLOTS:
     }
     void dtmfStrings() { runRow(); }
 
+    // ---- numbers the controller dials --------------------------------------------------------
+
+    void dialledNumbers_data() {
+        columns();
+        row("autodial of every kind of key", {"Autopatch|AutoDial(7)=0123456789ABCD*#"},
+            {"AutoDial(7)=0123456789ABCD*#", "AutopatchEdited=0"});
+        row("autodial in lower case", {"Autopatch|AutoDial(200)=12ab*cd"},
+            {"AutoDial(200)=12AB*CD", "AutopatchEdited=0"});
+        row("autodial of other letters", {"Autopatch|AutoDial(1)=55XQ"},
+            {"AutoDial(1)=", "AutoDial(2)=", "AutopatchEdited=1", "AutoDialChanged(1)=0"},
+            {Lines({"Special Codes/Autopatch: Autodial Slot 1 Phone Number not valid -- DAT item: "
+                    "AutoDial(1)",
+                    "Value received is '55XQ'", "Value has been defaulted to '' (NONE)"})});
+        row("autodial with a dash", {"Autopatch|AutoDial(150)=555-1212"},
+            {"AutoDial(150)=", "AutopatchEdited=1"}, logged());
+        row("autodial empty", {"Autopatch|AutoDial(1)="}, {"AutoDial(1)=", "AutopatchEdited=0"});
+        row("autodial missing", {"Autopatch|AutoDial(1)"}, {"AutoDial(1)=", "AutopatchEdited=0"});
+        row("toll number", {"Autopatch|TollRestrict(100)=1900"},
+            {"TollRestrict(100)=1900", "AutopatchEdited=0"});
+        row("toll number in lower case", {"Autopatch|TollRestrict(3)=9d"},
+            {"TollRestrict(3)=9D", "AutopatchEdited=0"});
+        row("toll number of other letters", {"Autopatch|TollRestrict(4)=976x"},
+            {"TollRestrict(4)=", "AutopatchEdited=1", "TollRestrictChanged(4)=0"},
+            {Lines({"Special Codes/Autopatch: Toll Restrict: Slot 4 Number not valid -- DAT item: "
+                    "TollRestrict(4)",
+                    "Value received is '976X'", "Value has been defaulted to '' (NONE)"})});
+        row("toll number empty", {"Autopatch|TollRestrict(1)="},
+            {"TollRestrict(1)=", "AutopatchEdited=0"});
+    }
+    void dialledNumbers() { runRow(); }
+
     // ---- table look-ups -----------------------------------------------------------------------
 
     void lookups_data() {

@@ -158,6 +158,14 @@ protected:
 private:
     bool inWindow(const QWidget* w) const { return w && window_->isAncestorOf(w); }
 
+    // Hidden, or minimised in the frame.
+    bool putAway() const {
+        if (!window_->isVisible()) return true;
+        for (const QWidget* w = window_->parentWidget(); w; w = w->parentWidget())
+            if (w->isMinimized()) return true;
+        return false;
+    }
+
     // The control under a mouse press or wheel delivered to our top-level window.
     QWidget* windowTarget(QObject* object, QEvent* event) const {
         QPointF at;
@@ -277,6 +285,9 @@ private:
     }
 
     void focusChanged(QWidget* old, QWidget* now) {
+        // Minimising the window moves the focus through the controls it hides: the user has
+        // neither left nor entered one, and the field is checked when the window is left.
+        if (putAway()) return;
         // Whatever the window does with the focus, only the control entered counts as such.
         if (inWindow(now) && now != entered_) entered_ = nullptr;
         if (window_->quiet_) return;

@@ -71,7 +71,8 @@ SpecialCodesWindow::SpecialCodesWindow(QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(makeCancelButton(QStringLiteral("C&ancel Changes")));
+    // Alt+C: with "C&ancel" it would share Alt+A with Apply, and neither mnemonic could act.
+    buttons->addWidget(makeCancelButton(QStringLiteral("&Cancel Changes")));
     buttons->addWidget(makeApplyButton());
 
     auto* right = new QVBoxLayout;
