@@ -147,7 +147,9 @@ bool loadAsTheProgram(const QString& source, kvx::SettingsModel& into, QString* 
             firmware = QString::fromLatin1(DefaultFirmware);
             if (kvx::WriteSetting(version, firmwareKey, firmware, dat) != 0) firmware.clear();
         }
-        if (factory.write() && !firmware.isEmpty()) {
+        if (!factory.write() || firmware.isEmpty()) {
+            std::fprintf(stderr, "kd900sim: cannot write in %s\n", qPrintable(folder.path()));
+        } else {
             kvx::M = kvx::SettingsModel{};
             kvx::M.ProgramVersion = kvx::ProgramVersionText();
             kvx::M.SupportedFirmwarePrefix = firmware;
