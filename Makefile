@@ -1,12 +1,13 @@
 # The whole set-up: `make run` and `make test` install what is missing, build and go.
+# Each target builds only what it runs: `make run` kvxprog, `make build` kvxprog and kd900sim,
+# `make test` and `make all` everything (the test programs, benchmarks and Moxvale too).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+.DEFAULT_GOAL := build
 
 .PHONY: all deps configure build run test test-clang bench fuzz test-asan fault-sweep \
         stress-audio format format-check clean
-
-all: build
 
 deps:
 	@bash scripts/install-deps.sh
@@ -17,19 +18,23 @@ $(BUILD)/build.ninja:
 configure: deps $(BUILD)/build.ninja
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target kvxprog kd900sim
 
-run: build
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kvxprog
 	$(BUILD)/shell/kvxprog
 
-test: build
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: all
 	@XDG_RUNTIME_DIR=$${XDG_RUNTIME_DIR:-/tmp/kvx-runtime-$$(id -u)} bash scripts/start-audio.sh
 	XDG_RUNTIME_DIR=$${XDG_RUNTIME_DIR:-/tmp/kvx-runtime-$$(id -u)} \
 	    ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # Runs every benchmark program CMake lists, all of them even when one fails, and then says which
 # failed (a benchmark fails only on a wrong result, never on its timing).
-bench: build
+bench: all
 	@[ -f $(BUILD)/benches.txt ] || { echo "No benchmarks in $(BUILD) (configured with KVX_BENCH=OFF)"; exit 1; }
 	@failed=""; while read -r b; do echo "== $$b"; "$$b" || failed="$$failed $$b"; done < $(BUILD)/benches.txt; \
 	    [ -z "$$failed" ] || { echo "Benchmarks failed:$$failed"; exit 1; }
@@ -49,13 +54,15 @@ test-asan:
 
 # Every line of a complete serial upload refused in turn, then a sample of lines left
 # unanswered, each followed by a changes-only upload (minutes; `make test` runs a sample).
-fault-sweep: build
+fault-sweep: configure
+	cmake --build $(BUILD) -j $(JOBS) --target fault_sweep
 	QT_QPA_PLATFORM=offscreen KVX_FIXTURES=$(CURDIR)/tests/fixtures QTEST_FUNCTION_TIMEOUT=3600000 \
 	    $(BUILD)/tests/reliability/fault_sweep
 
 # 1,000 DTMF keys through the real sound path into a sound server of its own while every core
 # is kept busy, recorded and checked for cut tones (a few minutes; not part of `make test`).
-stress-audio: build
+stress-audio: configure
+	cmake --build $(BUILD) -j $(JOBS) --target audio_stress
 	$(BUILD)/tests/reliability/audio_stress
 
 format:

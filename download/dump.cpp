@@ -445,6 +445,11 @@ public:
     bool ended(const QString& chunk, DumpRun& run) override {
         run.step = QStringLiteral("Test buffer contents");
         reply_ += chunk;
+        // A "+" before the version is the answer to the lock line that ended the dump before,
+        // come after the flush of the request: it does not end the reply.
+        while (reply_.startsWith(QLatin1Char('+')) || reply_.startsWith(QLatin1Char('\r')) ||
+               reply_.startsWith(QLatin1Char('\n')))
+            reply_.remove(0, 1);
         if (!reply_.contains(QLatin1Char('+'))) return false;
         Sleep(100);
         M.FirmwareVersion = FirmwareVersionFromReply(reply_);

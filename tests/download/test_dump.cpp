@@ -454,6 +454,11 @@ private Q_SLOTS:
         QTest::newRow("split over two reads")
             << Fault::reply("70\r\n2+").splitAfter(4, 60) << int(Success) << "702";
         QTest::newRow("no answer") << Fault::silence() << int(Failure) << "";
+        // The answer to the lock line that ended the dump before, come after the query went.
+        QTest::newRow("late answer to the lock line before it")
+            << Fault::reply("+702+") << int(Success) << "702";
+        QTest::newRow("late answer and line end before it")
+            << Fault::reply("+\r\n70\r\n1+").splitAfter(1, 60) << int(Success) << "701";
     }
     void version() {
         QFETCH(Fault, reply);

@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QProcess>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -80,6 +82,32 @@ SettingsModel KnownConfiguration(const QString& scratchFile) {
     config.RingNumber = QStringLiteral("4");
 
     return LoadedForm(config, scratchFile);
+}
+
+// A database with a valid value for every key, every seventh value of it emptied and some
+// made invalid: values the loader gives defaults of its own, and logs.
+QByteArray DamagedDatabase() {
+    const QHash<QByteArray, QByteArray> invalid{
+        {"HangTime1(2)", "999"}, {"TimeOut(3)", "-5"},         {"DOW(3)", "9"},
+        {"CWSpeed(2)", "fast"},  {"CWTone2(1)", ""},           {"P1Delay1(4)", ""},
+        {"DTMFDelay", "1"},      {"FreqString(2)", "12"},      {"Macro(3)", "NOT A MACRO"},
+        {"Lock", "ZZ"},          {"CurrentPortUnlock(2)", ""}, {"DTMFSpeech", "x"}};
+    QList<QByteArray> lines =
+        readBytes(fixture(QStringLiteral("storage/sections/good.dat"))).split('\n');
+    bool inVersion = false;
+    int keys = 0;
+    for (QByteArray& line : lines) {
+        const QByteArray text = line.trimmed();
+        if (text.startsWith('[')) inVersion = text == "[Version]";
+        const qsizetype equals = text.indexOf('=');
+        if (inVersion || equals < 0) continue;
+        const QByteArray key = text.left(equals);
+        if (invalid.contains(key))
+            line = key + '=' + invalid.value(key) + '\r';
+        else if (++keys % 7 == 0)
+            line = key + "=\r";
+    }
+    return lines.join('\n');
 }
 
 QStringList Requests(const kd900sim::Simulator& sim) {
@@ -175,6 +203,55 @@ private Q_SLOTS:
         QVERIFY(M.DatFileLoaded);
         QCOMPARE(M.HasRTC, boards);
         QCOMPARE(Differences(M, *factory, boards), QStringList());
+        QCOMPARE(r.ends.ends, 0);
+    }
+
+    // kd900sim given a database with --config serves what the program makes of that file: one
+    // with emptied and invalid values downloads to the very values the loader gives it, with
+    // none of the loader's boxes. The simulator writes neither the file nor the program folder,
+    // and says what the load found.
+    void downloadFromASimulatorGivenADatabase() {
+        DownloadRig r;
+        const QString dat = r.home.file(QStringLiteral("damaged.dat"));
+        QVERIFY(writeBytes(dat, DamagedDatabase()));
+        M.DatFileName = dat;
+        FileLoad();
+        QVERIFY(M.DatFileLoaded);
+        QVERIFY(r.ui.titles().contains(ReportTitle));
+        QVERIFY(!r.ui.titles().contains(SystemTitle));
+        const auto shown = std::make_unique<SettingsModel>(M);
+        QCOMPARE(shown->TimeOut[1], QStringLiteral("180"));
+        QCOMPARE(shown->HangTime1[2], QStringLiteral("50"));
+        QVERIFY(QFile::remove(r.home.file(QStringLiteral("error.log"))));
+        const QByteArray file = readBytes(dat);
+        ClearAllData();
+        r.ui.boxes.clear();
+
+        const QString link = r.home.file(QStringLiteral("kd900"));
+        QProcess sim;
+        sim.start(QStringLiteral(KD900SIM_PROGRAM),
+                  {QStringLiteral("--quiet"), QStringLiteral("--config"), dat,
+                   QStringLiteral("--link"), link});
+        QVERIFY(sim.waitForReadyRead(20000));
+        QCOMPARE(QString::fromLocal8Bit(sim.readLine()).trimmed(), link);
+        QVERIFY(!QFileInfo::exists(r.home.file(QStringLiteral("error.log"))));
+        QVERIFY(writeBytes(r.home.file(QStringLiteral("kvx.ini")),
+                           "[Ports]\r\nCOM1=" + link.toUtf8() + "\r\n"));
+        r.answers.on(RtcTitle, Answer::Yes);
+        r.answers.on(Lx5Title, Answer::Yes);
+
+        mnuKD900Download_Click();
+
+        QCOMPARE(r.ui.titles(), (QStringList{ConfirmTitle, RtcTitle, Lx5Title, InfoTitle}));
+        QVERIFY(M.DatFileLoaded);
+        QCOMPARE(Differences(M, *shown, true), QStringList());
+        sim.terminate();
+        QVERIFY(sim.waitForFinished(5000));
+        QCOMPARE(sim.exitCode(), 0);
+        const QString said = QString::fromLocal8Bit(sim.readAllStandardError());
+        QVERIFY2(said.contains(dat + QStringLiteral(" has errors or warnings")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("TimeOut(3)")), qPrintable(said));
+        QCOMPARE(readBytes(dat), file);
         QCOMPARE(r.ends.ends, 0);
     }
 

@@ -287,10 +287,10 @@ Model Loaded(const QString& file) {
     return std::make_unique<SettingsModel>(M);
 }
 
-// What kd900sim serves for a database file, downloaded, written and loaded again.
+// What kd900sim serves for a database file (--config), downloaded, written and loaded again.
 Model DownloadedAndLoaded(const QString& database, const QString& download) {
     auto config = std::make_unique<SettingsModel>();
-    if (!kd900sim::ReadConfiguration(database, *config)) return nullptr;
+    if (!kd900sim::LoadConfiguration(database, *config)) return nullptr;
     Write(*Decoded(Served(*config)), download);
     return Loaded(download);
 }

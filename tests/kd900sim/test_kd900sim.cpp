@@ -3,6 +3,7 @@
 #include "link/adapters/serial_port_qt.h"
 #include "storage/ini.h"
 #include "tests/support/test_home.h"
+#include "tools/kd900sim/device_link.h"
 #include "tools/kd900sim/memory_image.h"
 #include "tools/kd900sim/simulator.h"
 
@@ -14,9 +15,11 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <pty.h>
 #include <unistd.h>
 
 using kd900sim::Fault;
@@ -60,6 +63,42 @@ public:
 private:
     int fd_;
 };
+
+// A pseudo-terminal held by this test, as another program would hold one.
+struct Pty {
+    Pty() {
+        int slave = -1;
+        char device[128] = {};
+        if (::openpty(&master, &slave, device, nullptr, nullptr) == 0) {
+            ::close(slave);
+            name = QString::fromLocal8Bit(device);
+        }
+    }
+    ~Pty() {
+        if (master >= 0) ::close(master);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    bool isOpen() const { return master >= 0; }
+    int master = -1;
+    QString name;
+};
+
+// A simulator started with --link `path` that has offered its device: the link leads to it,
+// whichever number its device has, and goes when it stops.
+void ServesThroughItsLink(QProcess& program, const QString& path) {
+    QCOMPARE(QString::fromLocal8Bit(program.readLine()).trimmed(), path);
+    {
+        End end(path);
+        QVERIFY(end.isOpen());
+        end.send("1GetVersion\r");
+        QCOMPARE(end.readAtLeast(4, 2000), QByteArray("702+"));
+    }
+    program.terminate();
+    QVERIFY(program.waitForFinished(5000));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(!QFileInfo(path).isSymLink());
+}
 
 } // namespace
 
@@ -329,7 +368,8 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(link));
     }
 
-    // A path that exists is never replaced, but for the link a killed simulator left behind.
+    // A path that exists is never replaced, but for the link a killed simulator left behind:
+    // one to a pseudo-terminal no process holds, or to the simulator's own new device.
     void linkOverAnExistingPath_data() {
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("taken");
@@ -337,7 +377,8 @@ private Q_SLOTS:
         QTest::newRow("folder") << "folder" << false;
         QTest::newRow("link to a file") << "link to a file" << false;
         QTest::newRow("dangling link") << "dangling link" << false;
-        QTest::newRow("link of a killed simulator") << "stale link" << true;
+        QTest::newRow("link to another program's live device") << "live device" << false;
+        QTest::newRow("link to a device no process holds") << "freed device" << true;
     }
     void linkOverAnExistingPath() {
         QFETCH(QString, what);
@@ -346,16 +387,23 @@ private Q_SLOTS:
         const QString path = home.file(QStringLiteral("kd900"));
         const QString other = home.file(QStringLiteral("other"));
         QVERIFY(kvx::test::writeBytes(other, "mine"));
-        if (what == QLatin1String("file"))
+        std::optional<Pty> held;
+        if (what == QLatin1String("file")) {
             QVERIFY(kvx::test::writeBytes(path, "mine"));
-        else if (what == QLatin1String("folder"))
+        } else if (what == QLatin1String("folder")) {
             QVERIFY(QDir().mkdir(path));
-        else if (what == QLatin1String("link to a file"))
+        } else if (what == QLatin1String("link to a file")) {
             QVERIFY(QFile::link(other, path));
-        else if (what == QLatin1String("dangling link"))
+        } else if (what == QLatin1String("dangling link")) {
             QVERIFY(QFile::link(home.file(QStringLiteral("gone")), path));
-        else
+        } else if (what == QLatin1String("live device")) {
+            held.emplace();
+            QVERIFY(held->isOpen());
+            QVERIFY(QFile::link(held->name, path));
+        } else if (what == QLatin1String("freed device")) {
+            // A number no process holds (a freed one could go to another test meanwhile).
             QVERIFY(QFile::link(QStringLiteral("/dev/pts/999999"), path));
+        }
         const QFileInfo before(path);
 
         QProcess program;
@@ -367,9 +415,11 @@ private Q_SLOTS:
             QCOMPARE(program.exitCode(), 1);
             QVERIFY(program.readAllStandardOutput().isEmpty()); // no device offered
             const QString error = QString::fromLocal8Bit(program.readAllStandardError());
-            QVERIFY2(error.contains(path + QStringLiteral(" exists and is not a link kd900sim "
-                                                          "made")),
-                     qPrintable(error));
+            const QString reason =
+                held ? path + QStringLiteral(" leads to ") + held->name +
+                           QStringLiteral(", a pseudo-terminal another program holds")
+                     : path + QStringLiteral(" exists and is not a link kd900sim made");
+            QVERIFY2(error.contains(reason), qPrintable(error));
             const QFileInfo after(path);
             QCOMPARE(after.isSymLink(), before.isSymLink());
             QCOMPARE(after.symLinkTarget(), before.symLinkTarget());
@@ -380,31 +430,92 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(program.waitForReadyRead(10000));
-        QCOMPARE(QString::fromLocal8Bit(program.readLine()).trimmed(), path);
-        QVERIFY(QFileInfo(path).symLinkTarget() != QStringLiteral("/dev/pts/999999"));
-        program.terminate();
-        QVERIFY(program.waitForFinished(5000));
-        QVERIFY(!QFileInfo(path).isSymLink());
+        ServesThroughItsLink(program, path);
     }
 
+    // A simulator killed with SIGKILL leaves its link; started again on the same path it takes
+    // the link back, whether its new device has the number the killed one had (which happens
+    // often) or another. Should the old number go to a third program in between, the link
+    // names a live device of that program and is refused: then the test tries again.
+    void linkOfAKilledSimulatorIsTakenBack() {
+        kvx::test::TestHome home;
+        const QString path = home.file(QStringLiteral("kd900"));
+        const QStringList arguments{QStringLiteral("--quiet"), QStringLiteral("--link"), path};
+        for (int attempt = 1;; ++attempt) {
+            QProcess killed;
+            killed.start(QStringLiteral(KD900SIM_PROGRAM), arguments);
+            QVERIFY(killed.waitForReadyRead(10000));
+            const QString oldDevice = QFileInfo(path).symLinkTarget();
+            QVERIFY(oldDevice.startsWith(QStringLiteral("/dev/pts/")));
+            ::kill(pid_t(killed.processId()), SIGKILL);
+            QVERIFY(killed.waitForFinished(5000));
+            QCOMPARE(QFileInfo(path).symLinkTarget(), oldDevice); // no time to remove it
+
+            QProcess program;
+            program.start(QStringLiteral(KD900SIM_PROGRAM), arguments);
+            QVERIFY(program.waitForStarted(5000));
+            if (!program.waitForReadyRead(10000)) {
+                QVERIFY(program.waitForFinished(5000));
+                const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+                QVERIFY2(error.contains(QStringLiteral("another program holds")) &&
+                             QFileInfo::exists(oldDevice) && attempt < 5,
+                         qPrintable(error));
+                QVERIFY(QFile::remove(path));
+                continue;
+            }
+            ServesThroughItsLink(program, path);
+            return;
+        }
+    }
+
+    // The number a killed simulator had often goes to the next one: its link then already
+    // names the new simulator's own device, and is taken over.
+    void linkThatNamesTheOwnDeviceIsTakenOver() {
+        kvx::test::TestHome home;
+        const QString path = home.file(QStringLiteral("kd900"));
+        Simulator sim;
+        QVERIFY(sim.isRunning());
+        QVERIFY(QFile::link(sim.devicePath(), path));
+        {
+            kd900sim::DeviceLink link(path, sim.devicePath());
+            QVERIFY2(link.isMade(), qPrintable(link.errorString()));
+            QCOMPARE(QFileInfo(path).symLinkTarget(), sim.devicePath());
+        }
+        QVERIFY(!QFileInfo(path).isSymLink()); // and it is removed as one made by this run
+    }
+
+    // --config serves a database as the program loads it (an empty number as the loader's
+    // default); --as-written serves it as the file holds it (an empty number as 0).
+    void programServesTheMemoryOfADatabase_data() {
+        QTest::addColumn<bool>("asWritten");
+        QTest::newRow("as the program loads it") << false;
+        QTest::newRow("as written") << true;
+    }
     void programServesTheMemoryOfADatabase() {
+        QFETCH(bool, asWritten);
         kvx::test::TestHome home;
         const QString dat = home.file(QStringLiteral("c.dat"));
-        QCOMPARE(kvx::WriteSetting(QStringLiteral("PreAccess"), QStringLiteral("PreAccessPrefix"),
-                                   QStringLiteral("12"), dat),
-                 0);
-        QCOMPARE(kvx::WriteSetting(QStringLiteral("Version"), QStringLiteral("FirmwareVersion"),
-                                   QStringLiteral("701"), dat),
-                 0);
-        kvx::SettingsModel m;
-        QVERIFY(kd900sim::ReadConfiguration(dat, m));
-        const QList<QByteArray> image = kd900sim::EncodeMainImage(m);
+        QVERIFY(kvx::test::writeBytes(dat, "[Version]\r\nFirmwareVersion=701\r\nHasRTC=1\r\n"
+                                           "[Timers]\r\nHangTime1(1)=\r\n"
+                                           "[PreAccess]\r\nPreAccessPrefix=12\r\n"));
+        kvx::SettingsModel loaded;
+        QVERIFY(kd900sim::LoadConfiguration(dat, loaded));
+        kvx::SettingsModel written;
+        QVERIFY(kd900sim::ReadConfiguration(dat, written));
+        const QList<QByteArray> asLoaded = kd900sim::EncodeMainImage(loaded);
+        const QList<QByteArray> asStored = kd900sim::EncodeMainImage(written);
+        const QList<QByteArray>& image = asWritten ? asStored : asLoaded;
+        // Up to the first line where the two differ, what the simulator sends tells them apart.
+        qsizetype last = 0;
+        while (last < image.size() && asLoaded[last] == asStored[last]) ++last;
+        QVERIFY(last < image.size());
 
+        QStringList arguments{QStringLiteral("--quiet"), QStringLiteral("--config"), dat};
+        if (asWritten) arguments << QStringLiteral("--as-written");
         QProcess program;
-        program.start(QStringLiteral(KD900SIM_PROGRAM),
-                      {QStringLiteral("--quiet"), QStringLiteral("--config"), dat});
+        program.start(QStringLiteral(KD900SIM_PROGRAM), arguments);
         QVERIFY(program.waitForStarted(5000));
-        QVERIFY(program.waitForReadyRead(5000));
+        QVERIFY(program.waitForReadyRead(10000));
         const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
         {
             End end(path);
@@ -412,13 +523,25 @@ private Q_SLOTS:
             end.send("1GetVersion\r");
             QCOMPARE(end.readAtLeast(4, 2000), QByteArray("701+"));
             end.send("1SendEram\r");
-            QCOMPARE(end.readAtLeast(int(image[0].size()) + 2, 2000), image[0] + "\r\n");
-            end.send("OK\r");
-            QCOMPARE(end.readAtLeast(int(image[1].size()) + 2, 2000), image[1] + "\r\n");
+            for (qsizetype i = 0; i <= last; ++i) {
+                if (i > 0) end.send("OK\r");
+                QCOMPARE(end.readAtLeast(int(image[i].size()) + 2, 2000), image[i] + "\r\n");
+            }
         }
         program.terminate();
         QVERIFY(program.waitForFinished(5000));
         QCOMPARE(program.exitCode(), 0);
+        // What the load found is said; as written, nothing is loaded.
+        QCOMPARE(program.readAllStandardError().contains("has errors or warnings"), !asWritten);
+    }
+
+    void asWrittenNeedsADatabase() {
+        QProcess program;
+        program.start(QStringLiteral(KD900SIM_PROGRAM), {QStringLiteral("--as-written")});
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(program.exitCode(), 2);
+        QVERIFY(program.readAllStandardError().contains("--as-written needs --config"));
+        QVERIFY(program.readAllStandardOutput().isEmpty());
     }
 };
 

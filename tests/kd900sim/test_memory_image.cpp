@@ -8,6 +8,8 @@
 #include "tools/kd900sim/memory_image.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -245,6 +247,81 @@ private Q_SLOTS:
         QCOMPARE(m.Lock, QStringLiteral("4321"));
         QVERIFY(m.HasRTC);
         QVERIFY(!kd900sim::ReadConfiguration(home.file(QStringLiteral("missing.dat")), m));
+    }
+
+    // --config reads a file through the program's loader, on a copy in a folder of its own:
+    // neither the file nor the program folder is written, though the load answers questions
+    // into the file and writes its error.log, and a file of another firmware loads as it is.
+    void configurationLoadedAsTheProgramLoadsIt_data() {
+        QTest::addColumn<QByteArray>("version");
+        QTest::addColumn<QString>("firmware");
+        QTest::addColumn<bool>("hasRTC");
+        QTest::newRow("complete") << QByteArray("FirmwareVersion=702\r\nHasRTC=1\r\n") << "702"
+                                  << true;
+        QTest::newRow("no firmware, no RTC answer") << QByteArray() << "702" << false;
+        QTest::newRow("another firmware")
+            << QByteArray("FirmwareVersion=528\r\nHasRTC=1\r\n") << "528" << true;
+    }
+    void configurationLoadedAsTheProgramLoadsIt() {
+        QFETCH(QByteArray, version);
+        QFETCH(QString, firmware);
+        QFETCH(bool, hasRTC);
+        test::TestHome home;
+        QTemporaryDir elsewhere;
+        const QString dat = elsewhere.filePath(QStringLiteral("c.dat"));
+        const QByteArray file = "[Version]\r\n" + version +
+                                "\r\n[Timers]\r\nHangTime1(2)=77\r\nTimeOut(1)=\r\n"
+                                "HangTime1(3)=9999\r\n";
+        QVERIFY(test::writeBytes(dat, file));
+        const QStringList before =
+            QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        M.HangTime1[2] = QStringLiteral("12");
+
+        SettingsModel m;
+        QString findings;
+        QVERIFY(kd900sim::LoadConfiguration(dat, m, &findings));
+        QCOMPARE(m.HangTime1[2], QStringLiteral("77"));
+        QCOMPARE(m.TimeOut[1], QStringLiteral("180"));  // the loader's default for an empty value
+        QCOMPARE(m.HangTime1[3], QStringLiteral("50")); // and for one out of range
+        QCOMPARE(m.Lock, QStringLiteral("D"));          // the factory lock code
+        QCOMPARE(m.FirmwareVersion, firmware);
+        QCOMPARE(m.HasRTC, hasRTC);
+        QVERIFY2(findings.contains(QStringLiteral("HangTime1(3)")), qPrintable(findings));
+        QCOMPARE(M.HangTime1[2], QStringLiteral("12"));
+        QCOMPARE(test::readBytes(dat), file);
+        QCOMPARE(
+            QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            before);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("c.dat")});
+    }
+
+    // The factory access codes of the program folder's kvx.ini stand in for a missing code.
+    void configurationTakesTheFactoryCodesOfTheProgramFolder() {
+        test::TestHome home;
+        QVERIFY(test::writeBytes(home.file(QStringLiteral("kvx.ini")),
+                                 "[FactoryCodes]\r\nLock=A1\r\nUnlock2=2468\r\n"));
+        const QString dat = home.file(QStringLiteral("c.dat"));
+        QVERIFY(test::writeBytes(dat, "[Version]\r\nFirmwareVersion=702\r\nHasRTC=1\r\n"));
+        SettingsModel m;
+        QVERIFY(kd900sim::LoadConfiguration(dat, m));
+        QCOMPARE(m.Lock, QStringLiteral("A1"));
+        QCOMPARE(m.CurrentPortUnlock[2], QStringLiteral("2468"));
+        QCOMPARE(m.CurrentPortUnlock[1], QStringLiteral("17406"));
+    }
+
+    void configurationThatCannotBeRead_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("folder") << "folder";
+    }
+    void configurationThatCannotBeRead() {
+        QFETCH(QString, what);
+        test::TestHome home;
+        const QString path = home.file(QStringLiteral("c.dat"));
+        if (what == QLatin1String("folder")) QVERIFY(QDir().mkdir(path));
+        SettingsModel m;
+        QVERIFY(!kd900sim::LoadConfiguration(path, m));
     }
 };
 

@@ -24,12 +24,34 @@ std::optional<QByteArray> linkTarget(const QByteArray& path) {
     return target;
 }
 
-// A link left by a simulator that was killed: it points at a pseudo-terminal that is gone.
-bool isStaleSimulatorLink(const QByteArray& path) {
-    const std::optional<QByteArray> target = linkTarget(path);
-    if (!target || !target->startsWith("/dev/pts/")) return false;
+// What stands at a path where the simulator is to make its link.
+enum class AtPath {
+    Nothing,
+    LeftOver,     // a link a killed simulator left: it may be replaced
+    LiveDevice,   // a link to a pseudo-terminal another program holds
+    SomethingElse // a file, a folder, or a link that leads anywhere else
+};
+
+// A pseudo-terminal's node exists for as long as a process holds its master side, so a link to
+// one that is gone was left by a simulator that was killed. The same number may since have gone
+// to this simulator's own new device: that link is a left-over too.
+AtPath whatIsAt(const QByteArray& path, const QByteArray& device) {
     struct stat st {};
-    return ::stat(target->constData(), &st) != 0 && errno == ENOENT;
+    if (::lstat(path.constData(), &st) != 0 && errno == ENOENT) return AtPath::Nothing;
+    const std::optional<QByteArray> target = linkTarget(path);
+    if (!target || !target->startsWith("/dev/pts/")) return AtPath::SomethingElse;
+    struct stat targetSt {};
+    if (::stat(target->constData(), &targetSt) != 0)
+        return errno == ENOENT ? AtPath::LeftOver : AtPath::SomethingElse;
+    if (!S_ISCHR(targetSt.st_mode)) return AtPath::SomethingElse;
+    struct stat own {};
+    const bool ownDevice = ::stat(device.constData(), &own) == 0 && targetSt.st_rdev == own.st_rdev;
+    return ownDevice ? AtPath::LeftOver : AtPath::LiveDevice;
+}
+
+QString notOurs(const QString& path) {
+    return path + QStringLiteral(
+                      " exists and is not a link kd900sim made; remove it or choose another path");
 }
 
 QString systemReason() {
@@ -41,17 +63,31 @@ QString systemReason() {
 DeviceLink::DeviceLink(const QString& path, const QString& device) : path_(path), device_(device) {
     const QByteArray p = QFile::encodeName(path);
     const QByteArray d = QFile::encodeName(device);
-    if (isStaleSimulatorLink(p) && ::unlink(p.constData()) != 0) {
-        error_ = path + QStringLiteral(": cannot remove the link left by an earlier run: ") +
-                 systemReason();
+    switch (whatIsAt(p, d)) {
+    case AtPath::Nothing:
+        break;
+    case AtPath::LeftOver:
+        if (::unlink(p.constData()) != 0) {
+            error_ = path + QStringLiteral(": cannot remove the link left by an earlier run: ") +
+                     systemReason();
+            return;
+        }
+        break;
+    case AtPath::LiveDevice:
+        error_ = path + QStringLiteral(" leads to ") +
+                 QString::fromLocal8Bit(linkTarget(p).value_or(QByteArray())) +
+                 QStringLiteral(", a pseudo-terminal another program holds (another kd900sim?); "
+                                "stop that program, or remove the link or choose another path");
+        return;
+    case AtPath::SomethingElse:
+        error_ = notOurs(path);
         return;
     }
-    // symlink() makes the link only where nothing is: an existing file, folder or link is
-    // never replaced.
+    // symlink() makes the link only where nothing is: whatever came there meanwhile is never
+    // replaced.
     if (::symlink(d.constData(), p.constData()) != 0) {
         error_ = errno == EEXIST
-                     ? path + QStringLiteral(" exists and is not a link kd900sim made; remove it "
-                                             "or choose another path")
+                     ? notOurs(path)
                      : path + QStringLiteral(": cannot make the link: ") + systemReason();
         return;
     }

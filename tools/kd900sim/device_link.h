@@ -9,8 +9,9 @@ namespace kd900sim {
 class DeviceLink {
 public:
     // Makes `path` a symbolic link to `device`. A path that exists is left alone and refused
-    // (errorString() says why), unless it is a link to a pseudo-terminal that no longer exists:
-    // one a simulator made and could not remove because it was killed. That one is replaced.
+    // (errorString() says why), unless it is a link to a pseudo-terminal that a killed
+    // simulator left there: one that no process holds any more, or `device` itself (the new
+    // simulator was given the number the killed one had). That link is replaced.
     DeviceLink(const QString& path, const QString& device);
     // Removes the link, if the path still is the link this object made.
     ~DeviceLink();

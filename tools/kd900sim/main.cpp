@@ -23,7 +23,8 @@ int main(int argc, char* argv[]) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("kd900sim"));
+    // KVX's name, so that the program folder is KVX's own: its kvx.ini names the factory codes.
+    QCoreApplication::setApplicationName(QStringLiteral("kvx"));
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Simulated KD900 controller on a pseudo-terminal.\n\n") +
@@ -39,15 +40,25 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("Do not print the lines received."));
     const QCommandLineOption config(
         QStringLiteral("config"),
-        QStringLiteral("Database (.dat) whose configuration the memory dumps serve. Without it "
-                       "they serve a factory configuration: the defaults KVX loads for an empty "
-                       "database, with the factory access codes of kvx.ini."),
+        QStringLiteral("Database (.dat) whose configuration the memory dumps serve, read as KVX "
+                       "reads it when it opens the file: each empty or invalid value is served "
+                       "as the value KVX gives it, so a download gives back what KVX shows for "
+                       "that file. What the load found is printed at the start; the file and "
+                       "the program folder are not written. Without --config the dumps serve a "
+                       "factory configuration: the defaults KVX loads for an empty database, "
+                       "with the factory access codes of kvx.ini."),
         QStringLiteral("file"));
+    const QCommandLineOption asWritten(
+        QStringLiteral("as-written"),
+        QStringLiteral("Serve the --config database's values as the file holds them, unchecked "
+                       "(an empty or invalid value as it stands; an empty number as 0): a "
+                       "controller holding values KVX would not load."));
     const QCommandLineOption link(
         QStringLiteral("link"),
         QStringLiteral("Make PATH a symbolic link to the pseudo-terminal while the simulator "
                        "runs, so kvx.ini can name a fixed path. A PATH that exists is refused, "
-                       "but for a link left by a simulator that was killed."),
+                       "but for a link left by a simulator that was killed: one to a "
+                       "pseudo-terminal that no process holds, or to this simulator's own."),
         QStringLiteral("PATH"));
     const QCommandLineOption pacing(
         QStringLiteral("pacing"),
@@ -57,7 +68,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("fault"),
         QStringLiteral("A scripted fault, WHAT@WHERE[xCOUNT] (see above); may be repeated."),
         QStringLiteral("fault"));
-    parser.addOptions({versionReply, replyDelay, quiet, config, link, pacing, fault});
+    parser.addOptions({versionReply, replyDelay, quiet, config, asWritten, link, pacing, fault});
     parser.process(app);
 
     QList<kd900sim::Fault> faults;
@@ -88,12 +99,29 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "kd900sim: unknown pacing %s\n", qPrintable(mode));
         return 2;
     }
+    if (parser.isSet(asWritten) && !parser.isSet(config)) {
+        std::fprintf(stderr, "kd900sim: --as-written needs --config\n");
+        return 2;
+    }
     auto model = std::make_unique<kvx::SettingsModel>();
     if (parser.isSet(config)) {
-        if (!kd900sim::ReadConfiguration(parser.value(config), *model)) {
-            std::fprintf(stderr, "kd900sim: cannot read %s\n", qPrintable(parser.value(config)));
+        const QString file = parser.value(config);
+        QString findings;
+        if (parser.isSet(asWritten)) {
+            if (!kd900sim::ReadConfiguration(file, *model)) {
+                std::fprintf(stderr, "kd900sim: cannot read %s\n", qPrintable(file));
+                return 1;
+            }
+        } else if (!kd900sim::LoadConfiguration(file, *model, &findings)) {
             return 1;
         }
+        if (!findings.isEmpty())
+            std::fprintf(
+                stderr,
+                "kd900sim: %s has errors or warnings; they are served as KVX loads "
+                "them, as its load found:\n%s\n",
+                qPrintable(file),
+                qPrintable(findings.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
         if (!parser.isSet(versionReply) && !model->FirmwareVersion.isEmpty())
             sim.setVersionReply(model->FirmwareVersion.toLatin1() + '+');
     } else if (!kd900sim::FactoryConfiguration(*model)) {

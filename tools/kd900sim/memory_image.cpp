@@ -3,15 +3,19 @@
 #include "download/eram_decoder.h"
 #include "download/option_decoders.h"
 #include "model/key_registry.h"
+#include "model/regular_file.h"
 #include "model/seams/interaction.h"
+#include "model/system_error.h"
 #include "model/tables/init_ids.h"
 #include "model/tables/program_init.h"
 #include "model/text.h"
 #include "storage/factory_codes.h"
 #include "storage/file_load.h"
 #include "storage/ini.h"
+#include "storage/program_settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -29,11 +33,13 @@ void ensureTables() {
 }
 
 // The loader's questions answered without a person: every question No, every notice taken.
-// What would stop the load (a system error) is printed, so nothing fails unseen.
+// What would stop the load (a system error) is printed, so nothing fails unseen; its findings
+// are in its error.log.
 class AnswersItself final : public kvx::UserInteraction {
 public:
     kvx::Answer messageBox(const kvx::MessageBoxRequest& r) override {
-        if (r.icon == kvx::Icon::Critical)
+        if (r.title == QLatin1String("DAT File Errors")) reported = true;
+        if (r.title == QLatin1String(kvx::SystemErrorTitle))
             std::fprintf(stderr, "kd900sim: %s\n%s\n", qPrintable(r.title), qPrintable(r.text));
         switch (r.buttons) {
         case kvx::Buttons::OK:
@@ -57,6 +63,8 @@ public:
     void beep() override {}
     void yield() override {}
     bool openInViewer(const QString&) override { return false; }
+
+    bool reported = false; // the loader's closing report of its findings was shown
 };
 
 // Points the program folder somewhere else for as long as it lives.
@@ -81,11 +89,86 @@ private:
     QByteArray previous_;
 };
 
-// Writes one key of the registry into a database file.
-bool writeKey(const char* stem, int index, const QString& value, const QString& file) {
-    const kvx::DatabaseKey* key = kvx::FindKey(stem);
-    return key && kvx::WriteSetting(QString::fromLatin1(key->section), key->keyName(index), value,
-                                    file) == 0;
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The loader run on `source` as the program would run it, in a folder of its own: a copy of the
+// file, and a kvx.ini holding only the factory access codes the program folder gives.
+bool loadAsTheProgram(const QString& source, kvx::SettingsModel& into, QString* findings) {
+    ensureTables();
+    // The codes as the program would fall back on them, read before the folder changes.
+    const kvx::FactoryCodes codes = kvx::ReadFactoryCodes();
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "kd900sim: no folder to load %s in: %s\n", qPrintable(source),
+                     qPrintable(folder.errorString()));
+        return false;
+    }
+    QFile in;
+    QString why;
+    const kvx::FileOpen opened = kvx::OpenRegularForReading(in, source, kvx::LargestIniFile, &why);
+    if (opened != kvx::FileOpen::Opened) {
+        if (opened == kvx::FileOpen::Missing)
+            why = QStringLiteral("no such file");
+        else if (opened == kvx::FileOpen::NotRegular)
+            why = kvx::NotRegularFileWords();
+        else if (opened == kvx::FileOpen::TooLarge)
+            why = kvx::TooLargeWords();
+        std::fprintf(stderr, "kd900sim: cannot read %s: %s\n", qPrintable(source), qPrintable(why));
+        return false;
+    }
+    const QString dat = folder.filePath(QStringLiteral("served.dat"));
+    if (!kvx::ReplaceFileContent(dat, in.readAll(), &why)) {
+        std::fprintf(stderr, "kd900sim: cannot copy %s: %s\n", qPrintable(source), qPrintable(why));
+        return false;
+    }
+
+    auto saved = std::make_unique<kvx::SettingsModel>(kvx::M);
+    kvx::UserInteraction& previousUi = kvx::ui();
+    AnswersItself answers;
+    kvx::setUi(&answers);
+    bool loaded = false;
+    {
+        const ProgramFolderAt home(folder.path());
+        kvx::ProgramSettingsChange factory;
+        for (int p = 1; p <= 3; ++p)
+            factory.set(kvx::ProgramSetting::FactoryUnlock, codes.portUnlock[p - 1], p);
+        factory.set(kvx::ProgramSetting::FactoryLock, codes.lock)
+            .set(kvx::ProgramSetting::FactoryTerminator, codes.terminator)
+            .set(kvx::ProgramSetting::FactoryAnswerCode, codes.answerCode);
+        // The firmware check is the program's, not the controller's: the file's own version
+        // passes it, and a file without one is a controller of the default firmware.
+        const QString version = QStringLiteral("Version");
+        const QString firmwareKey = QStringLiteral("FirmwareVersion");
+        QString firmware = kvx::ReadSetting(version, firmwareKey, dat);
+        if (firmware.isEmpty()) {
+            firmware = QString::fromLatin1(DefaultFirmware);
+            if (kvx::WriteSetting(version, firmwareKey, firmware, dat) != 0) firmware.clear();
+        }
+        if (!factory.write() || firmware.isEmpty()) {
+            std::fprintf(stderr, "kd900sim: cannot write in %s\n", qPrintable(folder.path()));
+        } else {
+            kvx::M = kvx::SettingsModel{};
+            kvx::M.ProgramVersion = kvx::ProgramVersionText();
+            kvx::M.SupportedFirmwarePrefix = firmware;
+            kvx::M.DatFileName = dat;
+            kvx::FileLoad();
+            loaded = kvx::M.DatFileLoaded;
+            // The log names the file the user gave, not its copy.
+            if (findings)
+                *findings = loaded && answers.reported
+                                ? QString::fromLatin1(fileBytes(kvx::M.ErrorLogPath))
+                                      .replace(dat, QFileInfo(source).absoluteFilePath())
+                                : QString();
+        }
+    }
+    kvx::setUi(&previousUi);
+    if (loaded) into = kvx::M;
+    kvx::M = *saved;
+    if (!loaded) std::fprintf(stderr, "kd900sim: %s did not load\n", qPrintable(source));
+    return loaded;
 }
 
 } // namespace
@@ -130,14 +213,11 @@ bool ReadConfiguration(const QString& path, kvx::SettingsModel& into) {
     return true;
 }
 
-} // namespace kd900sim
-
-namespace kd900sim {
+bool LoadConfiguration(const QString& path, kvx::SettingsModel& into, QString* findings) {
+    return loadAsTheProgram(path, into, findings);
+}
 
 bool FactoryConfiguration(kvx::SettingsModel& into) {
-    ensureTables();
-    // The codes as the program would fall back on them, read before the folder changes.
-    const kvx::FactoryCodes codes = kvx::ReadFactoryCodes();
     QTemporaryDir folder;
     if (!folder.isValid()) {
         std::fprintf(stderr, "kd900sim: no folder for the factory configuration: %s\n",
@@ -145,39 +225,14 @@ bool FactoryConfiguration(kvx::SettingsModel& into) {
         return false;
     }
     const QString dat = folder.filePath(QStringLiteral("factory.dat"));
-    const QString firmware = QString::fromLatin1(DefaultFirmware);
-    bool written = kvx::WriteSetting(QStringLiteral("Version"), QStringLiteral("FirmwareVersion"),
-                                     firmware, dat) == 0 &&
-                   kvx::WriteSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"),
-                                     QStringLiteral("1"), dat) == 0;
-    for (int p = 1; p <= 3; ++p)
-        written = written && writeKey("CurrentPortUnlock", p, codes.portUnlock[p - 1], dat);
-    written = written && writeKey("Lock", 1, codes.lock, dat) &&
-              writeKey("Terminator", 1, codes.terminator, dat) &&
-              writeKey("AnswerCode", 1, codes.answerCode, dat);
-    if (!written) {
+    const QString version = QStringLiteral("Version");
+    if (kvx::WriteSetting(version, QStringLiteral("FirmwareVersion"),
+                          QString::fromLatin1(DefaultFirmware), dat) != 0 ||
+        kvx::WriteSetting(version, QStringLiteral("HasRTC"), QStringLiteral("1"), dat) != 0) {
         std::fprintf(stderr, "kd900sim: cannot write %s\n", qPrintable(dat));
         return false;
     }
-
-    auto saved = std::make_unique<kvx::SettingsModel>(kvx::M);
-    kvx::UserInteraction& previousUi = kvx::ui();
-    AnswersItself answers;
-    kvx::setUi(&answers);
-    {
-        const ProgramFolderAt home(folder.path());
-        kvx::M = kvx::SettingsModel{};
-        kvx::M.ProgramVersion = kvx::ProgramVersionText();
-        kvx::M.SupportedFirmwarePrefix = kvx::SupportedFirmwarePrefixText();
-        kvx::M.DatFileName = dat;
-        kvx::FileLoad();
-    }
-    kvx::setUi(&previousUi);
-    const bool loaded = kvx::M.DatFileLoaded;
-    if (loaded) into = kvx::M;
-    kvx::M = *saved;
-    if (!loaded) std::fprintf(stderr, "kd900sim: the factory configuration did not load\n");
-    return loaded;
+    return loadAsTheProgram(dat, into, nullptr);
 }
 
 } // namespace kd900sim

@@ -35,15 +35,27 @@ QList<QByteArray> EncodeApRecords(const kvx::ControllerSettings& settings);
 // HasRTC is set, and the autopatch board's records.
 void ServeConfiguration(Simulator& sim, const kvx::SettingsModel& settings);
 
-// Reads every setting of a database file as it stands (no checks, no defaults), and HasRTC.
-// False when the file cannot be read.
+// Reads a database as KVX opening it would: through the program's own loader, so that every
+// empty or invalid value takes the value the loader gives it in the program, and the factory
+// access codes are those of kvx.ini in the program folder. The loader runs on a copy of the
+// file in a folder of its own, so neither the file nor the program folder is written (the
+// loader writes its error.log in the program folder, and the answers to its questions into
+// the file); its questions are answered without a person: No to the RTC question, a file of
+// another firmware taken as it is, one without a firmware version given the default firmware.
+// `findings`, when given, receives the loader's error.log (access codes masked) when it found
+// something, else "". False, with the reason on standard error, when the file cannot be read
+// or did not load. The settings model M is left as it was.
+bool LoadConfiguration(const QString& path, kvx::SettingsModel& into, QString* findings = nullptr);
+
+// Reads every setting of a database file as it stands (no checks, no defaults), and HasRTC:
+// for a controller that holds values the loader would not take. False when the file cannot be
+// read.
 bool ReadConfiguration(const QString& path, kvx::SettingsModel& into);
 
 // The configuration of a controller as it leaves the factory, with both option boards: what
 // the database loader gives for an empty database with the RTC option (its defaults), holding
-// the factory access codes that kvx.ini in the program folder names. The load runs in a
-// folder of its own and answers its own questions, so the program folder is only read; the
-// settings model M is left as it was. False, with the reason on standard error, when the load
+// the factory access codes that kvx.ini in the program folder names, loaded as
+// LoadConfiguration loads a file. False, with the reason on standard error, when the load
 // failed.
 bool FactoryConfiguration(kvx::SettingsModel& into);
 
