@@ -46,8 +46,7 @@ IDWindow::IDWindow(QWidget* parent) : EditorWindow(std::make_unique<IDLogic>(), 
 void IDWindow::controlEntered(QWidget* box) {
     for (int p = 1; p <= 3; ++p)
         for (int f = 0; f < logic().fields().size(); ++f)
-            if ((ids().isVoiceBox(f) || ids().isCWBox(f)) &&
-                control(logic().field(f).name, p) == box)
+            if ((ids().isVoiceBox(f) || ids().isCWBox(f)) && boundControl(f, p) == box)
                 ids().GotFocus(f, p);
 }
 
@@ -193,9 +192,8 @@ void IDWindow::pick(QListWidgetItem* item, bool vocabulary) {
     if (!item || item->data(ItemNumberRole).toInt() < 0) return;
     const int f = ids().pickTarget(vocabulary);
     if (f < 0) return;
-    const QString& name = logic().field(f).name;
-    auto* box = qobject_cast<QLineEdit*>(control(name, ids().CurrentPort));
-    if (!box) throw unknownControl(name, ids().CurrentPort);
+    auto* box = qobject_cast<QLineEdit*>(boundControl(f, ids().CurrentPort));
+    if (!box) throw unknownControl(logic().field(f).name, ids().CurrentPort);
     words_->insert(box, item->text());
 }
 
