@@ -1,7 +1,6 @@
 #include "editors/id/widgets/id_window.h"
 
 #include "editors/common/widgets/box_sizes.h"
-#include "editors/common/widgets/number_box.h"
 #include "editors/common/widgets/word_boxes.h"
 #include "model/tables/widgets/table_widgets.h"
 
@@ -59,7 +58,7 @@ QWidget* IDWindow::makePortPage(int p) {
         auto* box = bindText(new QLineEdit(page), field, p);
         // Room for a whole identification of short words (a spoken call sign, its numbers
         // and a few words), about a hundred characters.
-        box->setMinimumWidth(widthShowing(box, QString(IDCharacters, QLatin1Char('x'))));
+        widenFor(box, {QString(IDCharacters, QLatin1Char('x'))});
         words_->watch(box);
         grid->addWidget(box, row++, 1, 1, 3);
     };
