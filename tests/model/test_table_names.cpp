@@ -111,16 +111,18 @@ static_assert(!LooksUp<QComboBox, TextName> && !LooksUp<QLineEdit, ComboName> &&
               !LooksUp<QCheckBox, OptionName> && !LooksUp<QWidget, TextName> &&
               !LooksUp<QLineEdit, ValueName> && !LooksUp<QWidget, ValueName>);
 
+// bindControl is the windows' own; a window of the test's makes it public to ask.
 class BindProbe final : public EditorWindow {
 public:
-    template <typename W, typename Name>
-    static constexpr bool binds = requires(BindProbe& w, W* widget, Name name) {
-        w.bindControl(widget, name, 1);
-    };
+    using EditorWindow::bindControl;
 };
-static_assert(BindProbe::binds<QLabel, ControlName> && BindProbe::binds<QComboBox, ControlName>);
-static_assert(!BindProbe::binds<QLineEdit, TextName> && !BindProbe::binds<QComboBox, TextName> &&
-              !BindProbe::binds<QComboBox, ComboName> && !BindProbe::binds<QLabel, ValueName>);
+template <typename W, typename Name>
+concept Binds = requires(BindProbe& w, W* widget, Name name) {
+    w.bindControl(widget, name, 1);
+};
+static_assert(Binds<QLabel, ControlName> && Binds<QComboBox, ControlName>);
+static_assert(!Binds<QLineEdit, TextName> && !Binds<QComboBox, TextName> &&
+              !Binds<QComboBox, ComboName> && !Binds<QLabel, ValueName>);
 
 CommandRow commandRow(const char* serial, const char* flags) {
     return {"DTMFSendMisspelt",
