@@ -15,14 +15,10 @@ QString SystemErrorText(int number, const QString& description, const QString& o
     QString location =
         QStringLiteral("Location = ") + objectName + QStringLiteral(": ") + procedureName;
     if (!step.isEmpty()) location += QStringLiteral(": ") + step;
-    return QStringList{QStringLiteral("Error Number = ") + QString::number(number),
-                       QStringLiteral("Error = ") + description,
-                       location,
-                       QString(),
-                       extraText,
-                       QString(),
-                       QStringLiteral("Please save this information for support assistance")}
-        .join(CrLf);
+    return JoinLines({QStringLiteral("Error Number = ") + QString::number(number),
+                      QStringLiteral("Error = ") + description, location, QString(), extraText,
+                      QString(),
+                      QStringLiteral("Please save this information for support assistance")});
 }
 
 void ShowSystemError(const KvxError& error, const QString& objectName, const QString& procedureName,

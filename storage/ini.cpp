@@ -1,6 +1,7 @@
 #include "storage/ini.h"
 
 #include "model/regular_file.h"
+#include "model/text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,6 @@ namespace kvx {
 
 namespace {
 
-const QByteArray CrLf = QByteArrayLiteral("\r\n");
 const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
 bool isBlank(char c) {
@@ -225,10 +225,10 @@ IniDocument IniDocument::parse(const QByteArray& input, IniKind kind) {
             qsizetype textEnd = end;
             Eol eol = NoEol;
             if (nl) {
-                eol = Lf;
+                eol = EndsLf;
                 if (end > pos && data[end - 1] == '\r') {
                     --textEnd;
-                    eol = CrLf;
+                    eol = EndsCrLf;
                 }
             }
             visit(pos, textEnd, eol);
@@ -377,9 +377,9 @@ bool IniDocument::containsSection(const QString& section) const {
 void IniDocument::endLastLine() {
     Section& last = sections_.back();
     if (!last.lines.empty()) {
-        if (last.lines.back().eol == NoEol) last.lines.back().eol = CrLf;
+        if (last.lines.back().eol == NoEol) last.lines.back().eol = EndsCrLf;
     } else if (last.header.length != 0 && last.header.eol == NoEol) {
-        last.header.eol = CrLf;
+        last.header.eol = EndsCrLf;
     }
 }
 
@@ -400,10 +400,10 @@ bool IniDocument::write(const QString& section, const QString& key, const QStrin
         const bool fileHasContent = sections_.size() > 1 || !last.lines.empty();
         if (fileHasContent &&
             (last.lines.empty() || !trimmedView(text(last.lines.back())).isEmpty()))
-            last.lines.push_back(addText({}, CrLf, -1));
+            last.lines.push_back(addText({}, EndsCrLf, -1));
         Section added;
-        added.header = addText('[' + sectionBytes + ']', CrLf, -1);
-        added.lines.push_back(addText(keyBytes + '=' + valueBytes, CrLf, valueStart));
+        added.header = addText('[' + sectionBytes + ']', EndsCrLf, -1);
+        added.lines.push_back(addText(keyBytes + '=' + valueBytes, EndsCrLf, valueStart));
         sections_.push_back(std::move(added));
         const int s = static_cast<int>(sections_.size()) - 1;
         indexSection(s);
@@ -423,8 +423,9 @@ bool IniDocument::write(const QString& section, const QString& key, const QStrin
     if (at == static_cast<int>(s.lines.size()) && &s == &sections_.back())
         endLastLine();
     else if (at == 0 && s.header.length != 0 && s.header.eol == NoEol)
-        s.header.eol = CrLf;
-    s.lines.insert(s.lines.begin() + at, addText(keyBytes + '=' + valueBytes, CrLf, valueStart));
+        s.header.eol = EndsCrLf;
+    s.lines.insert(s.lines.begin() + at,
+                   addText(keyBytes + '=' + valueBytes, EndsCrLf, valueStart));
     indexKey(found, at);
     return true;
 }
@@ -444,9 +445,9 @@ bool IniDocument::remove(const QString& section, const QString& key) {
 
 QByteArray IniDocument::toBytes() const {
     const auto eolBytes = [](quint32 eol) -> QByteArrayView {
-        return eol == CrLf ? QByteArrayView("\r\n", 2)
-               : eol == Lf ? QByteArrayView("\n", 1)
-                           : QByteArrayView();
+        return eol == EndsCrLf ? QByteArrayView(CrLf.data(), CrLf.size())
+               : eol == EndsLf ? QByteArrayView("\n", 1)
+                               : QByteArrayView();
     };
     qsizetype size = bom_ ? Utf8Bom.size() : 0;
     const auto measure = [&](const Line& l) { size += l.length + eolBytes(l.eol).size(); };

@@ -89,7 +89,7 @@ private:
     // A line is a piece of one of the document's two buffers: the file as read, or the text
     // written since. Lines, sections and the two look-up tables hold offsets and numbers only,
     // so that the document takes a small multiple of the file's size whatever its shape.
-    enum Eol : quint8 { NoEol, Lf, CrLf };
+    enum Eol : quint8 { NoEol, EndsLf, EndsCrLf };
     struct Line {
         quint32 start = 0;
         quint32 length : 29 = 0;

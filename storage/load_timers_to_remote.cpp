@@ -454,7 +454,7 @@ void WarnPartlyFilled(LoadContext&, int m) {
         QStringLiteral("  Radio Mode = '") + fields[3] + u'\'',
         QStringLiteral("This Remote Base Memory will not be uploaded to the controller as is"),
     };
-    WriteErrorLog(lines.join(CrLf), LogWarning);
+    WriteErrorLog(JoinLines(lines), LogWarning);
 }
 
 void PadCTCSSCode(QString& v, int) {

@@ -334,21 +334,20 @@ void AlarmsRemoteLogic::warnOfPartlySetMemories() const {
         return QStringLiteral("  ") + QString::fromLatin1(label) + QStringLiteral(" = '") +
                working(f, last) + QStringLiteral("'");
     };
-    MsgBox(QStringList{QStringLiteral("WARNING"), QString(),
-                       QStringLiteral("Data for Remote Base Memories is inconsistent.  Some of the "
-                                      "parameters for a memory have been entered and some have "
-                                      "not been entered (value of 'NONE')."),
-                       QStringLiteral("For example: "),
-                       QStringLiteral("Remote Base Memory = ") + QString::number(last),
-                       quoted("Freq", frequency_), quoted("Offset", offset_),
-                       quoted("CTCSS", ctcss_), quoted("CTCSS Mode", plMode_),
-                       quoted("Radio Mode", radioMode_), QString(),
-                       QStringLiteral("Data for the following Remote Base Memories is inconsistent "
-                                      "and data for these individual memories will not be "
-                                      "uploaded to the controller:"),
-                       partly.join(QStringLiteral(", "))}
-               .join(CrLf),
-           Buttons::OK, Icon::Exclamation, QStringLiteral("Remote Base Error"));
+    MsgBox(
+        JoinLines({QStringLiteral("WARNING"), QString(),
+                   QStringLiteral("Data for Remote Base Memories is inconsistent.  Some of the "
+                                  "parameters for a memory have been entered and some have "
+                                  "not been entered (value of 'NONE')."),
+                   QStringLiteral("For example: "),
+                   QStringLiteral("Remote Base Memory = ") + QString::number(last),
+                   quoted("Freq", frequency_), quoted("Offset", offset_), quoted("CTCSS", ctcss_),
+                   quoted("CTCSS Mode", plMode_), quoted("Radio Mode", radioMode_), QString(),
+                   QStringLiteral("Data for the following Remote Base Memories is inconsistent "
+                                  "and data for these individual memories will not be "
+                                  "uploaded to the controller:"),
+                   partly.join(QStringLiteral(", "))}),
+        Buttons::OK, Icon::Exclamation, QStringLiteral("Remote Base Error"));
 }
 
 void AlarmsRemoteLogic::afterCopyBack() {

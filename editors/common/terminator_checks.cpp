@@ -21,7 +21,7 @@ QString CheckTerminators(const QString& keys, const QString& subject, const QStr
                                              "as your DTMF Terminator ('") +
                               AsciiUpper(M.Terminator) + QStringLiteral("')"),
                           QString()};
-        MsgBox((lines + advice).join(CrLf), Buttons::OK, Icon::Exclamation, title);
+        MsgBox(JoinLines(lines + advice), Buttons::OK, Icon::Exclamation, title);
     }
     if (!ContainsTerminator(keys, M.NewTerminator)) return {};
     return subject +

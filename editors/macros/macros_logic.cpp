@@ -214,16 +214,15 @@ void openIfClosed() {
 }
 
 void showEndOfProgram(const KvxError& e) {
-    MsgBox(QStringList{QStringLiteral("Error Number = ") + QString::number(e.number()),
-                       QStringLiteral("Error = ") + e.description(),
-                       QStringLiteral("Location = Macros: EraseMacros_Serial"), QString(),
-                       QStringLiteral("An error occurred during serial communications with the "
-                                      "controller"),
-                       QStringLiteral("The program will terminate"),
-                       QStringLiteral("Please run the program again.  If the error continues, "
-                                      "please notify Kestova and make sure you give them the "
-                                      "information above.")}
-               .join(CrLf),
+    MsgBox(JoinLines({QStringLiteral("Error Number = ") + QString::number(e.number()),
+                      QStringLiteral("Error = ") + e.description(),
+                      QStringLiteral("Location = Macros: EraseMacros_Serial"), QString(),
+                      QStringLiteral("An error occurred during serial communications with the "
+                                     "controller"),
+                      QStringLiteral("The program will terminate"),
+                      QStringLiteral("Please run the program again.  If the error continues, "
+                                     "please notify Kestova and make sure you give them the "
+                                     "information above.")}),
            Buttons::OK, Icon::Critical, QLatin1String(SystemErrorTitle));
 }
 

@@ -175,19 +175,17 @@ void UnlockLogic::cmdSend_Click() {
         row.send() = !Entered[i].isEmpty();
         if (row.send()) row.fresh() = Entered[i];
     }
-    const QString question =
-        QStringList{QStringLiteral("Are you connected to the controller (serial mode)/ready to "
-                                   "transmit updates (DTMF mode) at this time?"),
-                    QString(),
-                    QStringLiteral("YES, I am connected/ready to transmit and want to update the "
-                                   "controller"),
-                    QStringLiteral("NO, I am not connected/not ready to transmit"),
-                    QStringLiteral("CANCEL, I do not want to update anything at this time"),
-                    QString(),
-                    QStringLiteral("Do not answer yes if you are not connected/not ready to "
-                                   "transmit or you risk blocking further updates to the "
-                                   "controller")}
-            .join(CrLf);
+    const QString question = JoinLines(
+        {QStringLiteral("Are you connected to the controller (serial mode)/ready to "
+                        "transmit updates (DTMF mode) at this time?"),
+         QString(),
+         QStringLiteral("YES, I am connected/ready to transmit and want to update the "
+                        "controller"),
+         QStringLiteral("NO, I am not connected/not ready to transmit"),
+         QStringLiteral("CANCEL, I do not want to update anything at this time"), QString(),
+         QStringLiteral("Do not answer yes if you are not connected/not ready to "
+                        "transmit or you risk blocking further updates to the "
+                        "controller")});
     if (MsgBox(question, Buttons::YesNoCancel, Icon::Question, QStringLiteral("UPDATE CONTROLLER"),
                3) != Answer::Yes) {
         MsgBox(QStringLiteral("The controller was NOT updated"), Buttons::OK, Icon::Information,

@@ -4,7 +4,8 @@
 // resolves when its table is built, and a name that names nothing is refused at once, in
 // every build, with an error that names it; the program builds every table, the editors' logic
 // and declared names among them, as it starts (tests/shell/test_start_check.cpp). Only the
-// controls a window binds or governs wait for the window.
+// controls a window binds or governs, and the rows it binds, wait for the window. A control
+// looked up or bound by a name of another kind does not compile.
 
 #include "download/eram_layout.h"
 #include "editors/common/widgets/editor_window.h"
@@ -20,8 +21,12 @@
 #include "storage/load_sections.h"
 #include "tests/support/scripted_ui.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <functional>
 
@@ -78,6 +83,46 @@ public:
         bindText(new QLineEdit(this), field, 1);
     }
 };
+
+// A window over a table of its own that binds a text box to each control of `bound`
+// ("HangTimer1(2)").
+class PlantedWindow final : public EditorWindow {
+public:
+    PlantedWindow(QList<Field> rows, const QStringList& bound)
+        : EditorWindow(std::make_unique<EditorLogic>(EditorId::Timers, std::move(rows))) {
+        for (const QString& control : bound) {
+            const QByteArray name = control.section(u'(', 0, 0).toLatin1();
+            bindText(new QLineEdit(this), TextName(name.constData()),
+                     control.section(u'(', 1).chopped(1).toInt());
+        }
+    }
+};
+
+// Control lookups and binds are typed by the name's kind: a name of one kind looks up or binds
+// no control of another, and a field's control is bound only by the call of its kind.
+template <typename W, typename Name>
+concept LooksUp = requires(const EditorWindow& w, Name name) {
+    w.requireControl<W>(name, 1);
+};
+static_assert(LooksUp<QLineEdit, TextName> && LooksUp<QComboBox, ComboName> &&
+              LooksUp<QCheckBox, CheckName> && LooksUp<QRadioButton, OptionName> &&
+              LooksUp<QLabel, ControlName> && LooksUp<QWidget, ControlName>);
+static_assert(!LooksUp<QComboBox, TextName> && !LooksUp<QLineEdit, ComboName> &&
+              !LooksUp<QCheckBox, OptionName> && !LooksUp<QWidget, TextName> &&
+              !LooksUp<QLineEdit, ValueName> && !LooksUp<QWidget, ValueName>);
+
+// bindControl is the windows' own; a window of the test's makes it public to ask.
+class BindProbe final : public EditorWindow {
+public:
+    using EditorWindow::bindControl;
+};
+template <typename W, typename Name>
+concept Binds = requires(BindProbe& w, W* widget, Name name) {
+    w.bindControl(widget, name, 1);
+};
+static_assert(Binds<QLabel, ControlName> && Binds<QComboBox, ControlName>);
+static_assert(!Binds<QLineEdit, TextName> && !Binds<QComboBox, TextName> &&
+              !Binds<QComboBox, ComboName> && !Binds<QLabel, ValueName>);
 
 CommandRow commandRow(const char* serial, const char* flags) {
     return {"DTMFSendMisspelt",
@@ -245,6 +290,44 @@ private Q_SLOTS:
     void aMisspeltNameIsRefusedByName() {
         QFETCH(std::function<void()>, build);
         QTEST(errorOf(build), "error");
+    }
+
+    // A window leaves no row of its editor's table without a control (a setting that would
+    // load, save and upload while nobody can edit it); a value row has none of its own.
+    void aRowWithoutAControlIsRefused_data() {
+        QTest::addColumn<QList<Field>>("rows");
+        QTest::addColumn<QStringList>("bound");
+        QTest::addColumn<QString>("error");
+        const Field valueRow{.name = QStringLiteral("Kept"),
+                             .kind = FieldKind::Value,
+                             .setting = KVX_SETTING(FanTime)};
+        const auto shared = [](int offset, SettingRef setting, int code) {
+            return Field{.name = QStringLiteral("Shared"),
+                         .setting = std::move(setting),
+                         .controlOffset = offset,
+                         .code = code};
+        };
+        QTest::newRow("every row bound")
+            << QList<Field>{textField("HangTimer1", 100), textField("Planted", 101)}
+            << QStringList{"HangTimer1(1)", "Planted(3)"} << QString();
+        QTest::newRow("a text row bound to nothing")
+            << QList<Field>{textField("HangTimer1", 100), textField("Planted", 101)}
+            << QStringList{"HangTimer1(1)", "HangTimer1(2)", "HangTimer1(3)"}
+            << "Timers window binds no control to its field \"Planted\"";
+        QTest::newRow("a row of a shared name bound to nothing")
+            << QList<Field>{shared(0, KVX_SETTING(HangTime1), 1),
+                            shared(3, KVX_SETTING(HangTime2), 2)}
+            << QStringList{"Shared(1)", "Shared(2)"}
+            << "Timers window binds no control to its field \"Shared(4-6)\"";
+        QTest::newRow("a value row") << QList<Field>{textField("HangTimer1", 100), valueRow}
+                                     << QStringList{"HangTimer1(2)"} << QString();
+    }
+    void aRowWithoutAControlIsRefused() {
+        QFETCH(QList<Field>, rows);
+        QFETCH(QStringList, bound);
+        ScriptedUi ui;
+        QTEST(errorOf([&] { PlantedWindow(rows, bound).Form_Load(); }), "error");
+        QCOMPARE(ui.texts().join(u'\n'), QString()); // no load step failed
     }
 
     // Building the program's own tables resolves every name they give; a table with a

@@ -16,13 +16,14 @@ namespace {
 
 // What a line edit keeps on each side of its text inside the frame.
 constexpr int TextMargin = 2;
+// The room a box of a few characters has beside them.
+constexpr int NarrowBoxRoom = 12;
 
 int advance(const QFontMetrics& fm, const QString& text) {
     return fm.horizontalAdvance(text);
 }
 
-} // namespace
-
+// The least width at which `box` shows `text` whole.
 int widthShowing(const QLineEdit* box, const QString& text) {
     const QMargins m = box->textMargins();
     const int content =
@@ -39,12 +40,23 @@ int widthShowing(const QLineEdit* box, const QString& text) {
         .width();
 }
 
+} // namespace
+
 QLineEdit* widenFor(QLineEdit* box, const QStringList& longest) {
     int width = 0;
     for (const QString& text : longest) width = std::max(width, widthShowing(box, text));
     box->setMinimumWidth(width);
     if (box->maximumWidth() < width) box->setMaximumWidth(width);
     return box;
+}
+
+QLineEdit* narrowTo(QLineEdit* box, const QString& widest) {
+    box->setMaximumWidth(advance(box->fontMetrics(), widest) + NarrowBoxRoom);
+    return box;
+}
+
+QLineEdit* numberBox(QWidget* parent, int digits) {
+    return narrowTo(new QLineEdit(parent), QString(digits, QLatin1Char('0')));
 }
 
 QString widestRun(const QFontMetrics& fm, const QStringList& tokens, int count,

@@ -1,8 +1,11 @@
 #pragma once
-// Widths that let a box or list show the longest value it takes in whatever font the desktop
-// gives it, so that an editor asks for the room its values need when it opens.
+// The widths of the editors' boxes and lists, each worked out one way: a box at least as wide
+// as shows the longest value it takes whole in whatever font the desktop gives it (widenFor),
+// so that an editor asks for the room its values need when it opens; a box of a few
+// characters at most as wide as they need (narrowTo, numberBox).
 //
 //     widenFor(box, {longestKeys(box->fontMetrics(), 10, true)}); // "# # # ... #"
+//     numberBox(page, 5);                                      // five digits at the most
 //     showAllRows(keyList);                                    // the 16 keys, no scrolling
 
 #include <QString>
@@ -11,13 +14,17 @@
 class QFontMetrics;
 class QLineEdit;
 class QListWidget;
+class QWidget;
 
 namespace kvx {
 
-// The least width at which `box` shows `text` whole: the text, the box's margins and frame.
-int widthShowing(const QLineEdit* box, const QString& text);
-// Makes `box` at least that wide for the widest of `longest`; returns the box.
+// Makes `box` at least as wide as shows the widest of `longest` whole (the text, the box's
+// margins and frame); returns the box.
 QLineEdit* widenFor(QLineEdit* box, const QStringList& longest);
+// Makes `box` at most as wide as `widest` with a little room about it; returns the box.
+QLineEdit* narrowTo(QLineEdit* box, const QString& widest);
+// A new text box at most as wide as `digits` digits need.
+QLineEdit* numberBox(QWidget* parent, int digits = 7);
 
 // The widest text of `count` tokens from `tokens` joined by `separator`.
 QString widestRun(const QFontMetrics& fm, const QStringList& tokens, int count,

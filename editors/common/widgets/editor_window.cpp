@@ -358,6 +358,7 @@ void EditorWindow::fillLists() {}
 void EditorWindow::Form_Load() {
     // Outside the steps below: a window whose names do not meet its editor's is not loaded.
     checkGovernedControls();
+    checkBoundRows();
     // A step that fails is reported and the load goes on with the next one, so the window
     // still comes up with whatever could be shown.
     const auto step = [this](const char* name, const auto& run) {
@@ -502,9 +503,8 @@ void EditorWindow::colourOnFrame(QGroupBox* frame, OptionName field) {
 
 void EditorWindow::controlEntered(QWidget*) {}
 
-QWidget* EditorWindow::bindControl(QWidget* widget, ControlName name, int index) {
+void EditorWindow::nameControl(QWidget* widget, const QString& name, int index) {
     named_.insert(nameKey(name, index), widget);
-    return widget;
 }
 
 QPushButton* EditorWindow::makeApplyButton() {
@@ -522,13 +522,42 @@ QPushButton* EditorWindow::makeCancelButton(const QString& caption, const QStrin
     return b;
 }
 
-QWidget* EditorWindow::control(const QString& name, int index) const {
+QWidget* EditorWindow::named(const QString& name, int index) const {
     return named_.value(nameKey(name, index), nullptr);
+}
+
+QWidget* EditorWindow::boundControl(int field, int control) const {
+    for (const Binding& b : bindings_)
+        if (b.field == field && b.control == control) return b.widget;
+    return nullptr;
 }
 
 KvxError EditorWindow::unknownControl(const QString& name, int index) const {
     return UnknownName(objectName() + QStringLiteral(" window control"),
                        index ? name + QStringLiteral("(%1)").arg(index) : name);
+}
+
+// A row no control is bound to would still load, save and upload its setting while nobody
+// could edit it.
+void EditorWindow::checkBoundRows() const {
+    const QList<Field>& rows = logic_->fields();
+    QList<bool> bound(rows.size(), false);
+    for (const Binding& b : bindings_) bound[b.field] = true;
+    for (int f = 0; f < rows.size(); ++f) {
+        if (bound.at(f) || rows.at(f).kind == FieldKind::Value) continue;
+        QString row = rows.at(f).name;
+        // A name several rows share is told by the controls of this one.
+        for (int g = 0; g < rows.size(); ++g)
+            if (g != f && rows.at(g).name == row) {
+                row += QStringLiteral("(%1-%2)")
+                           .arg(logic_->firstControl(f))
+                           .arg(logic_->lastControl(f));
+                break;
+            }
+        throw KvxError(err::SubscriptOutOfRange,
+                       QStringLiteral("%1 window binds no control to its field \"%2\"")
+                           .arg(objectName(), row));
+    }
 }
 
 void EditorWindow::checkGovernedControls() const {

@@ -23,6 +23,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <concepts>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,19 @@ class QPushButton;
 class QRadioButton;
 
 namespace kvx {
+
+// The control a name's kind stands for: a text name a line edit, a combo name a combo box, a
+// check name a check box, an option name an option button, a name that is no field any
+// widget. A value name has no control.
+template <typename Name> struct ControlOfName;
+template <> struct ControlOfName<ControlName> { using type = QWidget; };
+template <> struct ControlOfName<TextName> { using type = QLineEdit; };
+template <> struct ControlOfName<ComboName> { using type = QComboBox; };
+template <> struct ControlOfName<CheckName> { using type = QCheckBox; };
+template <> struct ControlOfName<OptionName> { using type = QRadioButton; };
+// `W` is a control of the kind `Name` stands for, so a name looks up or binds nothing else.
+template <typename W, typename Name>
+concept ControlNamedBy = std::derived_from<W, typename ControlOfName<Name>::type>;
 
 class EditorWindow : public QWidget {
     Q_OBJECT
@@ -47,20 +61,26 @@ public:
     // Fills the lists, loads the working copy, shows it, all black, first tabs forward,
     // pending-edit word -1. A step that fails is shown in the system error box and skipped.
     // First, every control whose enabled state the editor governs must be one the window
-    // has: else a KvxError naming it, and nothing is loaded.
+    // has, and every row of the editor's table that has a control (all but value rows) must
+    // be bound to at least one control of the window: else a KvxError naming it, and nothing
+    // is loaded.
     void Form_Load();
     void Apply_Click();
     void DoApply();
     void CancelChanges_Click();
 
-    // The control bound (or named) as `name`(index); nullptr when there is none.
-    QWidget* control(const QString& name, int index = 0) const;
-    // The same, for a control the window must have: a name it does not have, or a control of
-    // another kind, is a KvxError naming it.
-    template <typename W> W* requireControl(ControlName name, int index = 0) const {
-        if (auto* w = qobject_cast<W*>(control(name, index))) return w;
+    // The control the window has as `name`(index), of the kind the name stands for (a text
+    // name a line edit, ...; a wrong pairing does not compile). A name the window does not
+    // have is a KvxError naming it.
+    template <typename W, typename Name>
+    requires ControlNamedBy<W, Name> W* requireControl(Name name, int index = 0) const {
+        if (auto* w = qobject_cast<W*>(named(name, index))) return w;
         throw unknownControl(name, index);
     }
+
+    // For tests only, which name controls by their text: the control bound (or named) as
+    // `name`(index); nullptr when there is none. The windows use requireControl.
+    QWidget* control(const QString& name, int index = 0) const { return named(name, index); }
 
     // Marks a control (and everything inside it) as causing validation or not.
     static void setCausesValidation(QWidget* widget, bool causes);
@@ -80,8 +100,13 @@ protected:
     QComboBox* bindCombo(QComboBox* box, ComboName field, int control = 0);
     QCheckBox* bindCheck(QCheckBox* box, CheckName field, int control = 0);
     QRadioButton* bindOption(QRadioButton* button, OptionName field, int control, int code);
-    // Any other control whose enabled state the logic governs (labels, frames).
-    QWidget* bindControl(QWidget* widget, ControlName name, int index = 0);
+    // Any other control whose enabled state the logic governs (labels, frames), by a name
+    // that is no field's: a field's control is bound by the call of its kind above.
+    template <typename W, std::same_as<ControlName> Name>
+    requires ControlNamedBy<W, Name> W* bindControl(W* widget, Name name, int index = 0) {
+        nameControl(widget, name, index);
+        return widget;
+    }
     // A combo box that chooses which element the window shows (an alarm, a memory, a tone):
     // `shown` is the item number on show, `choose` shows another. The choice runs once the
     // field being left has passed its check; a refused one is undone. The box follows when
@@ -103,6 +128,8 @@ protected:
 
     // The error of a control `name`(index) the window does not have.
     KvxError unknownControl(const QString& name, int index) const;
+    // The control bound to row `field`(control) of the editor's table; nullptr when none is.
+    QWidget* boundControl(int field, int control) const;
 
     // Brings every tab page holding `widget` forward.
     void bringForward(QWidget* widget);
@@ -121,6 +148,9 @@ private:
     class Guard;
 
     int bind(QWidget* widget, FieldKind kind, const QString& field, int control, int code = 0);
+    QWidget* named(const QString& name, int index) const;
+    void nameControl(QWidget* widget, const QString& name, int index);
+    void checkBoundRows() const;
     void checkGovernedControls() const;
     // Whether the choice just made in a bound control may go on: the field being left has
     // passed. When not, the control shows its working value again.

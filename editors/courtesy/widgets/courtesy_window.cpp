@@ -1,6 +1,6 @@
 #include "editors/courtesy/widgets/courtesy_window.h"
 
-#include "editors/common/widgets/number_box.h"
+#include "editors/common/widgets/box_sizes.h"
 #include "model/tables/widgets/table_widgets.h"
 
 #include <QComboBox>

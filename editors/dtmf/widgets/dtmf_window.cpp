@@ -1,7 +1,6 @@
 #include "editors/dtmf/widgets/dtmf_window.h"
 
 #include "editors/common/widgets/box_sizes.h"
-#include "editors/common/widgets/number_box.h"
 #include "model/tables/widgets/table_widgets.h"
 
 #include <QApplication>
@@ -40,11 +39,9 @@ DTMFWindow::DTMFWindow(QWidget* parent) : EditorWindow(std::make_unique<DTMFLogi
     setCausesValidation(keys_, false); // several keys go in before the memory is checked
     connect(keys_, &QListWidget::itemDoubleClicked, this, &DTMFWindow::DTMFList_DblClick);
 
-    counter_ = new QLineEdit(this);
+    counter_ = numberBox(this, 4);
     counter_->setObjectName(QStringLiteral("DigitCounter"));
     counter_->setReadOnly(true);
-    counter_->setMaximumWidth(counter_->fontMetrics().horizontalAdvance(QStringLiteral("0000")) +
-                              12);
     setCausesValidation(counter_, false);
     connect(&dtmf(), &DTMFLogic::digitCounterChanged, this,
             [this] { counter_->setText(QString::number(dtmf().DigitCounter)); });

@@ -1,7 +1,6 @@
 #include "editors/id/widgets/id_window.h"
 
 #include "editors/common/widgets/box_sizes.h"
-#include "editors/common/widgets/number_box.h"
 #include "editors/common/widgets/word_boxes.h"
 #include "model/tables/widgets/table_widgets.h"
 
@@ -46,8 +45,7 @@ IDWindow::IDWindow(QWidget* parent) : EditorWindow(std::make_unique<IDLogic>(), 
 void IDWindow::controlEntered(QWidget* box) {
     for (int p = 1; p <= 3; ++p)
         for (int f = 0; f < logic().fields().size(); ++f)
-            if ((ids().isVoiceBox(f) || ids().isCWBox(f)) &&
-                control(logic().field(f).name, p) == box)
+            if ((ids().isVoiceBox(f) || ids().isCWBox(f)) && boundControl(f, p) == box)
                 ids().GotFocus(f, p);
 }
 
@@ -60,7 +58,7 @@ QWidget* IDWindow::makePortPage(int p) {
         auto* box = bindText(new QLineEdit(page), field, p);
         // Room for a whole identification of short words (a spoken call sign, its numbers
         // and a few words), about a hundred characters.
-        box->setMinimumWidth(widthShowing(box, QString(IDCharacters, QLatin1Char('x'))));
+        widenFor(box, {QString(IDCharacters, QLatin1Char('x'))});
         words_->watch(box);
         grid->addWidget(box, row++, 1, 1, 3);
     };
@@ -193,9 +191,8 @@ void IDWindow::pick(QListWidgetItem* item, bool vocabulary) {
     if (!item || item->data(ItemNumberRole).toInt() < 0) return;
     const int f = ids().pickTarget(vocabulary);
     if (f < 0) return;
-    const QString& name = logic().field(f).name;
-    auto* box = qobject_cast<QLineEdit*>(control(name, ids().CurrentPort));
-    if (!box) throw unknownControl(name, ids().CurrentPort);
+    auto* box = qobject_cast<QLineEdit*>(boundControl(f, ids().CurrentPort));
+    if (!box) throw unknownControl(logic().field(f).name, ids().CurrentPort);
     words_->insert(box, item->text());
 }
 

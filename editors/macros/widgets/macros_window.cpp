@@ -1,7 +1,6 @@
 #include "editors/macros/widgets/macros_window.h"
 
 #include "editors/common/widgets/box_sizes.h"
-#include "editors/common/widgets/number_box.h"
 #include "model/tables/widgets/table_widgets.h"
 
 #include <QComboBox>
@@ -54,11 +53,9 @@ MacrosWindow::MacrosWindow(QWidget* parent)
     setCausesValidation(functions_, false);
     connect(functions_, &QListWidget::itemDoubleClicked, this,
             &MacrosWindow::FunctionList_DblClick);
-    counter_ = new QLineEdit(this);
+    counter_ = numberBox(this, 4);
     counter_->setObjectName(QStringLiteral("CharCounter"));
     counter_->setReadOnly(true);
-    counter_->setMaximumWidth(counter_->fontMetrics().horizontalAdvance(QStringLiteral("0000")) +
-                              12);
     setCausesValidation(counter_, false);
     connect(&macros(), &MacrosLogic::charCounterChanged, this,
             [this] { counter_->setText(QString::number(macros().CharCounter)); });

@@ -1,7 +1,6 @@
 #include "editors/messages/widgets/message_macros_window.h"
 
 #include "editors/common/widgets/box_sizes.h"
-#include "editors/common/widgets/number_box.h"
 #include "editors/common/widgets/word_boxes.h"
 #include "model/tables/init_ids.h"
 #include "model/tables/widgets/table_widgets.h"

@@ -1,5 +1,6 @@
 #include "editors/scheduler/widgets/scheduler_window.h"
 
+#include "editors/common/widgets/box_sizes.h"
 #include "model/tables/widgets/table_widgets.h"
 
 #include <QCheckBox>
@@ -85,9 +86,9 @@ QWidget* SchedulerWindow::makeClockFrame() {
 
     auto* correction = new QHBoxLayout;
     correction->addWidget(new QLabel(QStringLiteral("Clock Correction"), frame));
-    auto* box = bindText(new QLineEdit(frame), SchedulerNames::ClockCorrectionSet);
-    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("A0000")) + 12);
-    correction->addWidget(box);
+    correction->addWidget(
+        narrowTo(bindText(new QLineEdit(frame), SchedulerNames::ClockCorrectionSet),
+                 QStringLiteral("A0000")));
     correction->addWidget(new QLabel(QStringLiteral("seconds"), frame));
     correction->addStretch();
     column->addLayout(correction);

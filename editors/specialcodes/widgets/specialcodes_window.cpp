@@ -30,12 +30,6 @@ QComboBox* listCombo(QWidget* parent) {
     return box;
 }
 
-QLineEdit* textBox(QWidget* parent, const char* widest) {
-    auto* box = new QLineEdit(parent);
-    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QString::fromLatin1(widest)) + 12);
-    return box;
-}
-
 // A box for up to `keys` DTMF keys, as wide as the widest such code (or "NONE") needs.
 QLineEdit* keysBox(QWidget* parent, int keys) {
     auto* box = new QLineEdit(parent);
@@ -116,8 +110,8 @@ QWidget* SpecialCodesWindow::makeAutopatchFrame() {
     add("Prefix", bindText(keysBox(frame, 8), SpecialCodesNames::APPrefixSet));
     add("Answer Code", bindText(keysBox(frame, 15), SpecialCodesNames::AnswerCodeSet));
     add("Number of Rings to Answer",
-        bindText(textBox(frame, "000"), SpecialCodesNames::RingNumberSet));
-    add("Timeout", bindText(textBox(frame, "0000000"), SpecialCodesNames::APTimeOutSet));
+        bindText(numberBox(frame, 3), SpecialCodesNames::RingNumberSet));
+    add("Timeout", bindText(numberBox(frame), SpecialCodesNames::APTimeOutSet));
     add("Ports To Allow", bindCombo(listCombo(frame), SpecialCodesNames::EnablePatchSet));
     grid->addWidget(bindCheck(new QCheckBox(QStringLiteral("Patch Muting"), frame),
                               SpecialCodesNames::PatchMuteSet),
