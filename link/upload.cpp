@@ -118,12 +118,18 @@ int UploadStepCount() {
 
 namespace {
 
+// Set by the Interrupt button while a run goes on; the run asks the user at its next boundary.
+bool interruptRequested = false;
+
 // One run of the engine.
 class Run {
 public:
-    Run(bool complete, const std::function<void()>& stepProgress)
+    Run(bool complete, const std::function<void()>& stepProgress,
+        const std::function<void()>& interrupted)
         : complete_(complete), dtmf_(M.ComPort == 0), stepProgress_(stepProgress),
-          plan_(UploadPlan()) {}
+          interrupted_(interrupted), plan_(UploadPlan()) {
+        interruptRequested = false;
+    }
 
     int go() {
         int result = Failure;
@@ -213,6 +219,56 @@ private:
         if (unlocked_) return;
         SendUnlockCode(port);
         unlocked_ = true;
+        unlockedPort_ = port;
+    }
+
+    // Between two items: true when the run must stop for the user, who confirmed an interrupt
+    // now or before. The question never waits in the middle of a command or with the
+    // transmitter keyed.
+    bool stopForUser() {
+        if (M.UpdateInterrupted) return true;
+        if (!interruptRequested) return false;
+        interruptRequested = false;
+        const bool reopen = unlocked_;
+        // A transmitter that would not drop has been reported: the run ends there.
+        if (dtmf_ && !releaseTransmitter()) return true;
+        if (MsgBox(QStringLiteral("Are you sure you want to interrupt the update?"), Buttons::YesNo,
+                   Icon::None, QStringLiteral("Interrupt Update")) == Answer::Yes) {
+            MsgBox(QStringLiteral("Please wait while I finish the current operation"), Buttons::OK,
+                   Icon::None, QStringLiteral("Wait"));
+            M.UpdateInterrupted = true;
+            if (interrupted_) interrupted_();
+            return true;
+        }
+        // A request made while the question was open is for the items still to come.
+        interruptRequested = false;
+        if (!dtmf_) return false;
+        KeyTransmitter(true);
+        keyed_ = !M.PortError;
+        if (!keyed_) return true; // its box has told the user
+        Sleep(M.TxTemp);
+        if (reopen) {
+            const ToneWatch tones;
+            unlocked_ = false;
+            unlock(unlockedPort_);
+            keysWentOut(tones);
+        }
+        return false;
+    }
+
+    // The exchange under way is closed with the lock code, and the transmitter drops once
+    // every key has been heard; false when it could not be dropped.
+    bool releaseTransmitter() {
+        if (!keyed_) return true;
+        if (unlocked_) {
+            const ToneWatch tones;
+            SendLockCode();
+            keysWentOut(tones);
+            unlocked_ = false;
+        }
+        keyed_ = false;
+        KeyTransmitter(false);
+        return !M.PortError;
     }
 
     // Sends the item's commands; false when the controller refused one or did not answer.
@@ -261,7 +317,7 @@ private:
 
     bool sendItem(const UploadStep& s) {
         if (!sentHere(s)) {
-            if (s.interruptAlways && selected(s) && M.UpdateInterrupted) return false;
+            if (s.interruptAlways && selected(s) && stopForUser()) return false;
             progress(s.progress);
             return true;
         }
@@ -272,7 +328,7 @@ private:
         if (!transmit(s, commands) || M.CommError) return false;
         keysWentOut(tones);
         for (bool* f : s.clears) *f = false;
-        if (M.UpdateInterrupted) return false;
+        if (stopForUser()) return false;
         if (s.waitAfterMs) Sleep(s.waitAfterMs);
         progress(s.progress);
         return true;
@@ -299,7 +355,7 @@ private:
             SendLockCode();
             keysWentOut(lockTones);
         }
-        if (M.UpdateInterrupted) return false;
+        if (stopForUser()) return false;
         progress(s.progress);
         return true;
     }
@@ -385,21 +441,33 @@ private:
     static void finish() {
         M.CommError = false;
         M.UpdateInterrupted = false;
+        interruptRequested = false;
     }
 
     const bool complete_;
     const bool dtmf_;
     const std::function<void()>& stepProgress_;
+    const std::function<void()>& interrupted_;
     const std::vector<UploadStep> plan_;
     bool unlocked_ = false;
+    int unlockedPort_ = 1;
     bool keyed_ = false;
     bool soundRefused_ = false;
 };
 
 } // namespace
 
-int fSendUpdate(bool complete, const std::function<void()>& stepProgress) {
-    return Run(complete, stepProgress).go();
+int fSendUpdate(bool complete, const std::function<void()>& stepProgress,
+                const std::function<void()>& interrupted) {
+    return Run(complete, stepProgress, interrupted).go();
+}
+
+void RequestUploadInterrupt() {
+    interruptRequested = true;
+}
+
+bool UploadInterruptRequested() {
+    return interruptRequested;
 }
 
 } // namespace kvx

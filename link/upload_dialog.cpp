@@ -12,6 +12,7 @@
 #include "model/system_error.h"
 #include "model/text.h"
 
+#include <QScopedValueRollback>
 #include <QStringList>
 
 namespace kvx {
@@ -36,10 +37,17 @@ void UpdateForm::Form_Load() {
 int UpdateForm::upload(bool complete) {
     running_ = true;
     view_.setRunning(true);
-    const int result = fSendUpdate(complete, [this] { StepProgress(); });
+    const int result = fSendUpdate(
+        complete, [this] { StepProgress(); }, [this] { interrupted(); });
     running_ = false;
     view_.setRunning(false);
     return result;
+}
+
+void UpdateForm::interrupted() {
+    view_.hideWindow();
+    view_.setProgressValue(0);
+    view_.setPercentText(percentText(0));
 }
 
 void UpdateForm::showUpdateError() {
@@ -56,6 +64,8 @@ void UpdateForm::showUpdateError() {
 }
 
 void UpdateForm::resetController() {
+    // The reset is one command: Interrupt cannot stop it halfway.
+    const QScopedValueRollback<bool> resetting(resetting_, true);
     step_ = QStringLiteral("Controller Reset");
     const Command reset = RenderCommand(NamedCommand::Reset).first();
     if (M.ComPort != 0) {
@@ -138,15 +148,20 @@ void UpdateForm::Update_Click() {
 }
 
 void UpdateForm::Interrupt_Click() {
+    // While the link works the run itself asks, once the command under way has gone out whole
+    // and the transmitter is off; the reset is not interrupted.
+    if (running_) {
+        RequestUploadInterrupt();
+        return;
+    }
+    if (resetting_) return;
     if (MsgBox(QStringLiteral("Are you sure you want to interrupt the update?"), Buttons::YesNo,
                Icon::None, QStringLiteral("Interrupt Update")) != Answer::Yes)
         return;
     MsgBox(QStringLiteral("Please wait while I finish the current operation"), Buttons::OK,
            Icon::None, QStringLiteral("Wait"));
     M.UpdateInterrupted = true;
-    view_.hideWindow();
-    view_.setProgressValue(0);
-    view_.setPercentText(percentText(0));
+    interrupted();
 }
 
 void UpdateForm::Close_Click() {
@@ -158,7 +173,7 @@ void UpdateForm::Close_Click() {
 }
 
 bool UpdateForm::closeRequested() {
-    if (running_) {
+    if (running_ || resetting_) {
         Interrupt_Click();
         return false;
     }
