@@ -5,6 +5,7 @@
 #include "link/serial.h"
 #include "link/tone.h"
 #include "model/key_registry.h"
+#include "model/seams/audio.h"
 #include "model/seams/clock.h"
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
@@ -160,6 +161,8 @@ public:
             if (!failure) failure = CurrentError();
             result = Failure;
         }
+        for (const QString& notice : notices_)
+            MsgBox(notice, Buttons::OK, Icon::Exclamation, QStringLiteral("Database Not Updated"));
         if (soundRefused_)
             ShowSoundOutputFailure(QStringLiteral("Update"), QStringLiteral("fSendUpdate"));
         else if (failure)
@@ -268,6 +271,7 @@ private:
         }
         keyed_ = false;
         KeyTransmitter(false);
+        keysWentOut(air_);
         return !M.PortError;
     }
 
@@ -299,7 +303,7 @@ private:
                 unlocked_ = false;
                 break;
             case UploadStep::ClearFlags:
-                for (bool* f : s.clears) *f = false;
+                cleared(s.clears);
                 break;
             case UploadStep::Progress:
                 progress(s.progress);
@@ -327,7 +331,7 @@ private:
         if (dtmf_) unlock(s.unlockPort);
         if (!transmit(s, commands) || M.CommError) return false;
         keysWentOut(tones);
-        for (bool* f : s.clears) *f = false;
+        cleared(s.clears);
         if (stopForUser()) return false;
         if (s.waitAfterMs) Sleep(s.waitAfterMs);
         progress(s.progress);
@@ -347,6 +351,8 @@ private:
             const ToneWatch tones;
             SendUnlockCode(s.unlockPort);
             DTMFSend(*r.row, r.n);
+            // The code is taken over only once it has been heard whole.
+            audio().settle();
             keysWentOut(tones);
             // From here on the controller expects the new code: the lock code that closes
             // this exchange must already end with it.
@@ -360,12 +366,24 @@ private:
         return true;
     }
 
-    // By radio nothing answers: keys the sound card refused are the only sign that the
-    // controller did not hear the item.
+    // By radio nothing answers: keys the sound card refused, or that the sound server was
+    // found later not to have played whole, are the only sign that the controller did not
+    // hear an item. That finding can come after the item's flags were cleared: they are set
+    // again for every item from the first such key on.
     void keysWentOut(const ToneWatch& tones) {
-        if (!dtmf_ || !tones.refused()) return;
+        if (!dtmf_ || (!tones.refused() && !air_.refused())) return;
         soundRefused_ = true;
-        tones.check();
+        const qint64 first = audio().firstFoundCut(air_.firstSound());
+        if (first != 0)
+            for (const Cleared& c : cleared_)
+                if (c.lastSound >= first)
+                    for (bool* f : c.flags) *f = true;
+        throw SoundOutputError();
+    }
+
+    void cleared(const std::vector<bool*>& flags) {
+        for (bool* f : flags) *f = false;
+        if (dtmf_) cleared_.push_back({audio().soundsGiven(), flags});
     }
 
     void takeOver(const UploadStep& s, int p) {
@@ -406,14 +424,15 @@ private:
         const bool written = doc && doc->write(QStringLiteral("Unlock"), currentKey, *current) &&
                              doc->write(QStringLiteral("Unlock"), pendingKey, *pending) &&
                              doc->save(M.DatFileName);
+        // Told once the link is let go: no box waits with the transmitter keyed.
         if (!written)
-            MsgBox(QStringList{QStringLiteral("The controller now uses the new code of ") +
-                                   currentKey + QStringLiteral(", but it could not be written to"),
-                               M.DatFileName, QString(),
-                               QStringLiteral("Save the database before you close KVX, or the new "
-                                              "code will be lost.")}
-                       .join(CrLf),
-                   Buttons::OK, Icon::Exclamation, QStringLiteral("Database Not Updated"));
+            notices_.append(
+                QStringList{QStringLiteral("The controller now uses the new code of ") +
+                                currentKey + QStringLiteral(", but it could not be written to"),
+                            M.DatFileName, QString(),
+                            QStringLiteral("Save the database before you close KVX, or the new "
+                                           "code will be lost.")}
+                    .join(CrLf));
     }
 
     void closeLink() {
@@ -433,6 +452,8 @@ private:
                 }
                 KeyTransmitter(false);
             }
+            // What the sound server had not yet played when the last item went is known now.
+            keysWentOut(air_);
         } else if (serialPort().isOpen()) {
             serialPort().close();
         }
@@ -452,6 +473,13 @@ private:
     bool unlocked_ = false;
     int unlockedPort_ = 1;
     bool keyed_ = false;
+    const ToneWatch air_; // every key of the run
+    struct Cleared {
+        qint64 lastSound; // the last sound given when the flags were cleared
+        std::vector<bool*> flags;
+    };
+    std::vector<Cleared> cleared_;
+    QStringList notices_;
     bool soundRefused_ = false;
 };
 

@@ -68,6 +68,7 @@ void UpdateForm::resetController() {
     const QScopedValueRollback<bool> resetting(resetting_, true);
     step_ = QStringLiteral("Controller Reset");
     const Command reset = RenderCommand(NamedCommand::Reset).first();
+    const ToneWatch tones;
     if (M.ComPort != 0) {
         if (!serialPort().isOpen()) OpenSerialPort();
         SendStr(reset.line() + QLatin1Char('\r')); // the controller resets: no answer comes
@@ -75,7 +76,6 @@ void UpdateForm::resetController() {
         // A transmitter that could not be keyed has been reported: nothing is played.
         KeyTransmitter(true);
         if (M.PortError) return;
-        const ToneWatch tones;
         try {
             Sleep(M.TxTemp);
             SendUnlockCode(QStringLiteral("1"));
@@ -91,7 +91,14 @@ void UpdateForm::resetController() {
         }
     }
     step_ = QStringLiteral("Port Close");
-    if (M.ComPort == 0) KeyTransmitter(false);
+    if (M.ComPort == 0) {
+        KeyTransmitter(false);
+        // What the sound server had not yet played of the reset is known once it is off.
+        if (tones.refused()) {
+            ShowSoundOutputFailure(QStringLiteral("Update"), QStringLiteral("Complete_Click"));
+            return;
+        }
+    }
     closePortIfOpen();
 }
 

@@ -17,8 +17,16 @@
 #include <QWaitCondition>
 #include <QtEndian>
 
+#include <QDir>
+
+#include <cerrno>
 #include <cstring>
 #include <deque>
+#include <set>
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace kvx {
 
@@ -71,6 +79,44 @@ char silenceOf(const QAudioFormat& f) {
     return f.sampleFormat() == QAudioFormat::UInt8 ? '\x80' : '\0';
 }
 
+// Scheduling for the threads that keep the sound server fed: round-robin real time just below
+// the sound server's own (5 by default), else a lower nice value, else none where the system
+// allows neither. Returns what the thread got.
+QString raiseThreadPriority(pid_t tid) {
+    constexpr int RealtimePriority = 4;
+    constexpr int Nice = -11;
+    rlimit limit{};
+    const bool limited = getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    int priority = RealtimePriority;
+    // Without the right to raise scheduling, the limit says how far a user may go.
+    if (limited && geteuid() != 0) priority = std::min<int>(priority, int(limit.rlim_cur));
+    if (priority > 0) {
+        sched_param param{};
+        param.sched_priority = priority;
+        if (sched_setscheduler(tid, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0)
+            return QStringLiteral("SCHED_RR %1").arg(priority);
+    }
+    if (setpriority(PRIO_PROCESS, id_t(tid), Nice) == 0) return QStringLiteral("nice %1").arg(Nice);
+    return QStringLiteral("unchanged (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+pid_t currentThreadId() {
+    return pid_t(::gettid());
+}
+
+// The sound library's own threads (its main loop hands our sound to the server and its
+// requests to us): named by it, found among the program's threads.
+QList<pid_t> soundLibraryThreads() {
+    QList<pid_t> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(t) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "threaded-ml")
+            out.append(pid_t(t.toInt()));
+    }
+    return out;
+}
+
 // What the sink pulls: queued sound, else silence, so the stream never runs dry. Bytes are
 // counted from the start of the stream; the sounds' places in that count tell whether a sink
 // that ran dry did so in the middle of one.
@@ -93,20 +139,27 @@ public:
         heldAfter_ = -1;
         dryAfterUs_ = 0;
         playing_ = false;
+        underflowsSeen_ = sink ? sink->underflows() : 0;
         sinceStart_.start();
         ++generation_;
         moved_.wakeAll();
     }
-    // How many sounds the sink has run dry in the middle of.
-    int cuts() const {
+    // Whether the sound numbered id was found not to have been played whole, and the first
+    // sound from `from` on found so (0: none).
+    bool isCut(qint64 id) const {
         QMutexLocker lock(&mutex_);
-        return cuts_;
+        return cut_.count(id) != 0;
+    }
+    qint64 firstCutFrom(qint64 from) const {
+        QMutexLocker lock(&mutex_);
+        const auto it = cut_.lower_bound(from);
+        return it == cut_.end() ? 0 : *it;
     }
 
-    // Queues a sound to follow at least `gapBytes` of silence after the previous one (the
-    // silence the stream has already made counts). Returns the count of bytes handed out when
-    // the sound has gone to the sink.
-    qint64 enqueue(const QByteArray& pcm, qint64 gapBytes = 0) {
+    // Queues a sound (numbered id, or 0 for silence alone) to follow at least `gapBytes` of
+    // silence after the previous one (the silence the stream has already made counts).
+    // Returns the count of bytes handed out when the sound has gone to the sink.
+    qint64 enqueue(const QByteArray& pcm, qint64 gapBytes = 0, qint64 id = 0) {
         QMutexLocker lock(&mutex_);
         if (pending_.isEmpty() && gapBytes > silentSinceSound_) {
             const qint64 lead = gapBytes - silentSinceSound_;
@@ -114,7 +167,7 @@ public:
         }
         const qint64 start = delivered_ + pending_.size();
         pending_ += pcm;
-        if (!pcm.isEmpty()) sounds_.push_back({start, start + pcm.size()});
+        if (!pcm.isEmpty()) sounds_.push_back({start, start + pcm.size(), id});
         return delivered_ + pending_.size();
     }
     enum class Wait { Delivered, Pending, Cleared };
@@ -168,13 +221,16 @@ protected:
         if (sink_ && !playing_)
             playing_ = heldAfter_ >= 0 && sink_->bufferBytes() - sink_->freeBytes() < heldAfter_;
         if (wasPlaying) noteUnderrun();
+        noteServerUnderflow(maxlen);
         const qint64 n = std::min<qint64>(pending_.size(), maxlen);
         std::memcpy(out, pending_.constData(), size_t(n));
         pending_.remove(0, n);
         std::memset(out + n, silence_, size_t(maxlen - n));
         silentSinceSound_ = n > 0 ? maxlen - n : silentSinceSound_ + maxlen;
         delivered_ += maxlen;
-        while (!sounds_.empty() && sounds_.front().end <= delivered_) sounds_.pop_front();
+        // Sounds handed out stay known for as long as the sink may still hold them.
+        const qint64 kept = (sink_ ? sink_->bufferBytes() : 0) + 4 * maxlen;
+        while (!sounds_.empty() && sounds_.front().end + kept <= delivered_) sounds_.pop_front();
         // What the sink holds now lasts until then: a pull after that comes too late.
         if (sink_) {
             heldAfter_ = std::max(sink_->bufferBytes() - sink_->freeBytes() + maxlen, maxlen);
@@ -192,13 +248,29 @@ private:
     // sound that reaches across that point was cut in two.
     void noteUnderrun() {
         if (sinceStart_.nsecsElapsed() / 1000 <= dryAfterUs_) return;
+        markCut(delivered_, delivered_ + 1);
+    }
+
+    // The sound server said it ran out: it had played everything it was given, up to the point
+    // where the sink's holding now begins, give or take the pulls that crossed the report. Any
+    // sound reaching across that stretch was cut there.
+    void noteServerUnderflow(qint64 pull) {
+        if (!sink_ || sink_->underflows() == underflowsSeen_) return;
+        underflowsSeen_ = sink_->underflows();
+        const qint64 held = std::max<qint64>(sink_->bufferBytes() - sink_->freeBytes(), 0);
+        markCut(delivered_ - held - 2 * pull, delivered_);
+    }
+
+    // Every sound that reaches into [from, to) of the stream's bytes.
+    void markCut(qint64 from, qint64 to) {
         for (const Sound& s : sounds_)
-            if (s.start < delivered_ && delivered_ < s.end) ++cuts_;
+            if (s.id && s.start < to && s.end > from) cut_.insert(s.id);
     }
 
     struct Sound {
         qint64 start;
         qint64 end;
+        qint64 id;
     };
 
     mutable QMutex mutex_;
@@ -213,7 +285,8 @@ private:
     qint64 heldAfter_ = -1; // what the sink held after the last pull; -1 before the first
     qint64 dryAfterUs_ = 0; // when that has been heard, from the start of the stream
     bool playing_ = false;  // the sound server has played something of the stream
-    int cuts_ = 0;
+    int underflowsSeen_ = 0;
+    std::set<qint64> cut_; // sounds found not played whole, for the output's life
     quint64 generation_ = 0;
     char silence_ = 0;
     int frame_ = 1;
@@ -225,6 +298,11 @@ public:
     QtSink(const QAudioDevice& device, const QAudioFormat& format, qint64 bufferUs)
         : sink_(device, format) {
         sink_.setBufferSize(format.bytesForDuration(bufferUs));
+        // The source never runs out, so the sink goes idle only when the sound server reports
+        // that it ran out of sound to play.
+        QObject::connect(&sink_, &QAudioSink::stateChanged, &sink_, [this](QAudio::State s) {
+            if (s == QAudio::IdleState) ++underflows_;
+        });
     }
     ~QtSink() override { sink_.stop(); }
 
@@ -238,9 +316,11 @@ public:
     bool failed() const override {
         return sink_.error() != QAudio::NoError && sink_.error() != QAudio::UnderrunError;
     }
+    int underflows() const override { return underflows_; }
 
 private:
     QAudioSink sink_;
+    int underflows_ = 0;
 };
 
 PcmSinkMaker serverSinks(const QByteArray& deviceId) {
@@ -311,6 +391,8 @@ struct QtAudioOutput::Impl {
     qint64 depthUs = 0;       // the buffer it was opened with
     bool session = false;
     QElapsedTimer lastSound; // since the last sound went to the sink
+    qint64 given = 0;        // playWav calls so far: the number of the latest sound
+    QString priority;        // what the threads feeding the server were given
 
     template <typename F> auto inWorker(F f) {
         decltype(f()) result{};
@@ -332,6 +414,14 @@ struct QtAudioOutput::Impl {
         if (same && f == format && depth == depthUs) return true;
         closeStream(true);
         const bool open = inWorker([&] { return stream->open(f, depth); });
+        if (open && priority.isEmpty()) {
+            // The sound library's threads exist once a stream has opened.
+            QStringList got;
+            for (pid_t tid : soundLibraryThreads()) got.append(raiseThreadPriority(tid));
+            got.removeDuplicates();
+            priority = inWorker([] { return raiseThreadPriority(currentThreadId()); });
+            if (!got.isEmpty()) priority += QStringLiteral("; sound library: ") + got.join(u'/');
+        }
         if (open) {
             format = f;
             depthUs = depth;
@@ -345,40 +435,44 @@ struct QtAudioOutput::Impl {
 
     // Lets what the sink still holds be heard before the stream goes; the wait yields to the
     // program's event loop unless the program is ending.
-    void closeStream(bool drain, bool yield = true) {
+    // Waits until everything given to the stream has been heard.
+    void drain(bool yield = true) {
+        // The sink takes a whole buffer of silence after the last sound only once that sound
+        // has been heard, however late the sound server started to play.
+        const qint64 mark = stream->queue()->enqueue({}) + stream->bufferBytes();
+        const QDeadlineTimer deadline(stream->bufferedUs() / 1000 + 5000);
+        if (yield)
+            stream->queue()->waitDeliveredYielding(mark, deadline);
+        else
+            stream->queue()->waitDelivered(mark, deadline);
+    }
+
+    void closeStream(bool drainFirst, bool yield = true) {
         if (!isOpen()) return;
-        if (drain) {
-            // The sink takes a whole buffer of silence after the last sound only once that sound
-            // has been heard, however late the sound server started to play.
-            const qint64 mark = stream->queue()->enqueue({}) + stream->bufferBytes();
-            const QDeadlineTimer deadline(stream->bufferedUs() / 1000 + 5000);
-            if (yield)
-                stream->queue()->waitDeliveredYielding(mark, deadline);
-            else
-                stream->queue()->waitDelivered(mark, deadline);
-        }
+        if (drainFirst) drain(yield);
         inWorker([&] {
             stream->close();
             return true;
         });
     }
 
-    bool play(const PcmSound& pcm) {
+    bool play(const PcmSound& pcm, qint64 id) {
         if (!openStream(pcm.format)) return false;
         // The time since the last sound ended is silence on the stream, however the sink
         // happened to schedule its pulls meanwhile.
         const qint64 gap =
             lastSound.isValid() ? pcm.format.bytesForDuration(lastSound.nsecsElapsed() / 1000) : 0;
-        const int cutsBefore = stream->queue()->cuts();
-        const qint64 mark = stream->queue()->enqueue(pcm.data, gap);
+        const qint64 mark = stream->queue()->enqueue(pcm.data, gap, id);
         const qint64 ms = pcm.format.durationForBytes(qint32(pcm.data.size())) / 1000;
         const bool heard = stream->queue()->waitDeliveredYielding(mark, QDeadlineTimer(ms + 3000));
-        // The sink runs dry in the middle of this sound before it has taken the rest of it. In
-        // a transmission that fails it: the controller would hear the key twice, or not at all.
-        const bool whole = !session || stream->queue()->cuts() == cutsBefore;
-        const bool ok = heard && whole && !inWorker([&] { return stream->failed(); });
+        // The sound server ran out in the middle of this sound. In a transmission that fails
+        // it: the controller would hear the key twice, or not at all.
+        const bool whole = !session || !stream->queue()->isCut(id);
+        const bool failed = inWorker([&] { return stream->failed(); });
         lastSound.start();
-        if (!ok) {
+        // A stream that stopped, or took nothing, is let go. One that ran dry plays on: the
+        // sounds it holds from before are still heard.
+        if (!heard || failed) {
             closeStream(false);
         } else if (!session) {
             inWorker([&] {
@@ -386,7 +480,7 @@ struct QtAudioOutput::Impl {
                 return true;
             });
         }
-        return ok;
+        return heard && whole && !failed;
     }
 };
 
@@ -409,8 +503,9 @@ QtAudioOutput::~QtAudioOutput() {
 }
 
 bool QtAudioOutput::playWav(const QByteArray& wavImage) {
+    const qint64 id = ++d->given;
     const auto pcm = pcmFromWav(wavImage);
-    return pcm && d->play(*pcm);
+    return pcm && d->play(*pcm, id);
 }
 
 bool QtAudioOutput::playFile(const QString& path) {
@@ -435,6 +530,22 @@ void QtAudioOutput::endSession() {
     d->session = false;
     // Everything played is heard, and the next sound outside a session wants a short buffer.
     d->closeStream(true);
+}
+
+qint64 QtAudioOutput::soundsGiven() const {
+    return d->given;
+}
+
+qint64 QtAudioOutput::firstFoundCut(qint64 from) const {
+    return d->stream->queue()->firstCutFrom(from);
+}
+
+void QtAudioOutput::settle() {
+    if (d->isOpen()) d->drain();
+}
+
+QString QtAudioOutput::priorityNote() const {
+    return d->priority;
 }
 
 } // namespace kvx

@@ -116,10 +116,17 @@ public:
     // True once the recorder runs and has recorded something.
     bool started() {
         if (!parec_.waitForStarted(3000)) return false;
+        return delivering();
+    }
+    // True once the recorder has delivered another tenth of a second of sound from now: it is
+    // taking sound as it comes, whatever the load (a fixed wait can end before it does).
+    bool delivering(int timeoutMs = 10000) {
+        const qint64 from = QFileInfo(file_).size();
         QElapsedTimer waited;
         waited.start();
-        while (QFileInfo(file_).size() < 1600 && waited.elapsed() < 5000) QThread::msleep(20);
-        return QFileInfo(file_).size() >= 1600;
+        while (QFileInfo(file_).size() < from + 1600 && waited.elapsed() < timeoutMs)
+            QThread::msleep(20);
+        return QFileInfo(file_).size() >= from + 1600;
     }
     // Stops recording and returns everything recorded.
     QByteArray stop() {
