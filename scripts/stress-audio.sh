@@ -4,6 +4,8 @@
 #   normal: two busy loops per core; every key must be heard whole.
 #   heavy:  six busy loops per core and a build of this tree (no compiler cache) running beside
 #           the run; every key missing or cut must be one the program reported.
+# KVX_STRESS_FREEZE=1 (heavy only) also freezes the run now and then, 0.3 to 1.5 s every 2 to 4 s,
+# so that the sound server surely runs dry in the middle of some keys.
 set -euo pipefail
 build=${1:-build}
 setting=${2:-normal}
@@ -24,18 +26,36 @@ set -m # the side build gets a process group of its own, ended by its id
 ) &
 builder=$!
 stop_builder() {
+    if [ -n "${run:-}" ] && kill -0 "$run" 2>/dev/null; then
+        kill -CONT "$run" 2>/dev/null || true
+        kill -TERM "$run" 2>/dev/null || true
+    fi
     kill -TERM -- "-$builder" 2>/dev/null || true
     wait "$builder" 2>/dev/null || true
     rm -rf "$side"
 }
 trap stop_builder EXIT
-# The build compiles before the keys go.
+# The build compiles before the keys go (its compilers run in process groups of their own).
+compilers() { pgrep -c -f "cc1plus.*$side/b" || true; }
 for _ in $(seq 120); do
-    pgrep -g "$builder" -x cc1plus >/dev/null && break
+    [ "$(compilers)" -gt 0 ] && break
     sleep 1
 done
-echo "stress-audio: a build of this tree runs beside the run ($(pgrep -g "$builder" -c -x cc1plus || true) compilers)"
+echo "stress-audio: a build of this tree runs beside the run ($(compilers) compilers)"
+KVX_STRESS_HEAVY=1 KVX_STRESS_LOAD=${KVX_STRESS_LOAD:-$((6 * cores))} "$tool" &
+run=$!
+if [ "${KVX_STRESS_FREEZE:-0}" = 1 ]; then
+    # Only the run this script started, by its own id.
+    while kill -0 "$run" 2>/dev/null; do
+        sleep "$(awk -v r="$RANDOM" 'BEGIN { print 2 + 2 * r / 32768 }')"
+        kill -STOP "$run" 2>/dev/null || break
+        sleep "$(awk -v r="$RANDOM" 'BEGIN { print 0.3 + 1.2 * r / 32768 }')"
+        kill -CONT "$run" 2>/dev/null || true
+    done &
+    freezer=$!
+fi
 status=0
-KVX_STRESS_HEAVY=1 KVX_STRESS_LOAD=${KVX_STRESS_LOAD:-$((6 * cores))} "$tool" || status=$?
-echo "stress-audio: compilers still running at the end: $(pgrep -g "$builder" -c -x cc1plus || true)"
+wait "$run" || status=$?
+[ -z "${freezer:-}" ] || wait "$freezer" 2>/dev/null || true
+echo "stress-audio: compilers of the build at the end: $(compilers)"
 exit $status
