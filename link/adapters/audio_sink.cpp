@@ -140,6 +140,7 @@ public:
         dryAfterUs_ = 0;
         playing_ = false;
         underflowsSeen_ = sink ? sink->underflows() : 0;
+        streamStart_ = played_ = delivered_;
         sinceStart_.start();
         ++generation_;
         moved_.wakeAll();
@@ -156,39 +157,42 @@ public:
         return it == cut_.end() ? 0 : *it;
     }
 
-    // Queues a sound (numbered id, or 0 for silence alone) to follow at least `gapBytes` of
-    // silence after the previous one (the silence the stream has already made counts).
-    // Returns the count of bytes handed out when the sound has gone to the sink.
+    // Queues a sound (numbered id, or 0 for silence alone) to follow `gapBytes` of silence
+    // after the previous one: right after it when that one is still queued, else once the
+    // silence the stream has made since it is at least that long. Returns the count of bytes
+    // handed out when the sound has gone to the sink.
     qint64 enqueue(const QByteArray& pcm, qint64 gapBytes = 0, qint64 id = 0) {
         QMutexLocker lock(&mutex_);
-        if (pending_.isEmpty() && gapBytes > silentSinceSound_) {
-            const qint64 lead = gapBytes - silentSinceSound_;
-            pending_ += QByteArray(lead - lead % frame_, silence_);
-        }
+        const qint64 lead = pending_.isEmpty() ? gapBytes - silentSinceSound_ : gapBytes;
+        if (lead > 0) pending_ += QByteArray(lead - lead % frame_, silence_);
         const qint64 start = delivered_ + pending_.size();
         pending_ += pcm;
         if (!pcm.isEmpty()) sounds_.push_back({start, start + pcm.size(), id});
         return delivered_ + pending_.size();
     }
     enum class Wait { Delivered, Pending, Cleared };
-    // Waits until the sink has taken every byte up to the mark, the queue is cleared, or the
-    // time is up (Pending).
-    Wait waitDelivered(qint64 mark, QDeadlineTimer deadline) {
+    // What a wait counts up to the mark: the bytes the sink has taken, or those the sound
+    // server says it has played.
+    enum class Count { Taken, Played };
+    // Waits until the sink has taken (or played) every byte up to the mark, the queue is
+    // cleared, or the time is up (Pending).
+    Wait waitDelivered(qint64 mark, QDeadlineTimer deadline, Count count = Count::Taken) {
         QMutexLocker lock(&mutex_);
         const quint64 generation = generation_;
-        while (delivered_ < mark && generation == generation_) {
+        const auto reached = [&] { return (count == Count::Taken ? delivered_ : played_) >= mark; };
+        while (!reached() && generation == generation_) {
             if (!moved_.wait(&mutex_, deadline)) break;
         }
         if (generation != generation_) return Wait::Cleared;
-        return delivered_ >= mark ? Wait::Delivered : Wait::Pending;
+        return reached() ? Wait::Delivered : Wait::Pending;
     }
     // The same, yielding to the program's event loop at least every WaitSliceMs while the
     // sound plays, so that its windows answer; false when the queue was cleared or the
     // deadline passed first.
-    bool waitDeliveredYielding(qint64 mark, QDeadlineTimer deadline) {
+    bool waitDeliveredYielding(qint64 mark, QDeadlineTimer deadline, Count count = Count::Taken) {
         for (;;) {
             const qint64 slice = std::min<qint64>(WaitSliceMs, deadline.remainingTime());
-            switch (waitDelivered(mark, QDeadlineTimer(std::max<qint64>(slice, 0)))) {
+            switch (waitDelivered(mark, QDeadlineTimer(std::max<qint64>(slice, 0)), count)) {
             case Wait::Delivered:
                 return true;
             case Wait::Cleared:
@@ -228,6 +232,7 @@ protected:
         std::memset(out + n, silence_, size_t(maxlen - n));
         silentSinceSound_ = n > 0 ? maxlen - n : silentSinceSound_ + maxlen;
         delivered_ += maxlen;
+        if (sink_) played_ = std::max(played_, streamStart_ + sink_->playedBytes());
         // Sounds handed out stay known for as long as the sink may still hold them.
         const qint64 kept = (sink_ ? sink_->bufferBytes() : 0) + 4 * maxlen;
         while (!sounds_.empty() && sounds_.front().end + kept <= delivered_) sounds_.pop_front();
@@ -278,6 +283,8 @@ private:
     QByteArray pending_;
     std::deque<Sound> sounds_; // queued or being handed out
     qint64 delivered_ = 0;
+    qint64 streamStart_ = 0; // delivered_ when the sink's stream began
+    qint64 played_ = 0;      // what the sound server says it has played, in delivered_'s count
     qint64 silentSinceSound_ = 0;
     QAudioFormat format_;
     const PcmSink* sink_ = nullptr;
@@ -317,6 +324,10 @@ public:
         return sink_.error() != QAudio::NoError && sink_.error() != QAudio::UnderrunError;
     }
     int underflows() const override { return underflows_; }
+    // Qt reckons it from the server's read position less its latency.
+    qint64 playedBytes() const override {
+        return sink_.format().bytesForDuration(sink_.processedUSecs());
+    }
 
 private:
     QAudioSink sink_;
@@ -425,8 +436,13 @@ struct QtAudioOutput::Impl {
         if (open) {
             format = f;
             depthUs = depth;
-            // A fresh stream starts with a little silence so that nothing of the first sound
-            // is lost while the device starts up.
+            // The sink fills its whole buffer as it starts. That fill is silence: were it to
+            // begin with the first sound, the silence after it would already be taken before
+            // the next sound is given, and a command's first two keys would stand apart.
+            const qint64 filled = stream->queue()->enqueue({}) + stream->bufferBytes();
+            stream->queue()->waitDeliveredYielding(filled, QDeadlineTimer(3000));
+            // Then a little silence, so that nothing of the first sound is lost while the
+            // device starts up.
             stream->queue()->enqueue({}, f.bytesForDuration(40000));
             lastSound.invalidate();
         }
@@ -435,16 +451,23 @@ struct QtAudioOutput::Impl {
 
     // Lets what the sink still holds be heard before the stream goes; the wait yields to the
     // program's event loop unless the program is ending.
-    // Waits until everything given to the stream has been heard.
+    // Waits until everything given to the stream has been heard: the sink has taken a whole
+    // buffer of silence after it, however late the sound server started to play, and the
+    // server says it has played it (a server that plays in large blocks may hold more than
+    // the sink's buffer).
     void drain(bool yield = true) {
-        // The sink takes a whole buffer of silence after the last sound only once that sound
-        // has been heard, however late the sound server started to play.
-        const qint64 mark = stream->queue()->enqueue({}) + stream->bufferBytes();
-        const QDeadlineTimer deadline(stream->bufferedUs() / 1000 + 5000);
-        if (yield)
-            stream->queue()->waitDeliveredYielding(mark, deadline);
-        else
-            stream->queue()->waitDelivered(mark, deadline);
+        using Count = PcmQueue::Count;
+        PcmQueue* q = stream->queue();
+        const qint64 end = q->enqueue({});
+        const qint64 margin = format.bytesForDuration(WaitSliceMs * 2000);
+        const QDeadlineTimer deadline(2 * stream->bufferedUs() / 1000 + 5000);
+        if (yield) {
+            q->waitDeliveredYielding(end + stream->bufferBytes(), deadline);
+            q->waitDeliveredYielding(end + margin, deadline, Count::Played);
+        } else {
+            q->waitDelivered(end + stream->bufferBytes(), deadline);
+            q->waitDelivered(end + margin, deadline, Count::Played);
+        }
     }
 
     void closeStream(bool drainFirst, bool yield = true) {
@@ -458,13 +481,21 @@ struct QtAudioOutput::Impl {
 
     bool play(const PcmSound& pcm, qint64 id) {
         if (!openStream(pcm.format)) return false;
-        // The time since the last sound ended is silence on the stream, however the sink
+        // The time since the last sound was given is silence on the stream, however the sink
         // happened to schedule its pulls meanwhile.
         const qint64 gap =
             lastSound.isValid() ? pcm.format.bytesForDuration(lastSound.nsecsElapsed() / 1000) : 0;
         const qint64 mark = stream->queue()->enqueue(pcm.data, gap, id);
-        const qint64 ms = pcm.format.durationForBytes(qint32(pcm.data.size())) / 1000;
-        const bool heard = stream->queue()->waitDeliveredYielding(mark, QDeadlineTimer(ms + 3000));
+        // In a session the sound need not have gone to the sink before the next one is given:
+        // up to a buffer of sound may wait in the queue. A sound server that takes sound in
+        // large blocks then takes the next key with the one before, and the gaps stay as set,
+        // rather than each key waiting for a block of its own. Whether the server played it
+        // whole may be known only later (firstFoundCut).
+        const qint64 ahead = session ? stream->bufferBytes() : 0;
+        const qint64 ms = pcm.format.durationForBytes(qint32(pcm.data.size())) / 1000 +
+                          (session ? stream->bufferedUs() / 1000 : 0);
+        const bool heard =
+            stream->queue()->waitDeliveredYielding(mark - ahead, QDeadlineTimer(ms + 3000));
         // The sound server ran out in the middle of this sound. In a transmission that fails
         // it: the controller would hear the key twice, or not at all.
         const bool whole = !session || !stream->queue()->isCut(id);
@@ -514,12 +545,14 @@ bool QtAudioOutput::playFile(const QString& path) {
     return playWav(f.readAll());
 }
 
+// Inside a session the sounds given are all part of the transmission: none is stopped, and
+// none is still playing as far as a new sound is concerned (it follows them).
 void QtAudioOutput::stop() {
-    d->stream->queue()->clear();
+    if (!d->session) d->stream->queue()->clear();
 }
 
 bool QtAudioOutput::isPlaying() const {
-    return d->stream->queue()->busy();
+    return !d->session && d->stream->queue()->busy();
 }
 
 void QtAudioOutput::beginSession() {

@@ -13,6 +13,12 @@
 // handed over), firstFoundCut names it. Either way the stream plays on, so that what it holds
 // of the sounds before is still heard. The output's thread, and the sound library's, run at a
 // raised scheduling priority where the system allows it.
+//
+// Inside a session playWav returns once the sound is queued behind at most a buffer of sound
+// not yet taken by the sink, and each sound follows the one before after the time that passed
+// between the two calls, in the stream's own time: a sound server that takes sound in large
+// blocks (its latency follows the deep buffer) then costs no extra silence between keys.
+// endSession (and settle) return once everything has been heard.
 
 #include "model/seams/audio.h"
 
@@ -48,6 +54,8 @@ public:
     // How many times the sound server has said that it ran out of sound to play (it then
     // plays silence until it has been given enough again).
     virtual int underflows() const = 0;
+    // How much of what the sink took the sound server says it has played, in bytes.
+    virtual qint64 playedBytes() const = 0;
 };
 // Makes a sink for the format that holds about bufferUs microseconds; nullptr when there is no
 // device.

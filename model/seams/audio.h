@@ -19,8 +19,10 @@ public:
     virtual bool isPlaying() const = 0;
     // A session keeps one output stream running from beginSession to endSession (a keyed
     // transmission): sounds played in between start on a stream that is already running, so
-    // their first milliseconds are never lost, and the time between them is silence.
-    // endSession returns when everything played has been heard. Sessions do not nest.
+    // their first milliseconds are never lost, and the time between them is silence. Inside
+    // a session playWav may return before its sound has been heard, and stop leaves the
+    // sounds given; endSession returns when everything played has been heard. Sessions do not
+    // nest.
     virtual void beginSession() {}
     virtual void endSession() {}
 

@@ -56,10 +56,13 @@ public:
     qint64 freeBytes() const override { return drained_ ? bufferBytes() : Period; }
     bool failed() const override { return false; }
     int underflows() const override { return underflows_; }
+    // What it no longer holds is played.
+    qint64 playedBytes() const override { return std::max<qint64>(pulled_ - bufferBytes(), 0); }
 
 private:
     void pull() {
         const QByteArray chunk = source_->read(Period);
+        pulled_ += chunk.size();
         const bool sound = chunk.count('\0') != chunk.size();
         if (sound && !inSound_) ++sounds_;
         const int at = script_->stallAtSound;
@@ -88,6 +91,7 @@ private:
     int pulls_ = 0;
     int sounds_ = 0;
     bool inSound_ = false;
+    qint64 pulled_ = 0;
     int reportAt_ = -1;
     int underflows_ = 0;
     bool drained_ = false;

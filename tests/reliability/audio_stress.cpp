@@ -11,7 +11,9 @@
 // stress-audio STRESS=heavy` beside a build) passes when every key missing or cut was one the
 // output reported: none went unnoticed. KVX_STRESS_KEYS sets the number of keys (default
 // 1000), KVX_STRESS_LOAD the number of busy loops (default: two per core); the loops are
-// threads of this program and end with the run.
+// threads of this program and end with the run. The recorder asks for a latency of a second
+// (KVX_STRESS_RECORDER_MS), so the sink takes sound in the blocks the program's stream asks
+// for, as a sound card does when only the program plays.
 
 #include "link/adapters/audio_sink.h"
 #include "link/dtmf.h"
@@ -191,7 +193,8 @@ int main(int argc, char** argv) {
     M.DTMFDigitDelay = 0; // the shortest gap: MinimumKeyGapMs
     const int gapMs = MinimumKeyGapMs;
 
-    test::MonitorRecorder recorder(test::PrivateSoundServer::monitor());
+    const int recorderMs = envInt("KVX_STRESS_RECORDER_MS", 1000);
+    test::MonitorRecorder recorder(test::PrivateSoundServer::monitor(), recorderMs);
     if (!recorder.started()) {
         std::printf("audio_stress: the sink's monitor could not be recorded\n");
         return 1;
@@ -233,6 +236,8 @@ int main(int argc, char** argv) {
         setAudio(nullptr);
     }
     const double seconds = double(took.elapsed()) / 1000.0;
+    // The last keys reach the file once the recorder's latency has passed.
+    recorder.delivering(2 * recorderMs + 500);
     const QList<float> x = test::samplesFromS16(recorder.stop());
 
     const std::vector<Stretch> stretches = soundStretches(x);
@@ -250,10 +255,12 @@ int main(int argc, char** argv) {
         }
         if (fate[size_t(i)] == Fate::Whole && told) ++needless;
     }
-    std::vector<double> lengths, gaps;
+    std::vector<double> lengths, gaps, periods;
     for (size_t i = 0; i < stretches.size(); ++i) {
         lengths.push_back(stretches[i].lengthMs());
-        if (i > 0) gaps.push_back(stretches[i].startMs - stretches[i - 1].endMs);
+        if (i == 0) continue;
+        gaps.push_back(stretches[i].startMs - stretches[i - 1].endMs);
+        periods.push_back(stretches[i].startMs - stretches[i - 1].startMs);
     }
     int shortGaps = 0;
     for (double g : gaps)
@@ -262,8 +269,11 @@ int main(int argc, char** argv) {
     std::printf("  played %d keys in %.1f s (load average %s during the run); output's "
                 "threads: %s\n",
                 keyCount, seconds, qPrintable(loadDuring), qPrintable(priority));
-    std::printf("  time per key in the program: median %.0f / 90%% %.0f / max %.0f ms\n",
-                percentile(keyMs, 0.5), percentile(keyMs, 0.9), percentile(keyMs, 1));
+    std::printf("  time per key on the air: median %.0f / 90%% %.0f / max %.0f ms (%.0f ms a key "
+                "from keying to unkeying); a key's call in the program: median %.0f / max %.0f "
+                "ms\n",
+                percentile(periods, 0.5), percentile(periods, 0.9), percentile(periods, 1),
+                1000 * seconds / keyCount, percentile(keyMs, 0.5), percentile(keyMs, 1));
     std::printf("  tone stretches: %d, length min %.0f / median %.0f / max %.0f ms (tone %d ms)\n",
                 int(stretches.size()), percentile(lengths, 0), percentile(lengths, 0.5),
                 percentile(lengths, 1), ToneMs);
