@@ -243,7 +243,7 @@ private:
             if (interrupted_) interrupted_();
             return true;
         }
-        // A request made while the question was open is for the items still to come.
+        // The answer also stands for a press made while the question was open.
         interruptRequested = false;
         if (!dtmf_) return false;
         KeyTransmitter(true);

@@ -25,6 +25,7 @@ set -m # the side build gets a process group of its own, ended by its id
     done
 ) &
 builder=$!
+set +m # the run's own wait must not end when the run is frozen
 stop_builder() {
     if [ -n "${run:-}" ] && kill -0 "$run" 2>/dev/null; then
         kill -CONT "$run" 2>/dev/null || true

@@ -204,6 +204,12 @@ public:
             }
         }
     }
+    // The stream goes before the server has played everything given to it: every sound it had
+    // not yet played is lost.
+    void abandon() {
+        QMutexLocker lock(&mutex_);
+        markCut(played_, delivered_ + pending_.size());
+    }
     void clear() {
         QMutexLocker lock(&mutex_);
         pending_.clear();
@@ -455,24 +461,25 @@ struct QtAudioOutput::Impl {
     // buffer of silence after it, however late the sound server started to play, and the
     // server says it has played it (a server that plays in large blocks may hold more than
     // the sink's buffer).
-    void drain(bool yield = true) {
+    // False when the time was up first.
+    bool drain(bool yield = true) {
         using Count = PcmQueue::Count;
+        using Wait = PcmQueue::Wait;
         PcmQueue* q = stream->queue();
         const qint64 end = q->enqueue({});
         const qint64 margin = format.bytesForDuration(WaitSliceMs * 2000);
         const QDeadlineTimer deadline(2 * stream->bufferedUs() / 1000 + 5000);
-        if (yield) {
-            q->waitDeliveredYielding(end + stream->bufferBytes(), deadline);
-            q->waitDeliveredYielding(end + margin, deadline, Count::Played);
-        } else {
-            q->waitDelivered(end + stream->bufferBytes(), deadline);
-            q->waitDelivered(end + margin, deadline, Count::Played);
-        }
+        if (yield)
+            return q->waitDeliveredYielding(end + stream->bufferBytes(), deadline) &&
+                   q->waitDeliveredYielding(end + margin, deadline, Count::Played);
+        return q->waitDelivered(end + stream->bufferBytes(), deadline) == Wait::Delivered &&
+               q->waitDelivered(end + margin, deadline, Count::Played) == Wait::Delivered;
     }
 
+    // A stream let go before it has played everything says so of the sounds it had not played.
     void closeStream(bool drainFirst, bool yield = true) {
         if (!isOpen()) return;
-        if (drainFirst) drain(yield);
+        if (!drainFirst || !drain(yield)) stream->queue()->abandon();
         inWorker([&] {
             stream->close();
             return true;
