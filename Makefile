@@ -60,10 +60,13 @@ fault-sweep: configure
 	    $(BUILD)/tests/reliability/fault_sweep
 
 # 1,000 DTMF keys through the real sound path into a sound server of its own while every core
-# is kept busy, recorded and checked for cut tones (a few minutes; not part of `make test`).
+# is kept busy (two busy loops per core), recorded and checked: every key heard whole (a few
+# minutes; not part of `make test`). STRESS=heavy: six busy loops per core and a build of the
+# tree beside it; every key missing or cut must be one the program reported.
+STRESS ?= normal
 stress-audio: configure
 	cmake --build $(BUILD) -j $(JOBS) --target audio_stress
-	$(BUILD)/tests/reliability/audio_stress
+	bash scripts/stress-audio.sh $(BUILD) $(STRESS)
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,6 +1,7 @@
 #include "link/tone.h"
 
 #include "link/wave.h"
+#include "model/seams/audio.h"
 #include "model/system_error.h"
 
 namespace kvx {
@@ -25,6 +26,17 @@ void PlayDualTone(int frequency1, int frequency2, double seconds) {
 
 int RefusedTones() {
     return refusedTones;
+}
+
+ToneWatch::ToneWatch() : before_(RefusedTones()), firstSound_(audio().soundsGiven() + 1) {}
+
+bool ToneWatch::refused() const {
+    return RefusedTones() != before_ || audio().firstFoundCut(firstSound_) != 0;
+}
+
+bool ToneWatch::refusedOnceHeard() const {
+    audio().settle();
+    return refused();
 }
 
 void ToneWatch::check() const {

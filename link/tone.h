@@ -17,16 +17,23 @@ void PlayDualTone(int frequency1, int frequency2, double seconds);
 int RefusedTones();
 
 // Watches the sound output over a stretch of tones: refused() is true once any tone played
-// since the watch began was refused.
+// since the watch began was refused, or found after it was played not to have been heard
+// whole. Inside a keyed transmission that finding can come later than the tone: it is final
+// once the transmitter has been unkeyed, or after refusedOnceHeard().
 class ToneWatch {
 public:
-    ToneWatch() : before_(RefusedTones()) {}
-    bool refused() const { return RefusedTones() != before_; }
+    ToneWatch();
+    bool refused() const;
+    // Waits until every tone played so far has been heard, then tells as refused() does.
+    bool refusedOnceHeard() const;
+    // The number of the first sound the watch covers (AudioOutput numbering).
+    qint64 firstSound() const { return firstSound_; }
     // Throws SoundOutputError() when a tone was refused.
     void check() const;
 
 private:
     int before_;
+    qint64 firstSound_;
 };
 
 // What a refused tone stands for: the sound output did not play it, so nobody heard it.

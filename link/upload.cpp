@@ -5,6 +5,7 @@
 #include "link/serial.h"
 #include "link/tone.h"
 #include "model/key_registry.h"
+#include "model/seams/audio.h"
 #include "model/seams/clock.h"
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
@@ -118,12 +119,18 @@ int UploadStepCount() {
 
 namespace {
 
+// Set by the Interrupt button while a run goes on; the run asks the user at its next boundary.
+bool interruptRequested = false;
+
 // One run of the engine.
 class Run {
 public:
-    Run(bool complete, const std::function<void()>& stepProgress)
+    Run(bool complete, const std::function<void()>& stepProgress,
+        const std::function<void()>& interrupted)
         : complete_(complete), dtmf_(M.ComPort == 0), stepProgress_(stepProgress),
-          plan_(UploadPlan()) {}
+          interrupted_(interrupted), plan_(UploadPlan()) {
+        interruptRequested = false;
+    }
 
     int go() {
         int result = Failure;
@@ -154,6 +161,8 @@ public:
             if (!failure) failure = CurrentError();
             result = Failure;
         }
+        for (const QString& notice : notices_)
+            MsgBox(notice, Buttons::OK, Icon::Exclamation, QStringLiteral("Database Not Updated"));
         if (soundRefused_)
             ShowSoundOutputFailure(QStringLiteral("Update"), QStringLiteral("fSendUpdate"));
         else if (failure)
@@ -213,6 +222,57 @@ private:
         if (unlocked_) return;
         SendUnlockCode(port);
         unlocked_ = true;
+        unlockedPort_ = port;
+    }
+
+    // Between two items: true when the run must stop for the user, who confirmed an interrupt
+    // now or before. The question never waits in the middle of a command or with the
+    // transmitter keyed.
+    bool stopForUser() {
+        if (M.UpdateInterrupted) return true;
+        if (!interruptRequested) return false;
+        interruptRequested = false;
+        const bool reopen = unlocked_;
+        // A transmitter that would not drop has been reported: the run ends there.
+        if (dtmf_ && !releaseTransmitter()) return true;
+        if (MsgBox(QStringLiteral("Are you sure you want to interrupt the update?"), Buttons::YesNo,
+                   Icon::None, QStringLiteral("Interrupt Update")) == Answer::Yes) {
+            MsgBox(QStringLiteral("Please wait while I finish the current operation"), Buttons::OK,
+                   Icon::None, QStringLiteral("Wait"));
+            M.UpdateInterrupted = true;
+            if (interrupted_) interrupted_();
+            return true;
+        }
+        // The answer also stands for a press made while the question was open.
+        interruptRequested = false;
+        if (!dtmf_) return false;
+        KeyTransmitter(true);
+        keyed_ = !M.PortError;
+        if (!keyed_) return true; // its box has told the user
+        Sleep(M.TxTemp);
+        if (reopen) {
+            const ToneWatch tones;
+            unlocked_ = false;
+            unlock(unlockedPort_);
+            keysWentOut(tones);
+        }
+        return false;
+    }
+
+    // The exchange under way is closed with the lock code, and the transmitter drops once
+    // every key has been heard; false when it could not be dropped.
+    bool releaseTransmitter() {
+        if (!keyed_) return true;
+        if (unlocked_) {
+            const ToneWatch tones;
+            SendLockCode();
+            keysWentOut(tones);
+            unlocked_ = false;
+        }
+        keyed_ = false;
+        KeyTransmitter(false);
+        keysWentOut(air_);
+        return !M.PortError;
     }
 
     // Sends the item's commands; false when the controller refused one or did not answer.
@@ -243,7 +303,7 @@ private:
                 unlocked_ = false;
                 break;
             case UploadStep::ClearFlags:
-                for (bool* f : s.clears) *f = false;
+                cleared(s.clears);
                 break;
             case UploadStep::Progress:
                 progress(s.progress);
@@ -261,7 +321,7 @@ private:
 
     bool sendItem(const UploadStep& s) {
         if (!sentHere(s)) {
-            if (s.interruptAlways && selected(s) && M.UpdateInterrupted) return false;
+            if (s.interruptAlways && selected(s) && stopForUser()) return false;
             progress(s.progress);
             return true;
         }
@@ -271,8 +331,8 @@ private:
         if (dtmf_) unlock(s.unlockPort);
         if (!transmit(s, commands) || M.CommError) return false;
         keysWentOut(tones);
-        for (bool* f : s.clears) *f = false;
-        if (M.UpdateInterrupted) return false;
+        cleared(s.clears);
+        if (stopForUser()) return false;
         if (s.waitAfterMs) Sleep(s.waitAfterMs);
         progress(s.progress);
         return true;
@@ -291,6 +351,8 @@ private:
             const ToneWatch tones;
             SendUnlockCode(s.unlockPort);
             DTMFSend(*r.row, r.n);
+            // The code is taken over only once it has been heard whole.
+            audio().settle();
             keysWentOut(tones);
             // From here on the controller expects the new code: the lock code that closes
             // this exchange must already end with it.
@@ -299,17 +361,29 @@ private:
             SendLockCode();
             keysWentOut(lockTones);
         }
-        if (M.UpdateInterrupted) return false;
+        if (stopForUser()) return false;
         progress(s.progress);
         return true;
     }
 
-    // By radio nothing answers: keys the sound card refused are the only sign that the
-    // controller did not hear the item.
+    // By radio nothing answers: keys the sound card refused, or that the sound server was
+    // found later not to have played whole, are the only sign that the controller did not
+    // hear an item. That finding can come after the item's flags were cleared: they are set
+    // again for every item from the first such key on.
     void keysWentOut(const ToneWatch& tones) {
-        if (!dtmf_ || !tones.refused()) return;
+        if (!dtmf_ || (!tones.refused() && !air_.refused())) return;
         soundRefused_ = true;
-        tones.check();
+        const qint64 first = audio().firstFoundCut(air_.firstSound());
+        if (first != 0)
+            for (const Cleared& c : cleared_)
+                if (c.lastSound >= first)
+                    for (bool* f : c.flags) *f = true;
+        throw SoundOutputError();
+    }
+
+    void cleared(const std::vector<bool*>& flags) {
+        for (bool* f : flags) *f = false;
+        if (dtmf_) cleared_.push_back({audio().soundsGiven(), flags});
     }
 
     void takeOver(const UploadStep& s, int p) {
@@ -350,14 +424,15 @@ private:
         const bool written = doc && doc->write(QStringLiteral("Unlock"), currentKey, *current) &&
                              doc->write(QStringLiteral("Unlock"), pendingKey, *pending) &&
                              doc->save(M.DatFileName);
+        // Told once the link is let go: no box waits with the transmitter keyed.
         if (!written)
-            MsgBox(QStringList{QStringLiteral("The controller now uses the new code of ") +
-                                   currentKey + QStringLiteral(", but it could not be written to"),
-                               M.DatFileName, QString(),
-                               QStringLiteral("Save the database before you close KVX, or the new "
-                                              "code will be lost.")}
-                       .join(CrLf),
-                   Buttons::OK, Icon::Exclamation, QStringLiteral("Database Not Updated"));
+            notices_.append(
+                QStringList{QStringLiteral("The controller now uses the new code of ") +
+                                currentKey + QStringLiteral(", but it could not be written to"),
+                            M.DatFileName, QString(),
+                            QStringLiteral("Save the database before you close KVX, or the new "
+                                           "code will be lost.")}
+                    .join(CrLf));
     }
 
     void closeLink() {
@@ -377,6 +452,8 @@ private:
                 }
                 KeyTransmitter(false);
             }
+            // What the sound server had not yet played when the last item went is known now.
+            keysWentOut(air_);
         } else if (serialPort().isOpen()) {
             serialPort().close();
         }
@@ -385,21 +462,40 @@ private:
     static void finish() {
         M.CommError = false;
         M.UpdateInterrupted = false;
+        interruptRequested = false;
     }
 
     const bool complete_;
     const bool dtmf_;
     const std::function<void()>& stepProgress_;
+    const std::function<void()>& interrupted_;
     const std::vector<UploadStep> plan_;
     bool unlocked_ = false;
+    int unlockedPort_ = 1;
     bool keyed_ = false;
+    const ToneWatch air_; // every key of the run
+    struct Cleared {
+        qint64 lastSound; // the last sound given when the flags were cleared
+        std::vector<bool*> flags;
+    };
+    std::vector<Cleared> cleared_;
+    QStringList notices_;
     bool soundRefused_ = false;
 };
 
 } // namespace
 
-int fSendUpdate(bool complete, const std::function<void()>& stepProgress) {
-    return Run(complete, stepProgress).go();
+int fSendUpdate(bool complete, const std::function<void()>& stepProgress,
+                const std::function<void()>& interrupted) {
+    return Run(complete, stepProgress, interrupted).go();
+}
+
+void RequestUploadInterrupt() {
+    interruptRequested = true;
+}
+
+bool UploadInterruptRequested() {
+    return interruptRequested;
 }
 
 } // namespace kvx

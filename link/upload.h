@@ -50,7 +50,21 @@ int UploadStepCount();
 
 // Runs an upload: 0 when every item of the selection was sent, 8 when it stopped (refused or
 // unanswered line, port error, interrupt, a value that cannot be sent, or a run-time error).
-// stepProgress is called once per progress step.
-int fSendUpdate(bool complete, const std::function<void()>& stepProgress = {});
+// stepProgress is called once per progress step; interrupted once the user has confirmed an
+// interrupt, before the run lets the link go.
+//
+// An interrupt asked with RequestUploadInterrupt is put to the user ("Interrupt Update") by the
+// run itself, between two items: the item under way goes out whole, through its last
+// terminator or acknowledgement, and by radio the lock code then closes the exchange and the
+// transmitter drops before the question waits. No goes on with the next item: keyed again,
+// after TxTemp, with the unlock code of the group that was open. Nothing counts as a time-out
+// while the question waits.
+int fSendUpdate(bool complete, const std::function<void()>& stepProgress = {},
+                const std::function<void()>& interrupted = {});
+
+// Asks the running upload to stop at its next item boundary (the Interrupt button). Outside a
+// run it does nothing: each run starts without a request.
+void RequestUploadInterrupt();
+bool UploadInterruptRequested();
 
 } // namespace kvx

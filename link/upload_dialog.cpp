@@ -12,6 +12,7 @@
 #include "model/system_error.h"
 #include "model/text.h"
 
+#include <QScopedValueRollback>
 #include <QStringList>
 
 namespace kvx {
@@ -36,10 +37,17 @@ void UpdateForm::Form_Load() {
 int UpdateForm::upload(bool complete) {
     running_ = true;
     view_.setRunning(true);
-    const int result = fSendUpdate(complete, [this] { StepProgress(); });
+    const int result = fSendUpdate(
+        complete, [this] { StepProgress(); }, [this] { interrupted(); });
     running_ = false;
     view_.setRunning(false);
     return result;
+}
+
+void UpdateForm::interrupted() {
+    view_.hideWindow();
+    view_.setProgressValue(0);
+    view_.setPercentText(percentText(0));
 }
 
 void UpdateForm::showUpdateError() {
@@ -56,8 +64,11 @@ void UpdateForm::showUpdateError() {
 }
 
 void UpdateForm::resetController() {
+    // The reset is one command: Interrupt cannot stop it halfway.
+    const QScopedValueRollback<bool> resetting(resetting_, true);
     step_ = QStringLiteral("Controller Reset");
     const Command reset = RenderCommand(NamedCommand::Reset).first();
+    const ToneWatch tones;
     if (M.ComPort != 0) {
         if (!serialPort().isOpen()) OpenSerialPort();
         SendStr(reset.line() + QLatin1Char('\r')); // the controller resets: no answer comes
@@ -65,7 +76,6 @@ void UpdateForm::resetController() {
         // A transmitter that could not be keyed has been reported: nothing is played.
         KeyTransmitter(true);
         if (M.PortError) return;
-        const ToneWatch tones;
         try {
             Sleep(M.TxTemp);
             SendUnlockCode(QStringLiteral("1"));
@@ -81,7 +91,14 @@ void UpdateForm::resetController() {
         }
     }
     step_ = QStringLiteral("Port Close");
-    if (M.ComPort == 0) KeyTransmitter(false);
+    if (M.ComPort == 0) {
+        KeyTransmitter(false);
+        // What the sound server had not yet played of the reset is known once it is off.
+        if (tones.refused()) {
+            ShowSoundOutputFailure(QStringLiteral("Update"), QStringLiteral("Complete_Click"));
+            return;
+        }
+    }
     closePortIfOpen();
 }
 
@@ -138,15 +155,20 @@ void UpdateForm::Update_Click() {
 }
 
 void UpdateForm::Interrupt_Click() {
+    // While the link works the run itself asks, once the command under way has gone out whole
+    // and the transmitter is off; the reset is not interrupted.
+    if (running_) {
+        RequestUploadInterrupt();
+        return;
+    }
+    if (resetting_) return;
     if (MsgBox(QStringLiteral("Are you sure you want to interrupt the update?"), Buttons::YesNo,
                Icon::None, QStringLiteral("Interrupt Update")) != Answer::Yes)
         return;
     MsgBox(QStringLiteral("Please wait while I finish the current operation"), Buttons::OK,
            Icon::None, QStringLiteral("Wait"));
     M.UpdateInterrupted = true;
-    view_.hideWindow();
-    view_.setProgressValue(0);
-    view_.setPercentText(percentText(0));
+    interrupted();
 }
 
 void UpdateForm::Close_Click() {
@@ -158,7 +180,7 @@ void UpdateForm::Close_Click() {
 }
 
 bool UpdateForm::closeRequested() {
-    if (running_) {
+    if (running_ || resetting_) {
         Interrupt_Click();
         return false;
     }

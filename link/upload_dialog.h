@@ -35,6 +35,8 @@ public:
     void Form_Load();
     void Complete_Click();
     void Update_Click();
+    // During an upload (and its reset) it only asks the run to stop: the run puts the question
+    // to the user at its next item boundary. Otherwise it asks at once.
     void Interrupt_Click();
     void Close_Click();
     // The window's close box: during an upload it asks to interrupt, as Interrupt does, and
@@ -49,6 +51,8 @@ public:
 
 private:
     int upload(bool complete);
+    // The user confirmed an interrupt: the window goes, its progress back to 0 %.
+    void interrupted();
     void showUpdateError();
     void resetController();
 
@@ -56,6 +60,7 @@ private:
     int totalSteps_ = 0;
     int progressPercent_ = 0;
     bool running_ = false;
+    bool resetting_ = false; // the reset after a complete upload goes out
     QString step_;
 };
 

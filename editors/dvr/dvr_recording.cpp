@@ -107,8 +107,9 @@ void DVRRecording::sendDTMF(const QString& track) {
     const ToneWatch lockTones;
     if (commandsHeard) SendLockCode();
     KeyTransmitter(false);
-    // Told once the transmitter is off: a box waiting for the user must not hold it keyed.
-    if (!commandsHeard) {
+    // Told once the transmitter is off: a box waiting for the user must not hold it keyed. A
+    // sound the server did not play whole is known only then.
+    if (!commandsHeard || commandTones.refused()) {
         ShowSoundOutputFailure(QStringLiteral("MessageMacros"), QStringLiteral("SendTo900_Click"));
         return;
     }

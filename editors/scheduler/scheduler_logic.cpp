@@ -202,7 +202,8 @@ void SchedulerLogic::ClockSet_Click() {
     // Nothing goes out over a port that could not be opened, unkeyed, or after the sound
     // output refused the unlock code.
     bool soundFailed = tones.refused();
-    if (!linkFailed && !soundFailed) soundFailed = SetControllerClock() != Success;
+    if (!linkFailed && !soundFailed)
+        soundFailed = SetControllerClock() != Success || tones.refused(); // off the air now
     linkFailed = linkFailed || soundFailed || M.PortError || M.CommError;
 
     if (soundFailed) {

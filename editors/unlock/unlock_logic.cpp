@@ -284,7 +284,8 @@ bool UnlockLogic::sendItem(int item) {
     }
     const ToneWatch tones;
     SendUnlockCode(isUnlock(item) ? item + 1 : 1);
-    return DTMFSend(row.command, commandElement(item), row.fresh()) && !tones.refused();
+    // The code becomes current only once it has been heard whole.
+    return DTMFSend(row.command, commandElement(item), row.fresh()) && !tones.refusedOnceHeard();
 }
 
 void UnlockLogic::makeCurrent(int item, const char* procedure) {

@@ -6,9 +6,19 @@
 // server far longer than a key) and closes after a while without sound and at the end.
 // Inside a session (a keyed transmission) the sink holds about half a second ahead, so that a
 // starved thread cannot run it dry in the middle of a tone; outside one it holds little, so
-// that a single key is heard at once. A sink that still runs dry in the middle of a sound of a
-// session (its pulls came later than what it held lasted) fails that sound: its playWav
-// returns false.
+// that a single key is heard at once. A sound of a session that the sound server did not play
+// whole fails: its pulls came later than what the sink held lasted, or the server reported
+// that it ran out of sound while the sound was in its hands. Found while the sound is handed
+// over, its playWav returns false; found later (the server's report comes after the sound was
+// handed over), firstFoundCut names it. Either way the stream plays on, so that what it holds
+// of the sounds before is still heard. The output's thread, and the sound library's, run at a
+// raised scheduling priority where the system allows it.
+//
+// Inside a session playWav returns once the sound is queued behind at most a buffer of sound
+// not yet taken by the sink, and each sound follows the one before after the time that passed
+// between the two calls, in the stream's own time: a sound server that takes sound in large
+// blocks (its latency follows the deep buffer) then costs no extra silence between keys.
+// endSession (and settle) return once everything has been heard.
 
 #include "model/seams/audio.h"
 
@@ -41,6 +51,11 @@ public:
     virtual qint64 freeBytes() const = 0;
     // True after an error that stops the sound (not an underrun).
     virtual bool failed() const = 0;
+    // How many times the sound server has said that it ran out of sound to play (it then
+    // plays silence until it has been given enough again).
+    virtual int underflows() const = 0;
+    // How much of what the sink took the sound server says it has played, in bytes.
+    virtual qint64 playedBytes() const = 0;
 };
 // Makes a sink for the format that holds about bufferUs microseconds; nullptr when there is no
 // device.
@@ -68,6 +83,13 @@ public:
     bool isPlaying() const override;
     void beginSession() override;
     void endSession() override;
+    qint64 soundsGiven() const override;
+    qint64 firstFoundCut(qint64 from) const override;
+    void settle() override;
+
+    // The scheduling the output's threads were given, for reports: "SCHED_RR 4",
+    // "nice -11" or "unchanged (...)"; empty until the first stream has opened.
+    QString priorityNote() const;
 
 private:
     struct Impl;

@@ -19,10 +19,25 @@ public:
     virtual bool isPlaying() const = 0;
     // A session keeps one output stream running from beginSession to endSession (a keyed
     // transmission): sounds played in between start on a stream that is already running, so
-    // their first milliseconds are never lost, and the time between them is silence.
-    // endSession returns when everything played has been heard. Sessions do not nest.
+    // their first milliseconds are never lost, and the time between them is silence. Inside
+    // a session playWav may return before its sound has been heard, and stop leaves the
+    // sounds given; endSession returns when everything played has been heard. Sessions do not
+    // nest.
     virtual void beginSession() {}
     virtual void endSession() {}
+
+    // Sounds are numbered from 1 in the order playWav is called. A sound whose playWav
+    // returned true can still be found, later in its session, not to have been heard whole:
+    // the sound server ran out of sound while it held it, so the sound was cut in two or lost.
+    // soundsGiven is how many playWav calls the output has had; firstFoundCut the lowest
+    // number from `from` on of a sound found so, 0 when none.
+    virtual qint64 soundsGiven() const { return 0; }
+    virtual qint64 firstFoundCut(qint64 from) const {
+        (void)from;
+        return 0;
+    }
+    // Returns once every sound given so far has been heard, or found not heard whole.
+    virtual void settle() {}
 };
 
 AudioOutput& audio();

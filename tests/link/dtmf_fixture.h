@@ -94,6 +94,9 @@ public:
         }
         played.append({k.size() == 1 ? k[0] : QLatin1Char('?'), ptt_ && ptt_->keyed()});
         if (log) log->append(QStringLiteral("tone ") + played.last().key);
+        const qint64 number = soundsGiven();
+        if (cutLater && !cutSound && cutLater(keys())) cutSound = number;
+        if (cutSound && number >= cutSound + tellAfter) told = true;
         return true;
     }
     bool playFile(const QString& path) override {
@@ -108,7 +111,13 @@ public:
     }
     void endSession() override {
         if (log) log->append(QStringLiteral("end session"));
+        settle();
     }
+    qint64 soundsGiven() const override { return played.size() + refused; }
+    qint64 firstFoundCut(qint64 from) const override {
+        return told && cutSound >= from ? cutSound : 0;
+    }
+    void settle() override { told = told || cutSound != 0; }
 
     QString keys() const {
         QString s;
@@ -133,6 +142,12 @@ public:
         refuse = [this, n](const QString&) { return played.size() + refused + 1 >= n; };
     }
     QStringList* log = nullptr; // shared with the port's log when set
+    // When set, picks (from the keys heard so far) the key that the sound server will be
+    // found, tellAfter keys later or when asked to settle, not to have played whole.
+    std::function<bool(const QString& heard)> cutLater;
+    int tellAfter = 3;
+    qint64 cutSound = 0;
+    bool told = false;
 
 private:
     const FakePttPort* ptt_;

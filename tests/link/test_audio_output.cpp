@@ -28,6 +28,11 @@ struct SinkScript {
     // (from 1), so in its middle; 0: after its first pull, before any sound; -1: never.
     int stallAtSound = -1;
     int stallMs = 0;
+    // The sound server reports that it ran out of sound three pulls after the sink has taken
+    // the whole n-th sound; -1: never. Drained: it had played all it held when it told so (it
+    // asks for a whole buffer); else the report tells nothing of where it ran out.
+    int underflowAfterSound = -1;
+    bool underflowDrained = false;
     std::atomic<int> sinksMade = 0;
     QMutex mutex;
     QByteArray heard; // every byte pulled, silence included
@@ -48,16 +53,26 @@ public:
         return true;
     }
     qint64 bufferBytes() const override { return 32 * Period; }
-    qint64 freeBytes() const override { return Period; }
+    qint64 freeBytes() const override { return drained_ ? bufferBytes() : Period; }
     bool failed() const override { return false; }
+    int underflows() const override { return underflows_; }
+    // What it no longer holds is played.
+    qint64 playedBytes() const override { return std::max<qint64>(pulled_ - bufferBytes(), 0); }
 
 private:
     void pull() {
         const QByteArray chunk = source_->read(Period);
+        pulled_ += chunk.size();
         const bool sound = chunk.count('\0') != chunk.size();
         if (sound && !inSound_) ++sounds_;
         const int at = script_->stallAtSound;
         const bool stall = at == 0 ? pulls_ == 0 : sound && !inSound_ && sounds_ == at;
+        drained_ = false;
+        if (!sound && inSound_ && sounds_ == script_->underflowAfterSound) reportAt_ = pulls_;
+        if (reportAt_ >= 0 && pulls_ == reportAt_ + 3) {
+            ++underflows_;
+            drained_ = script_->underflowDrained;
+        }
         inSound_ = sound;
         ++pulls_;
         {
@@ -76,6 +91,10 @@ private:
     int pulls_ = 0;
     int sounds_ = 0;
     bool inSound_ = false;
+    qint64 pulled_ = 0;
+    int reportAt_ = -1;
+    int underflows_ = 0;
+    bool drained_ = false;
 };
 
 PcmSinkMaker scriptedSinks(SinkScript* script) {
@@ -144,6 +163,41 @@ private Q_SLOTS:
         Rig rig;
         rig.script.stallAtSound = stallAtSound;
         rig.script.stallMs = stallMs;
+        checkUpload(rig, fails);
+    }
+
+    // The sound server's own report that it ran out, which comes after the sink has been
+    // handed the sound: the sounds it may have held then were not heard whole. The report may
+    // come after the item's flags were cleared; they are set again.
+    void serverRanOutDuringAnUpload_data() {
+        QTest::addColumn<int>("afterSound");
+        QTest::addColumn<bool>("drained");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("in the silence after the fourth key") << 4 << true << false;
+        QTest::newRow("while it may have held the fourth key") << 4 << false << true;
+        QTest::newRow("while it may have held the item's last key") << 29 << false << true;
+    }
+    void serverRanOutDuringAnUpload() {
+        QFETCH(int, afterSound);
+        QFETCH(bool, drained);
+        QFETCH(bool, fails);
+        Rig rig;
+        rig.script.underflowAfterSound = afterSound;
+        rig.script.underflowDrained = drained;
+        checkUpload(rig, fails);
+    }
+
+    // Single keys outside a transmission share one stream, which the first key opened.
+    void singleKeysShareOneStream() {
+        Rig rig;
+        for (QChar k : QStringLiteral("1#5")) PlayDTMFDigit(QString(k));
+        QCOMPARE(rig.script.sinksMade.load(), 1);
+        QCOMPARE(keysHeard(rig.script), QStringLiteral("1#5"));
+        QVERIFY(rig.ui.titles().isEmpty());
+    }
+
+private:
+    static void checkUpload(Rig& rig, bool fails) {
 
         test::NullView view;
         UpdateForm form(view);
@@ -164,15 +218,6 @@ private Q_SLOTS:
                         .contains(QStringLiteral("the sound output did not play the tones")));
         else
             QVERIFY(keysHeard(rig.script).size() > 4);
-    }
-
-    // Single keys outside a transmission share one stream, which the first key opened.
-    void singleKeysShareOneStream() {
-        Rig rig;
-        for (QChar k : QStringLiteral("1#5")) PlayDTMFDigit(QString(k));
-        QCOMPARE(rig.script.sinksMade.load(), 1);
-        QCOMPARE(keysHeard(rig.script), QStringLiteral("1#5"));
-        QVERIFY(rig.ui.titles().isEmpty());
     }
 };
 

@@ -3,6 +3,7 @@
 // flags and access codes it leaves behind.
 
 #include "link/upload.h"
+#include "model/system_error.h"
 #include "model/tables/init_ids.h"
 #include "storage/ini.h"
 #include "tests/link/dtmf_fixture.h"
@@ -364,6 +365,22 @@ private Q_SLOTS:
         QVERIFY(r.air.allKeyed());
         QCOMPARE(r.clock.sleeps.first(), 250);
         QCOMPARE(r.ptt.opens, 1);
+        QVERIFY(!r.ptt.isOpen());
+    }
+
+    // A key found, after its item's flags were cleared, not to have been played whole: the run
+    // stops, and that item and every later one are still to be sent.
+    void radioKeyFoundCutAfterItsItemWasSent() {
+        test::RadioUpload r;
+        M.FanTimeChanged = M.XmtDelayChanged = M.TimeoutLinkChanged = true;
+        const QString fanTime = QStringLiteral("*1004") + M.FanTime + M.Terminator;
+        r.air.cutLater = [&](const QString& heard) { return heard.endsWith(fanTime); };
+        QCOMPARE(fSendUpdate(false), Failure);
+        QVERIFY(r.air.told);
+        QVERIFY(r.air.keys().contains(fanTime + QStringLiteral("*1022")));
+        QVERIFY(M.FanTimeChanged && M.XmtDelayChanged && M.TimeoutLinkChanged);
+        QCOMPARE(r.ui.titles(), QStringList{QLatin1String(SystemErrorTitle)});
+        QVERIFY(r.ui.texts().first().contains(QStringLiteral("sound output")));
         QVERIFY(!r.ptt.isOpen());
     }
 

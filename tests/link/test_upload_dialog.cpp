@@ -148,6 +148,99 @@ private Q_SLOTS:
         QCOMPARE(d.sim.lines().size(), 5);
     }
 
+    // Interrupt pressed in the middle of a radio command: the item under way goes out through
+    // its last terminator, the lock code closes the exchange and the transmitter is off while
+    // the question waits. No keys again, unlocks the group's port and goes on; Yes ends there.
+    void interruptByRadioWaitsForTheCommandsEnd_data() {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void interruptByRadioWaitsForTheCommandsEnd() {
+        QFETCH(bool, stop);
+        QString uninterrupted;
+        {
+            test::RadioUpload r;
+            FakeView view;
+            UpdateForm form(view);
+            r.ui.answers({Answer::Yes, Answer::OK});
+            form.Complete_Click();
+            uninterrupted = r.air.keys();
+        }
+        test::RadioUpload r;
+        FakeView view;
+        UpdateForm form(view);
+        // Port 1's three hang timers are one item: pressed in the second of its commands.
+        const int itemEnd = int(uninterrupted.indexOf(QLatin1String("*1000331#"))) + 9;
+        constexpr int PressedAtKey = 26;
+        QVERIFY(uninterrupted.mid(PressedAtKey - 4, 9) == QLatin1String("*1000221#"));
+        r.ui.onYield = [&] {
+            if (r.air.played.size() == PressedAtKey && !UploadInterruptRequested())
+                form.Interrupt_Click();
+        };
+        QString onAirAtQuestion;
+        QList<bool> keyedAtBoxes;
+        r.ui.onBox = [&](const MessageBoxRequest& box) {
+            if (box.title == QLatin1String("Interrupt Update")) onAirAtQuestion = r.air.keys();
+            keyedAtBoxes.append(r.ptt.keyed());
+        };
+        r.ui.answers({Answer::Yes, stop ? Answer::Yes : Answer::No, Answer::OK, Answer::OK});
+        form.Complete_Click();
+
+        QCOMPARE(onAirAtQuestion, uninterrupted.left(itemEnd) + QStringLiteral("A0#"));
+        QVERIFY(!keyedAtBoxes.contains(true));
+        QVERIFY(r.air.allKeyed());
+        QVERIFY(!r.ptt.isOpen());
+        if (stop) {
+            QCOMPARE(r.ui.titles(), (QStringList{"Send Complete Configuration", "Interrupt Update",
+                                                 "Wait", "Update Error"}));
+            QCOMPARE(r.air.keys(), onAirAtQuestion); // locked before the question: nothing more
+            QCOMPARE(view.hides, 2);
+        } else {
+            QCOMPARE(r.ui.titles(), (QStringList{"Send Complete Configuration", "Interrupt Update",
+                                                 "Complete Upload"}));
+            QCOMPARE(r.air.keys(), uninterrupted.left(itemEnd) + QStringLiteral("A0#1357#") +
+                                       uninterrupted.mid(itemEnd));
+            QCOMPARE(r.ptt.opens, 3); // the upload, again after No, the reset
+        }
+        QVERIFY(!M.UpdateInterrupted);
+        QVERIFY(!UploadInterruptRequested());
+    }
+
+    // A question left open on the serial link is no time-out: the line under way has had its
+    // answer before the question, no tick counts while it waits, and No goes on with the next
+    // line.
+    void interruptQuestionLeftOpenOnTheSerialLink() {
+        Dialog d;
+        test::TickPerYield ticks(d.ui);
+        d.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(30));
+        ticks.onYield = [&] {
+            if (d.sim.lines().size() == 30 && !UploadInterruptRequested() &&
+                d.ui.titles().size() == 1)
+                d.form.Interrupt_Click();
+        };
+        qsizetype linesAtQuestion = -1;
+        int ticksWhileAsked = -1;
+        d.ui.onBox = [&](const MessageBoxRequest& box) {
+            if (box.title != QLatin1String("Interrupt Update")) return;
+            linesAtQuestion = d.sim.lines().size();
+            // A minute of the window's event loop: ticks, were the serial timer running.
+            const int before = ticks.ticks;
+            for (int i = 0; i < 60; ++i) ticks.yield();
+            ticksWhileAsked = ticks.ticks - before;
+        };
+        d.ui.answers({Answer::Yes, Answer::No, Answer::OK});
+        d.form.Complete_Click();
+        QCOMPARE(d.ui.titles(), (QStringList{"Send Complete Configuration", "Interrupt Update",
+                                             "Complete Upload"}));
+        QCOMPARE(linesAtQuestion, 32); // port 3's hang timers, all three answered
+        QCOMPARE(ticksWhileAsked, 0);
+        QList<QByteArray> expected = test::completeUploadLines();
+        expected.append("8*95420");
+        QVERIFY(d.sim.waitForLines(int(expected.size()), 5000));
+        QCOMPARE(d.sim.lines(), expected);
+    }
+
     void changesOnly() {
         Dialog d;
         M.FanTimeChanged = true;

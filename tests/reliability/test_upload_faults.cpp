@@ -49,10 +49,12 @@ struct SerialRig : test::SimulatedLink {
 
 // The sound card of a radio upload: hears each key while the transmitter is keyed, and fails
 // in the way chosen from the key the trigger picks on (it sees the keys heard so far), or the
-// user presses Interrupt there.
+// user presses Interrupt there. FoundLater takes that key and every later one but tells only
+// forty keys later (some items on), or when asked to settle, that the sound server did not play
+// it whole.
 class FailingAir final : public AudioOutput {
 public:
-    enum Failure { None, Refuses, Throws, Interrupted };
+    enum Failure { None, Refuses, Throws, Interrupted, FoundLater };
     using Trigger = std::function<bool(const QString& heard, int plays)>;
     FailingAir(const test::FakePttPort& ptt, Failure failure, Trigger trigger)
         : ptt_(ptt), failure_(failure), trigger_(std::move(trigger)) {
@@ -67,7 +69,12 @@ public:
         ++plays;
         const QString key = test::decodeImages({wav});
         if (failing_ || (failure_ != None && trigger_(heard + key, plays))) {
+            if (!failing_) cutSound_ = plays;
             failing_ = true;
+            if (failure_ == FoundLater) {
+                if (plays >= cutSound_ + 40) told_ = true;
+                return true;
+            }
             if (failure_ == Refuses) return false;
             if (failure_ == Throws)
                 throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error"));
@@ -79,6 +86,12 @@ public:
     bool playFile(const QString&) override { return false; }
     void stop() override {}
     bool isPlaying() const override { return false; }
+    void endSession() override { settle(); }
+    qint64 soundsGiven() const override { return plays; }
+    qint64 firstFoundCut(qint64 from) const override {
+        return told_ && cutSound_ >= from ? cutSound_ : 0;
+    }
+    void settle() override { told_ = told_ || (failing_ && failure_ == FoundLater); }
 
     QString heard; // the keys that reached the air
     int plays = 0;
@@ -89,6 +102,8 @@ private:
     Failure failure_;
     Trigger trigger_;
     bool failing_ = false;
+    int cutSound_ = 0;
+    bool told_ = false;
 };
 
 // Change flags cleared by a radio run for items whose keys were not all heard.
@@ -216,7 +231,8 @@ private Q_SLOTS:
             FailingAir::Failure failure;
         } failures[] = {{"sound card refuses", FailingAir::Refuses},
                         {"sound card error", FailingAir::Throws},
-                        {"interrupted", FailingAir::Interrupted}};
+                        {"interrupted", FailingAir::Interrupted},
+                        {"sound found cut later", FailingAir::FoundLater}};
         for (const auto& f : failures) {
             QTest::addRow("%s at the first key", f.name) << int(f.failure) << firstKey << false;
             QTest::addRow("%s mid-run", f.name) << int(f.failure) << middle << false;
@@ -263,7 +279,7 @@ private Q_SLOTS:
         } else {
             QVERIFY2(titles.contains(UpdateErrorTitle), qPrintable(titles.join(u'|')));
             for (const QString& t : SuccessTitles) QVERIFY(!titles.contains(t));
-            if (failure == FailingAir::Refuses)
+            if (failure == FailingAir::Refuses || failure == FailingAir::FoundLater)
                 QVERIFY(r.ui.texts().join(u'|').contains(QStringLiteral("sound output")));
         }
         QVERIFY(!keyedAtABox);

@@ -98,16 +98,19 @@ private:
 };
 
 // Records a sink's monitor as 16-bit mono samples at 8000 Hz into a file of its own while it
-// lives, so that nothing needs to read the recorder while the program is busy.
+// lives, so that nothing needs to read the recorder while the program is busy. The latency it
+// asks for is also the sink's when it is shorter than what the sink's streams ask for: a short
+// one makes the sink take sound in small blocks, a long one leaves the sink to the program's
+// stream, as a sound card is when only the program plays.
 class MonitorRecorder {
 public:
-    explicit MonitorRecorder(const QString& monitor) {
+    explicit MonitorRecorder(const QString& monitor, int latencyMs = 20) {
         file_ = dir_.filePath(QStringLiteral("monitor.raw"));
         parec_.setStandardOutputFile(file_);
         parec_.start(QStringLiteral("parec"),
                      {QStringLiteral("-d"), monitor, QStringLiteral("--format=s16le"),
                       QStringLiteral("--rate=8000"), QStringLiteral("--channels=1"),
-                      QStringLiteral("--latency-msec=20")});
+                      QStringLiteral("--latency-msec=%1").arg(latencyMs)});
     }
     ~MonitorRecorder() { stop(); }
     MonitorRecorder(const MonitorRecorder&) = delete;
@@ -116,10 +119,20 @@ public:
     // True once the recorder runs and has recorded something.
     bool started() {
         if (!parec_.waitForStarted(3000)) return false;
+        return delivering();
+    }
+    // True once the recorder has delivered another `ms` of sound from now (a tenth of a second
+    // by default): it is taking sound as it comes, whatever the load (a fixed wait can end
+    // before it does). After the last sound, waiting for more than its latency brings in all
+    // of it.
+    bool delivering(int ms = 100, int timeoutMs = 10000) {
+        const qint64 from = QFileInfo(file_).size();
+        const qint64 bytes = qint64(ms) * 16; // 8000 samples of 2 bytes a second
         QElapsedTimer waited;
         waited.start();
-        while (QFileInfo(file_).size() < 1600 && waited.elapsed() < 5000) QThread::msleep(20);
-        return QFileInfo(file_).size() >= 1600;
+        while (QFileInfo(file_).size() < from + bytes && waited.elapsed() < timeoutMs)
+            QThread::msleep(20);
+        return QFileInfo(file_).size() >= from + bytes;
     }
     // Stops recording and returns everything recorded.
     QByteArray stop() {
