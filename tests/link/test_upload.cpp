@@ -207,9 +207,18 @@ private Q_SLOTS:
         ticks.onYield = [&] {
             if (link.sim.lines().size() >= 2) M.UpdateInterrupted = true;
         };
+        // The terminator's line, then the first item: port 1's hang timers.
+        qsizetype throughFirstItem = 0;
+        int items = 0;
+        for (const UploadStep& s : UploadPlan()) {
+            if (s.rows.empty()) continue;
+            if (++items > 2) break;
+            for (const UploadStep::Row& r : s.rows)
+                throughFirstItem += RenderCommand(*r.row, r.n).size();
+        }
         QCOMPARE(link.run(true), Failure);
-        // The three hang timer lines are one item: it ends, then the run stops.
-        QCOMPARE(link.sim.lines(), test::completeUploadLines().mid(0, 4));
+        // The hang timer lines are one item: it ends, then the run stops.
+        QCOMPARE(link.sim.lines(), test::completeUploadLines().mid(0, throughFirstItem));
         QVERIFY(!M.HangTimeChanged[1]);
         QVERIFY(M.TimeOutChanged[1]);
         QVERIFY(!M.UpdateInterrupted);
