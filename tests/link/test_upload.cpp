@@ -203,22 +203,16 @@ private Q_SLOTS:
         SerialUpload link;
         test::TickPerYield ticks(link.ui);
         test::setEveryChangeFlag();
-        link.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(2));
+        // Pressed as the first line of port 1's hang timers waits for its answer.
+        const test::PlannedItem hang = test::plannedItem("DTMFSendHangTime1", 1);
+        link.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(hang.firstLine));
         ticks.onYield = [&] {
-            if (link.sim.lines().size() >= 2) M.UpdateInterrupted = true;
+            if (link.sim.lines().size() >= hang.firstLine) M.UpdateInterrupted = true;
         };
-        // The terminator's line, then the first item: port 1's hang timers.
-        qsizetype throughFirstItem = 0;
-        int items = 0;
-        for (const UploadStep& s : UploadPlan()) {
-            if (s.rows.empty()) continue;
-            if (++items > 2) break;
-            for (const UploadStep::Row& r : s.rows)
-                throughFirstItem += RenderCommand(*r.row, r.n).size();
-        }
         QCOMPARE(link.run(true), Failure);
         // The hang timer lines are one item: it ends, then the run stops.
-        QCOMPARE(link.sim.lines(), test::completeUploadLines().mid(0, throughFirstItem));
+        QCOMPARE(link.sim.lines(),
+                 test::completeUploadLines().mid(0, hang.firstLine - 1 + hang.lines));
         QVERIFY(!M.HangTimeChanged[1]);
         QVERIFY(M.TimeOutChanged[1]);
         QVERIFY(!M.UpdateInterrupted);
