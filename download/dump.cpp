@@ -4,7 +4,7 @@
 #include "download/progress_window.h"
 #include "link/serial.h"
 #include "link/serial_timers.h"
-#include "link/upload_entry.h"
+#include "link/version_query.h"
 #include "model/regular_file.h"
 #include "model/seams/clock.h"
 #include "model/seams/errors.h"
@@ -15,6 +15,7 @@
 #include "model/text.h"
 
 #include <QFile>
+#include <functional>
 
 namespace kvx {
 
@@ -140,9 +141,7 @@ const QString RtcRequest = QStringLiteral("1SendRTCEram\r");
 // can arrive in front of a board's first record, or alone: it is no part of any record.
 QString withoutStrayAcknowledgement(const QString& chunk) {
     if (!chunk.startsWith(u'+') || chunk.startsWith(QStringLiteral("+Send"))) return chunk;
-    qsizetype i = 0;
-    while (i < chunk.size() && (chunk[i] == u'+' || chunk[i] == u'\r' || chunk[i] == u'\n')) ++i;
-    return chunk.mid(i);
+    return WithoutLateAnswers(chunk);
 }
 
 // One memory dump under way: its file and the step a trapped failure names.
@@ -151,50 +150,23 @@ struct DumpRun {
     QString step;
 };
 
-// What sets one memory dump apart from the others: its request, the rule by which it stores
-// what arrives, and the end it waits for. The port, the progress window, the two clocks, the
-// cancel and the clean-up are the loop's (runDump). The version query runs the same loop as
-// an exchange without a file: no caption, no progress window, no cancel, no second clock.
-class MemoryDump {
-public:
-    struct Traits {
-        const char* procedure; // named by a trapped failure
-        const char* board;     // named in the time-out boxes
-        const char* caption;   // of the progress window; nullptr: no file and no window
-        int barMax;
-        int transferLimit; // ticks of the whole-transfer clock; 0: no such clock
-        const char* failureText;
-        bool namesSteps; // a trapped failure reports the step it was in
-        bool locksAtEnd; // the board is locked again, and let go of, first on the way out
-    };
-
-    explicit MemoryDump(const Traits& fixed) : traits(fixed) {}
-    virtual ~MemoryDump() = default;
-    MemoryDump(const MemoryDump&) = delete;
-    MemoryDump& operator=(const MemoryDump&) = delete;
-
-    const Traits traits;
-
-    // Sends the request, with whatever flush comes before it.
-    virtual void request(DumpRun& run) = 0;
-    // One take of what has arrived.
-    virtual QString read() { return withoutStrayAcknowledgement(ReadInput(PollSliceMs)); }
-    // True when the controller has been silent too long (the time-out box has said so).
-    virtual bool silentTooLong(DumpRun&) { return silenceTimedOut(QLatin1String(traits.board)); }
-    // True at the board's normal end, with what the end leaves written to the file.
-    virtual bool ended(const QString& chunk, DumpRun& run) = 0;
-    // Stores what the pass brought and acknowledges it.
-    virtual void store(const QString& chunk, DumpRun& run) = 0;
-    // The end of a pass that goes on to the next.
-    virtual void passEnd(DumpRun&) {}
-    // True once what arrived was found damaged (the dump has said so): the dump ends with 8.
-    virtual bool refused() const { return false; }
+// How one exchange of the download runs around its own work: the step a trapped failure names,
+// the dump file and progress window (none for the version query), the whole-transfer clock, and
+// whether the board is locked again on the way out.
+struct Exchange {
+    const char* procedure; // named by a trapped failure
+    const char* caption;   // of the progress window; nullptr: no file and no window
+    int barMax;
+    int transferLimit; // ticks of the whole-transfer clock; 0: no such clock
+    const char* failureText;
+    bool namesSteps; // a trapped failure reports the step it was in
+    bool locksAtEnd; // the board is locked again, and let go of, first on the way out
 };
 
-// The loop all three memory dumps share. The step texts are those the RTC dump reports.
-int runDump(MemoryDump& dump, const QString& path) {
-    const MemoryDump::Traits& t = dump.traits;
-    const QString board = QLatin1String(t.board);
+// Opens the port (and the file and window), starts the clocks, runs `work` (true: the exchange
+// ended normally) and closes all again, whatever happened. The step texts are those the RTC
+// dump reports.
+int runExchange(const Exchange& t, const QString& path, const std::function<bool(DumpRun&)>& work) {
     int result = Failure;
     DumpRun run;
     try {
@@ -208,29 +180,7 @@ int runDump(MemoryDump& dump, const QString& path) {
             }
             run.step = QStringLiteral("set timers");
             startTimers(t.transferLimit != 0);
-            dump.request(run);
-            for (;;) {
-                run.step = QStringLiteral("Get buffer contents");
-                const QString chunk = dump.read();
-                run.step = QStringLiteral("Test buffer contents for end of data");
-                if (dump.ended(chunk, run)) {
-                    M.SerialTimerTicks = 0;
-                    M.SerialTimer2Ticks = 0;
-                    if (!dump.refused()) result = Success;
-                    break;
-                }
-                DoEvents();
-                run.step = QStringLiteral("test download timer");
-                if (dump.silentTooLong(run)) break;
-                run.step = QStringLiteral("test download timer2");
-                if (transferTimedOut(board, t.transferLimit)) break;
-                run.step = QStringLiteral("test buffer contents for data");
-                dump.store(chunk, run);
-                if (dump.refused()) break;
-                run.step = QStringLiteral("test for cancel operation");
-                if (t.caption && cancelled()) break;
-                dump.passEnd(run);
-            }
+            if (work(run)) result = Success;
         }
     } catch (...) {
         run.file.close();
@@ -250,19 +200,75 @@ int runDump(MemoryDump& dump, const QString& path) {
     return result;
 }
 
+// What sets one memory dump apart from the others: its request, the rule by which it stores
+// what arrives, and the end it waits for. The loop (runDump) polls, yields, times out and
+// honours the cancel the same way for all three.
+class MemoryDump {
+public:
+    MemoryDump(const Exchange& fixed, const char* boardName) : exchange(fixed), board(boardName) {}
+    virtual ~MemoryDump() = default;
+    MemoryDump(const MemoryDump&) = delete;
+    MemoryDump& operator=(const MemoryDump&) = delete;
+
+    const Exchange exchange;
+    const char* const board; // named in the time-out boxes
+
+    // Sends the request, with whatever flush comes before it.
+    virtual void request(DumpRun& run) = 0;
+    // One take of what has arrived.
+    virtual QString read() { return withoutStrayAcknowledgement(ReadInput(PollSliceMs)); }
+    // True at the board's normal end, with what the end leaves written to the file.
+    virtual bool ended(const QString& chunk, DumpRun& run) = 0;
+    // Stores what the pass brought and acknowledges it.
+    virtual void store(const QString& chunk, DumpRun& run) = 0;
+    // The end of a pass that goes on to the next.
+    virtual void passEnd(DumpRun&) {}
+    // True once what arrived was found damaged (the dump has said so): the dump ends with 8.
+    virtual bool refused() const { return false; }
+};
+
+// The loop all three memory dumps share.
+int runDump(MemoryDump& dump, const QString& path) {
+    const QString board = QLatin1String(dump.board);
+    return runExchange(dump.exchange, path, [&](DumpRun& run) {
+        dump.request(run);
+        for (;;) {
+            run.step = QStringLiteral("Get buffer contents");
+            const QString chunk = dump.read();
+            run.step = QStringLiteral("Test buffer contents for end of data");
+            if (dump.ended(chunk, run)) {
+                M.SerialTimerTicks = 0;
+                M.SerialTimer2Ticks = 0;
+                return !dump.refused();
+            }
+            DoEvents();
+            run.step = QStringLiteral("test download timer");
+            if (silenceTimedOut(board)) return false;
+            run.step = QStringLiteral("test download timer2");
+            if (transferTimedOut(board, dump.exchange.transferLimit)) return false;
+            run.step = QStringLiteral("test buffer contents for data");
+            dump.store(chunk, run);
+            if (dump.refused()) return false;
+            run.step = QStringLiteral("test for cancel operation");
+            if (cancelled()) return false;
+            dump.passEnd(run);
+        }
+    });
+}
+
 // The main memory: one image line per read at most, "OK" after every read that brought
 // anything; the end is "Complete" or "+" waiting in what is left over, or the last line.
 class MainMemoryDump final : public MemoryDump {
 public:
     MainMemoryDump()
         : MemoryDump({.procedure = "KD900Download",
-                      .board = "KD900",
                       .caption = "Downloading From KD900",
                       .barMax = 4096,
                       .transferLimit = 360,
                       .failureText = "Error downloading settings from controller:",
                       .namesSteps = false,
-                      .locksAtEnd = false}) {}
+                      .locksAtEnd = false},
+                     "KD900") {}
 
     void request(DumpRun&) override {
         output(QStringLiteral("OK\r"));
@@ -313,7 +319,7 @@ private:
         run.file.writeLine(line);
         ++lineCounter_;
         if (order_.take(ToLatin1(line))) return;
-        MsgBox(timeoutText(QLatin1String(traits.board)) + CrLf + CrLf +
+        MsgBox(timeoutText(QLatin1String(board)) + CrLf + CrLf +
                    QStringLiteral("Its lines arrived out of order. ") + order_.breakText(),
                Buttons::OK, Icon::None, QStringLiteral("Serial Data Error"));
     }
@@ -328,13 +334,13 @@ class RtcDump final : public MemoryDump {
 public:
     RtcDump()
         : MemoryDump({.procedure = "RTCDownload",
-                      .board = "RTC",
                       .caption = "Downloading From RTC",
                       .barMax = 50,
                       .transferLimit = 180,
                       .failureText = "Error in downloading RTC data from controller",
                       .namesSteps = true,
-                      .locksAtEnd = true}) {}
+                      .locksAtEnd = true},
+                     "RTC") {}
 
     void request(DumpRun& run) override {
         run.step = QStringLiteral("Send RTC eram query command");
@@ -384,13 +390,13 @@ class AutopatchDump final : public MemoryDump {
 public:
     AutopatchDump()
         : MemoryDump({.procedure = "APDownload",
-                      .board = "LX5",
                       .caption = "Downloading From Autopatch",
                       .barMax = 10,
                       .transferLimit = 180,
                       .failureText = "Error in downloading Autopatch data from controller",
                       .namesSteps = false,
-                      .locksAtEnd = true}) {}
+                      .locksAtEnd = true},
+                     "LX5") {}
 
     void request(DumpRun&) override {
         ReadInput();
@@ -418,57 +424,6 @@ private:
     int records_ = 0;
 };
 
-// The firmware version: "1GetVersion", then "OK" after every read until the reply's "+" is
-// in; the reply is gathered across reads, so a version cut in two by the line is read whole.
-// Its time-out shows no box.
-class VersionQuery final : public MemoryDump {
-public:
-    VersionQuery()
-        : MemoryDump({.procedure = "VersionDownload",
-                      .board = nullptr,
-                      .caption = nullptr,
-                      .barMax = 0,
-                      .transferLimit = 0,
-                      .failureText = "Error in downloading version number",
-                      .namesSteps = true,
-                      .locksAtEnd = true}) {}
-
-    void request(DumpRun& run) override {
-        run.step = QStringLiteral("Send version query command");
-        // A late "+" (the lock line that ended the dump before) must not end the reply.
-        DiscardInput();
-        output(QStringLiteral("1GetVersion\r"));
-        Sleep(100);
-    }
-    // The "+" ends the reply: the read is taken as it comes.
-    QString read() override { return ReadInput(PollSliceMs); }
-    bool ended(const QString& chunk, DumpRun& run) override {
-        run.step = QStringLiteral("Test buffer contents");
-        reply_ += chunk;
-        // A "+" before the version is the answer to the lock line that ended the dump before,
-        // come after the flush of the request: it does not end the reply.
-        while (reply_.startsWith(QLatin1Char('+')) || reply_.startsWith(QLatin1Char('\r')) ||
-               reply_.startsWith(QLatin1Char('\n')))
-            reply_.remove(0, 1);
-        if (!reply_.contains(QLatin1Char('+'))) return false;
-        Sleep(100);
-        M.FirmwareVersion = FirmwareVersionFromReply(reply_);
-        return true;
-    }
-    bool silentTooLong(DumpRun& run) override {
-        run.step = QStringLiteral("Test download timer");
-        return M.SerialTimerTicks >= 4;
-    }
-    void store(const QString&, DumpRun& run) override {
-        run.step = QStringLiteral("ACK to controller");
-        output(QStringLiteral("OK\r"));
-        Sleep(100);
-    }
-
-private:
-    QString reply_;
-};
-
 } // namespace
 
 int KD900Download(const QString& path) {
@@ -486,10 +441,26 @@ int APDownload(const QString& path) {
     return runDump(dump, path);
 }
 
+// The firmware version: the query, with "OK" after every pass without its "+" and a late
+// answer to the lock line before it passed over. Its time-out shows no box.
 int VersionDownload() {
     M.FirmwareVersion.clear();
-    VersionQuery query;
-    return runDump(query, QString());
+    static constexpr Exchange version{.procedure = "VersionDownload",
+                                      .caption = nullptr,
+                                      .barMax = 0,
+                                      .transferLimit = 0,
+                                      .failureText = "Error in downloading version number",
+                                      .namesSteps = true,
+                                      .locksAtEnd = true};
+    return runExchange(version, QString(), [](DumpRun& run) {
+        return QueryFirmwareVersion({.skipLateAnswer = true,
+                                     .acknowledge =
+                                         [] {
+                                             output(QStringLiteral("OK\r"));
+                                             Sleep(100);
+                                         },
+                                     .step = &run.step});
+    });
 }
 
 } // namespace kvx

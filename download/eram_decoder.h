@@ -14,7 +14,7 @@ namespace kvx {
 struct ControllerSettings;
 struct SettingsModel;
 
-// Decodes the 105 sections in file order. `location` takes each section's location text
+// Decodes the sections in file order (EramLayout). `location` takes each section's location text
 // before its first line is read. A failure throws KvxError; `location` then names the
 // section that failed and every setting stored before the failure stays in the model.
 void DecodeEramImage(QIODevice& image, SettingsModel& model, QString& location);

@@ -1,5 +1,6 @@
 #pragma once
-// The order of the fields in a main memory image: 105 sections, 3763 lines. Each section
+// The order of the fields in a main memory image, section by section, EramLineCount lines in
+// all (tests/download/test_eram_decoder.cpp holds each section's first line). Each section
 // carries the location text that a failure inside it reports; its fields name their kind,
 // the setting they feed and any rule that replaces particular values.
 
@@ -71,7 +72,7 @@ struct ImageSection {
 int InstanceLines(const ImageField& field);
 int SectionLines(const ImageSection& section);
 
-// The 105 sections in file order.
+// The sections in file order.
 const std::vector<ImageSection>& EramLayout();
 
 inline constexpr int EramLineCount = 3763;

@@ -519,11 +519,34 @@ Compiled compileRow(const CommandRow& row) {
                    QStringLiteral("Command %1: %2").arg(QLatin1String(row.label), fault));
 }
 
+// What a row joining the item before it sets of its own place, which only the item's first row
+// gives (UploadPlan reads it there): "" when nothing.
+QString ownPlaceOfJoiningRow(const UploadPlace& p) {
+    const UploadPlace plain;
+    QStringList set;
+    if (p.end != plain.end) set << QStringLiteral("the group's end");
+    if (p.clears != plain.clears) set << QStringLiteral("when the flags are cleared");
+    if (p.takeOver != plain.takeOver) set << QStringLiteral("an access code to take over");
+    if (p.interruptAlways != plain.interruptAlways) set << QStringLiteral("the interrupt test");
+    if (p.progress != plain.progress || p.progressAfterLast != plain.progressAfterLast)
+        set << QStringLiteral("progress steps");
+    if (p.waitAfterMs != plain.waitAfterMs || p.serialWaitAfterMs != plain.serialWaitAfterMs)
+        set << QStringLiteral("a wait after it");
+    return set.join(QStringLiteral(", "));
+}
+
 // A row sent with the row before it (UploadPlace) needs that row in the upload beside it, with
-// as many elements.
+// as many elements; a row that joins that row's item takes its place from it and carries none.
 void checkPlace(const CommandRow& row, const Compiled& c, const CommandRow* before,
                 const Compiled* b) {
     if (row.upload.loop == UploadPlace::Alone) return;
+    if (row.upload.loop == UploadPlace::JoinsPrevious) {
+        const QString own = ownPlaceOfJoiningRow(row.upload);
+        if (!own.isEmpty())
+            badPlace(row, QStringLiteral("joins the item of the row before it, which alone "
+                                         "gives the item's place: it cannot set %1")
+                              .arg(own));
+    }
     if (!before || before->upload.outside || row.upload.outside ||
         before->upload.onlyWhile != row.upload.onlyWhile)
         badPlace(row, QStringLiteral("no upload row before it to be sent with"));
@@ -836,12 +859,11 @@ QString UnsendableValue(const CommandRow& row, const QList<Command>& commands,
 }
 
 void ShowUnsendableValue(const QString& reason) {
-    MsgBox(QStringList{QStringLiteral("A value cannot be sent to the controller:"), reason,
-                       QString(),
-                       QStringLiteral("Nothing has been sent. Please correct the value and try "
-                                      "again.")}
-               .join(CrLf),
-           Buttons::OK, Icon::Exclamation, QLatin1String(UnsendableValueTitle));
+    MsgBox(
+        JoinLines({QStringLiteral("A value cannot be sent to the controller:"), reason, QString(),
+                   QStringLiteral("Nothing has been sent. Please correct the value and try "
+                                  "again.")}),
+        Buttons::OK, Icon::Exclamation, QLatin1String(UnsendableValueTitle));
 }
 
 } // namespace kvx

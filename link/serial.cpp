@@ -33,18 +33,12 @@ const QString NoReplyMessage = QStringLiteral(
 
 void showCommError(const QString& message, const QString& command, const QString& lastText,
                    const QString& step) {
-    const QString text = QStringList{message,
-                                     QString(),
-                                     QStringLiteral("The command string send was: "),
-                                     MaskAccessCode(command),
-                                     QString(),
-                                     QStringLiteral("The last response from the KD900 was: "),
-                                     lastText,
-                                     QString(),
-                                     QStringLiteral("Location = Declarations: CheckInput: ") + step,
-                                     QString(),
-                                     QStringLiteral("Update will terminate")}
-                             .join(CrLf);
+    const QString text =
+        JoinLines({message, QString(), QStringLiteral("The command string send was: "),
+                   MaskAccessCode(command), QString(),
+                   QStringLiteral("The last response from the KD900 was: "), lastText, QString(),
+                   QStringLiteral("Location = Declarations: CheckInput: ") + step, QString(),
+                   QStringLiteral("Update will terminate")});
     MsgBox(text, Buttons::OK, Icon::Exclamation, QStringLiteral("KD900 Communications Error"));
 }
 
@@ -73,6 +67,12 @@ QString ReadInput(int waitMs) {
     if (!port.isOpen()) return {};
     if (waitMs > 0 && port.bytesAvailable() == 0) port.waitForReadyRead(waitMs);
     return QString::fromLatin1(port.readAll());
+}
+
+QString WithoutLateAnswers(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u'+' || text[i] == u'\r' || text[i] == u'\n')) ++i;
+    return text.mid(i);
 }
 
 void OpenSerialPort() {

@@ -39,6 +39,10 @@ QString MaskAccessCode(const QString& command);
 // as soon as some arrive. Throws KvxError when the device has failed.
 QString ReadInput(int waitMs = 0);
 
+// The text without the "+" answers and line ends at its head: late answers to lines written
+// before, come ahead of what the line just written brings.
+QString WithoutLateAnswers(const QString& text);
+
 // How long one pass of a reply wait waits for bytes before it yields again.
 inline constexpr int PollSliceMs = 10;
 

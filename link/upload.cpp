@@ -427,12 +427,11 @@ private:
         // Told once the link is let go: no box waits with the transmitter keyed.
         if (!written)
             notices_.append(
-                QStringList{QStringLiteral("The controller now uses the new code of ") +
-                                currentKey + QStringLiteral(", but it could not be written to"),
-                            M.DatFileName, QString(),
-                            QStringLiteral("Save the database before you close KVX, or the new "
-                                           "code will be lost.")}
-                    .join(CrLf));
+                JoinLines({QStringLiteral("The controller now uses the new code of ") + currentKey +
+                               QStringLiteral(", but it could not be written to"),
+                           M.DatFileName, QString(),
+                           QStringLiteral("Save the database before you close KVX, or the new "
+                                          "code will be lost.")}));
     }
 
     void closeLink() {

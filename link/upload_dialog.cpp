@@ -51,15 +51,14 @@ void UpdateForm::interrupted() {
 }
 
 void UpdateForm::showUpdateError() {
-    MsgBox(QStringList{QStringLiteral("An error occurred during the update."), QString(),
-                       QStringLiteral("The controller was not fully updated or was not updated "
-                                      "at all."),
-                       QString(),
-                       QStringLiteral("Please save your file, after which you might want to try "
-                                      "another update or you might want to download from the "
-                                      "controller (if possible) to determine which updates were "
-                                      "received.")}
-               .join(CrLf),
+    MsgBox(JoinLines({QStringLiteral("An error occurred during the update."), QString(),
+                      QStringLiteral("The controller was not fully updated or was not updated "
+                                     "at all."),
+                      QString(),
+                      QStringLiteral("Please save your file, after which you might want to try "
+                                     "another update or you might want to download from the "
+                                     "controller (if possible) to determine which updates were "
+                                     "received.")}),
            Buttons::OK, Icon::Exclamation, QStringLiteral("Update Error"));
 }
 
@@ -119,11 +118,10 @@ void UpdateForm::Complete_Click() {
             if (upload(true) != Success) {
                 showUpdateError();
             } else {
-                MsgBox(QStringList{QStringLiteral("Complete Upload Is Done. The KD900 will now "
-                                                  "reset."),
-                                   QString(),
-                                   QStringLiteral("PLEASE WAIT UNTIL THE RESET IS COMPLETE")}
-                           .join(CrLf),
+                MsgBox(JoinLines({QStringLiteral("Complete Upload Is Done. The KD900 will now "
+                                                 "reset."),
+                                  QString(),
+                                  QStringLiteral("PLEASE WAIT UNTIL THE RESET IS COMPLETE")}),
                        Buttons::OK, Icon::Information, QStringLiteral("Complete Upload"));
                 view_.setProgressValue(0);
                 view_.setProgressVisible(false);

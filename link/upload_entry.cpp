@@ -1,8 +1,8 @@
 #include "link/upload_entry.h"
 
-#include "link/command_set.h"
 #include "link/serial.h"
 #include "link/serial_timers.h"
+#include "link/version_query.h"
 #include "model/seams/clock.h"
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
@@ -62,46 +62,26 @@ bool databaseVersionAccepted() {
     return true;
 }
 
-enum class VersionQuery { Answered, TimedOut, PortFailed };
+enum class VersionAnswer { Answered, TimedOut, PortFailed };
 
-// Asks the controller for its firmware version; on an answer FirmwareVersion holds it.
-VersionQuery queryFirmwareVersion() {
+// Asks the controller for its firmware version; on an answer FirmwareVersion holds it. The port
+// is closed after the answer and after a time-out.
+VersionAnswer queryFirmwareVersion() {
     if (!serialPort().isOpen()) OpenSerialPort();
-    if (M.PortError) return VersionQuery::PortFailed;
+    if (M.PortError) return VersionAnswer::PortFailed;
     Sleep(100);
     serialTimers().setSerialTimerEnabled(true);
     M.SerialTimerTicks = 0;
-    const Command query = RenderCommand(NamedCommand::GetVersion).first();
-    DiscardInput(); // an earlier "+" must not pass for the version's end
-    serialPort().write(ToLatin1(query.line() + QLatin1Char('\r')));
-    Sleep(100);
-    // The reply may come in pieces: gather them until the "+" is in.
-    QString reply;
-    while (true) {
-        reply += ReadInput(PollSliceMs);
-        if (reply.contains(QLatin1Char('+'))) break;
-        DoEvents();
-        if (M.SerialTimerTicks >= 4) {
-            MsgBox(QStringLiteral("Unable to establish connection with controller. Please check "
-                                  "serial connection and press OK to continue."),
-                   Buttons::OK, Icon::None, QStringLiteral("Serial Timeout"));
-            serialPort().close();
-            return VersionQuery::TimedOut;
-        }
-    }
-    Sleep(100);
-    M.FirmwareVersion = FirmwareVersionFromReply(reply);
+    const bool answered = QueryFirmwareVersion();
+    if (!answered)
+        MsgBox(QStringLiteral("Unable to establish connection with controller. Please check "
+                              "serial connection and press OK to continue."),
+               Buttons::OK, Icon::None, QStringLiteral("Serial Timeout"));
     serialPort().close();
-    return VersionQuery::Answered;
+    return answered ? VersionAnswer::Answered : VersionAnswer::TimedOut;
 }
 
 } // namespace
-
-QString FirmwareVersionFromReply(const QString& reply) {
-    return reply.section(QLatin1Char('+'), 0, 0)
-        .remove(QLatin1Char('\r'))
-        .remove(QLatin1Char('\n'));
-}
 
 void mnuKD900Upload_Click(const UploadEntryHooks& hooks) {
     try {
@@ -113,7 +93,7 @@ void mnuKD900Upload_Click(const UploadEntryHooks& hooks) {
             // stopped by the user
         } else if (M.ComPort == 0) {
             if (hooks.showUpdate) hooks.showUpdate();
-        } else if (queryFirmwareVersion() == VersionQuery::Answered) {
+        } else if (queryFirmwareVersion() == VersionAnswer::Answered) {
             if (ValClamped(M.FirmwareVersion, 0, DigitsValueCap) >= 702) {
                 if (hooks.showUpdate) hooks.showUpdate();
             } else {

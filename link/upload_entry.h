@@ -18,7 +18,4 @@ struct UploadEntryHooks {
 
 void mnuKD900Upload_Click(const UploadEntryHooks& hooks);
 
-// The reply to the version query: the text before the first "+", without CR and LF.
-QString FirmwareVersionFromReply(const QString& reply);
-
 } // namespace kvx

@@ -12,8 +12,9 @@ struct SettingsModel;
 
 namespace kvx::test {
 
-// The 3763 value texts of the image of `config`, line 1 first. `config` holds every setting in
-// the form the decoder produces; the CW and voice lengths are taken from the word counts.
+// The EramLineCount value texts of the image of `config`, line 1 first. `config` holds every
+// setting in the form the decoder produces; the CW and voice lengths are taken from the word
+// counts.
 QList<QByteArray> EncodeEramValues(const SettingsModel& config);
 
 // Lines "address,value" (address = line number - 1), each ended by CR LF.

@@ -3,6 +3,7 @@
 // the confirmation and the trap.
 
 #include "download/dump.h"
+#include "download/eram_layout.h"
 #include "download/flows.h"
 #include "download/linux_import.h"
 #include "storage/ini.h"
@@ -412,11 +413,15 @@ private Q_SLOTS:
                                                                   << f.found;
             }
         const QList<QByteArray> lines = readBytes(KnownMem()).split('\n');
+        const int last = EramLineCount;
         QTest::newRow("last line repeated, CR ends")
-            << (lines.mid(0, 3762) + QList<QByteArray>{lines[3761]})
+            << (lines.mid(0, last - 1) + QList<QByteArray>{lines[last - 2]})
                    .join('\n')
                    .replace("\r\n", "\r")
-            << QStringLiteral("Line 3763 carries the index \"3761\" where 3762 was due.");
+            << QStringLiteral("Line %1 carries the index \"%2\" where %3 was due.")
+                   .arg(last)
+                   .arg(last - 2)
+                   .arg(last - 1);
         QTest::newRow("first number not a number")
             << "x0," + readBytes(KnownMem()).mid(2)
             << QStringLiteral("Line 1 carries the index \"x0\", which is no number.");

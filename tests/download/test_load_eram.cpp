@@ -1,6 +1,7 @@
 // The decoders as the download calls them: files, the progress window and the system error
 // box around the main image decoder and the option-board decoders.
 
+#include "download/eram_layout.h"
 #include "download/load_eram.h"
 #include "model/settings_model.h"
 #include "model/tables/program_init.h"
@@ -21,7 +22,7 @@ namespace {
 
 const QString ErrorTitle = QStringLiteral("***** KVX SYSTEM ERROR *****");
 
-QByteArray knownImage(int lines = 3763) {
+QByteArray knownImage(int lines = EramLineCount) {
     SettingsModel config;
     test::FillKnownConfiguration(config);
     return test::EramFile(test::EncodeEramValues(config).first(lines));

@@ -1,5 +1,6 @@
 // The simulator's memory image, checked field by field against the controller's layout.
 
+#include "download/eram_layout.h"
 #include "download/option_decoders.h"
 #include "model/key_registry.h"
 #include "model/text.h"
@@ -146,7 +147,7 @@ private Q_SLOTS:
             {49, 52, 54, 50, 50, 48, 49, 255});
         row("remote CTCSS", [](SettingsModel& m) { m.CTCSS[10] = "12"; }, 3728, {12});
         row("autopatch prefix", [](SettingsModel& m) { m.APPrefix = "*9"; }, 3741, {42, 57, 0});
-        row("last line", [](SettingsModel& m) { m.TOTResetTimer[3] = "25"; }, 3763, {25});
+        row("last line", [](SettingsModel& m) { m.TOTResetTimer[3] = "25"; }, EramLineCount, {25});
     }
     void fields() {
         QFETCH(Setter, set);

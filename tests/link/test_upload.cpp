@@ -203,13 +203,16 @@ private Q_SLOTS:
         SerialUpload link;
         test::TickPerYield ticks(link.ui);
         test::setEveryChangeFlag();
-        link.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(2));
+        // Pressed as the first line of port 1's hang timers waits for its answer.
+        const test::PlannedItem hang = test::plannedItem("DTMFSendHangTime1", 1);
+        link.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(hang.firstLine));
         ticks.onYield = [&] {
-            if (link.sim.lines().size() >= 2) M.UpdateInterrupted = true;
+            if (link.sim.lines().size() >= hang.firstLine) M.UpdateInterrupted = true;
         };
         QCOMPARE(link.run(true), Failure);
-        // The three hang timer lines are one item: it ends, then the run stops.
-        QCOMPARE(link.sim.lines(), test::completeUploadLines().mid(0, 4));
+        // The hang timer lines are one item: it ends, then the run stops.
+        QCOMPARE(link.sim.lines(),
+                 test::completeUploadLines().mid(0, hang.firstLine - 1 + hang.lines));
         QVERIFY(!M.HangTimeChanged[1]);
         QVERIFY(M.TimeOutChanged[1]);
         QVERIFY(!M.UpdateInterrupted);

@@ -111,10 +111,12 @@ private Q_SLOTS:
     void interruptDuringACompleteUpload() {
         Dialog d;
         test::TickPerYield ticks(d.ui);
-        d.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(30));
+        // Pressed as the first line of port 3's hang timers waits for its answer.
+        const test::PlannedItem hang = test::plannedItem("DTMFSendHangTime1", 3);
+        d.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(hang.firstLine));
         bool pressed = false;
         ticks.onYield = [&] {
-            if (!pressed && d.sim.lines().size() >= 30) {
+            if (!pressed && d.sim.lines().size() >= hang.firstLine) {
                 pressed = true;
                 d.form.Interrupt_Click();
             }
@@ -125,7 +127,7 @@ private Q_SLOTS:
                                              "Wait", "Update Error"}));
         QCOMPARE(d.ui.texts()[2],
                  QStringLiteral("Please wait while I finish the current operation"));
-        QCOMPARE(d.sim.lines().size(), 32); // line 30 opens port 3's hang timers: they finish
+        QCOMPARE(d.sim.lines().size(), hang.firstLine - 1 + hang.lines); // the item finishes
         QVERIFY(!d.sim.lines().contains("8*95420"));
         QVERIFY(!M.UpdateInterrupted);
         QCOMPARE(d.view.hides, 2); // by Interrupt, then at the end of the run
@@ -170,8 +172,9 @@ private Q_SLOTS:
         test::RadioUpload r;
         FakeView view;
         UpdateForm form(view);
-        // Port 1's three hang timers are one item: pressed in the second of its commands.
-        const int itemEnd = int(uninterrupted.indexOf(QLatin1String("*1000331#"))) + 9;
+        // Port 1's hang timers are one item: pressed in the second of its commands.
+        const QString itemLast = test::plannedItem("DTMFSendHangTime1", 1).lastKeys + u'#';
+        const int itemEnd = int(uninterrupted.indexOf(itemLast) + itemLast.size());
         constexpr int PressedAtKey = 26;
         QVERIFY(uninterrupted.mid(PressedAtKey - 4, 9) == QLatin1String("*1000221#"));
         r.ui.onYield = [&] {
@@ -213,9 +216,10 @@ private Q_SLOTS:
     void interruptQuestionLeftOpenOnTheSerialLink() {
         Dialog d;
         test::TickPerYield ticks(d.ui);
-        d.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(30));
+        const test::PlannedItem hang = test::plannedItem("DTMFSendHangTime1", 3);
+        d.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(hang.firstLine));
         ticks.onYield = [&] {
-            if (d.sim.lines().size() == 30 && !UploadInterruptRequested() &&
+            if (d.sim.lines().size() == hang.firstLine && !UploadInterruptRequested() &&
                 d.ui.titles().size() == 1)
                 d.form.Interrupt_Click();
         };
@@ -233,7 +237,8 @@ private Q_SLOTS:
         d.form.Complete_Click();
         QCOMPARE(d.ui.titles(), (QStringList{"Send Complete Configuration", "Interrupt Update",
                                              "Complete Upload"}));
-        QCOMPARE(linesAtQuestion, 32); // port 3's hang timers, all three answered
+        // Port 3's hang timers, all answered.
+        QCOMPARE(linesAtQuestion, hang.firstLine - 1 + hang.lines);
         QCOMPARE(ticksWhileAsked, 0);
         QList<QByteArray> expected = test::completeUploadLines();
         expected.append("8*95420");

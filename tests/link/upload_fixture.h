@@ -3,6 +3,7 @@
 // the model, and the lines a complete upload of it sends (upload_complete.txt), worked out by
 // hand from the command tables.
 
+#include "link/upload.h"
 #include "link/upload_dialog.h"
 #include "model/key_registry.h"
 #include "model/settings_model.h"
@@ -39,6 +40,31 @@ inline QList<QByteArray> completeUploadLines() {
     QList<QByteArray> lines = f.readAll().split('\n');
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
+}
+
+// Where an item of a complete upload stands in it, worked out from the plan: a test that
+// interrupts inside an item follows the item as settings join it or come before it.
+struct PlannedItem {
+    int firstLine = 0; // of the serial lines, from 1
+    int lines = 0;
+    QString lastKeys; // the keys of its last command, without the terminator
+};
+// The item whose first row is `label`, for element n.
+inline PlannedItem plannedItem(const char* label, int n) {
+    PlannedItem item;
+    item.firstLine = 1;
+    for (const UploadStep& s : UploadPlan()) {
+        if (s.rows.empty()) continue;
+        QList<Command> commands;
+        for (const UploadStep::Row& r : s.rows) commands += RenderCommand(*r.row, r.n);
+        if (qstrcmp(s.rows.front().row->label, label) == 0 && s.rows.front().n == n) {
+            item.lines = int(commands.size());
+            item.lastKeys = commands.last().keys;
+            return item;
+        }
+        item.firstLine += int(commands.size());
+    }
+    return {};
 }
 
 // Sets every upload change flag.

@@ -226,9 +226,10 @@ private Q_SLOTS:
                 ResolveCommandRow(r, &before);
             },
             "Command DTMFSendMisspelt: no upload row before it to be sent with");
+        // A label with a blank, which no row's label can ever be.
         row(
-            "command label", [] { CommandNamed(u"DTMFSendHangTime4"); },
-            "Unknown command \"DTMFSendHangTime4\"");
+            "command label", [] { CommandNamed(u"DTMFSend HangTime1"); },
+            "Unknown command \"DTMFSend HangTime1\"");
         row(
             "editor field",
             [] {
@@ -290,6 +291,69 @@ private Q_SLOTS:
     void aMisspeltNameIsRefusedByName() {
         QFETCH(std::function<void()>, build);
         QTEST(errorOf(build), "error");
+    }
+
+    // A row that joins the item of the row before it takes the item's place from that row (the
+    // plan reads it there): a place of its own would be ignored, so the table refuses it.
+    void aJoiningRowCarriesNoPlaceOfItsOwn_data() {
+        QTest::addColumn<std::function<void(UploadPlace&)>>("set");
+        QTest::addColumn<QString>("error");
+        const auto row = [](const char* name, std::function<void(UploadPlace&)> set,
+                            const char* refused) {
+            QTest::newRow(name) << set
+                                << (refused ? QStringLiteral("Command DTMFSendMisspelt: joins the "
+                                                             "item of the row before it, which "
+                                                             "alone gives the item's place: it "
+                                                             "cannot set ") +
+                                                  QLatin1String(refused)
+                                            : QString());
+        };
+        row(
+            "nothing of its own", [](UploadPlace&) {}, nullptr);
+        row(
+            "lock after each", [](UploadPlace& p) { p.end = UploadPlace::LockAfterEach; },
+            "the group's end");
+        row(
+            "lock after last", [](UploadPlace& p) { p.end = UploadPlace::LockAfterLast; },
+            "the group's end");
+        row(
+            "reopen after last", [](UploadPlace& p) { p.end = UploadPlace::ReopenAfterLast; },
+            "the group's end");
+        row(
+            "flags cleared by a later row",
+            [](UploadPlace& p) { p.clears = UploadPlace::ByLaterRow; },
+            "when the flags are cleared");
+        row(
+            "access code", [](UploadPlace& p) { p.takeOver = TakeOver::TakeLock; },
+            "an access code to take over");
+        row(
+            "interrupt always", [](UploadPlace& p) { p.interruptAlways = true; },
+            "the interrupt test");
+        row(
+            "progress", [](UploadPlace& p) { p.progress = 0; }, "progress steps");
+        row(
+            "progress after last", [](UploadPlace& p) { p.progressAfterLast = 1; },
+            "progress steps");
+        row(
+            "wait after", [](UploadPlace& p) { p.waitAfterMs = 50; }, "a wait after it");
+        row(
+            "serial wait after", [](UploadPlace& p) { p.serialWaitAfterMs = 100; },
+            "a wait after it");
+        row(
+            "two at once",
+            [](UploadPlace& p) {
+                p.end = UploadPlace::LockAfterEach;
+                p.waitAfterMs = 50;
+            },
+            "the group's end, a wait after it");
+    }
+    void aJoiningRowCarriesNoPlaceOfItsOwn() {
+        QFETCH(std::function<void(UploadPlace&)>, set);
+        const CommandRow before = commandRow("*10001{HangTime1}", "HangTimeChanged");
+        CommandRow r = commandRow("*10002{HangTime2}", "HangTimeChanged");
+        r.upload.loop = UploadPlace::JoinsPrevious;
+        set(r.upload);
+        QTEST(errorOf([&] { ResolveCommandRow(r, &before); }), "error");
     }
 
     // A window leaves no row of its editor's table without a control (a setting that would

@@ -472,9 +472,12 @@ private Q_SLOTS:
     void sectionMissingDefaultsEveryKey() {
         ScriptedUi ui;
         IniDocument doc = IniDocument::parse(valid);
+        int removed = 0;
         for (const KeyElement& e : KeysInWriteOrder(true))
-            if (qstrcmp(e.key->section, "Timers") == 0)
+            if (qstrcmp(e.key->section, "Timers") == 0) {
                 doc.remove(QStringLiteral("Timers"), e.keyName());
+                ++removed;
+            }
         place(QStringLiteral("notimers.dat"), doc.toBytes());
         FileLoad();
         const QStringList expected = {
@@ -487,8 +490,8 @@ private Q_SLOTS:
             "FanSelect=0",           "XmtDelay=1000",         "TimeoutLink=0"};
         for (const QString& e : expected)
             QCOMPARE(Setting(e.section(u'=', 0, 0)), e.section(u'=', 1));
-        // 16 port timers for 3 ports, 3 aux timers and 4 single keys.
-        QCOMPARE(logText().count(QStringLiteral("DAT item: ")), 16 * 3 + 3 + 4);
+        // One entry for each key: the port timers of each port, the aux timers, the single keys.
+        QCOMPARE(logText().count(QStringLiteral("DAT item: ")), removed);
         QVERIFY(logText().contains(Entry(QStringLiteral(
             "Timers: public: Aux Audio Timers 3 not valid -- DAT item: AuxTime(3)\r\nValue "
             "received was ''\r\nDefaulted to '50"))));

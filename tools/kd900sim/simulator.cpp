@@ -184,6 +184,10 @@ struct Simulator::State {
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started)
             .count();
     }
+    // The whole millisecond at or after now.
+    qint64 nowMsUp() const {
+        return std::chrono::ceil<std::chrono::milliseconds>(Clock::now() - started).count();
+    }
     void wakeWorker() const {
         const quint64 one = 1;
         if (wake >= 0 && ::write(wake, &one, sizeof one) < 0) {
@@ -272,11 +276,16 @@ void Simulator::State::handleLine(const QByteArray& line) {
         break;
     }
 
+    // What waits is timed from the whole millisecond at or after the line's arrival, so it never
+    // comes before its time has passed; an undelayed answer goes at once.
+    const int delay = replyDelayMs + chosen.delayMs;
+    const qint64 up = nowMsUp();
+    const qint64 at = delay > 0 ? up + delay : now;
     QByteArray answer;
     switch (chosen.kind) {
     case Fault::Kind::Normal:
-        if (takeAcknowledgement(line, now + replyDelayMs + chosen.delayMs)) return;
-        if (startDump(line, now + replyDelayMs + chosen.delayMs)) return;
+        if (takeAcknowledgement(line, at)) return;
+        if (startDump(line, at)) return;
         answer = normalAnswer(line);
         break;
     case Fault::Kind::Reply:
@@ -285,16 +294,15 @@ void Simulator::State::handleLine(const QByteArray& line) {
     case Fault::Kind::Silence:
         return;
     case Fault::Kind::Disconnect:
-        schedule(now + replyDelayMs + chosen.delayMs, {{}, true});
+        schedule(at, {{}, true});
         return;
     }
     if (answer.isEmpty()) return;
     if (chosen.crlfBefore) answer.prepend("\r\n");
     if (chosen.crlfAfter) answer.append("\r\n");
-    const qint64 at = now + replyDelayMs + chosen.delayMs;
     if (chosen.splitAt >= 0 && chosen.splitAt < answer.size()) {
         schedule(at, {answer.left(chosen.splitAt)});
-        schedule(at + chosen.splitGapMs, {answer.mid(chosen.splitAt)});
+        schedule(up + delay + chosen.splitGapMs, {answer.mid(chosen.splitAt)});
     } else {
         schedule(at, {answer});
     }
