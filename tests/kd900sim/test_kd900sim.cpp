@@ -455,7 +455,8 @@ private Q_SLOTS:
             program.start(QStringLiteral(KD900SIM_PROGRAM), arguments);
             QVERIFY(program.waitForStarted(5000));
             if (!program.waitForReadyRead(10000)) {
-                QVERIFY(program.waitForFinished(5000));
+                // A refusal has ended it already (waitForFinished is false on an ended one).
+                QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(5000));
                 const QString error = QString::fromLocal8Bit(program.readAllStandardError());
                 QVERIFY2(error.contains(QStringLiteral("another program holds")) &&
                              QFileInfo::exists(oldDevice) && attempt < 5,
