@@ -235,11 +235,7 @@ private:
         const bool reopen = unlocked_;
         // A transmitter that would not drop has been reported: the run ends there.
         if (dtmf_ && !releaseTransmitter()) return true;
-        if (MsgBox(QStringLiteral("Are you sure you want to interrupt the update?"), Buttons::YesNo,
-                   Icon::None, QStringLiteral("Interrupt Update")) == Answer::Yes) {
-            MsgBox(QStringLiteral("Please wait while I finish the current operation"), Buttons::OK,
-                   Icon::None, QStringLiteral("Wait"));
-            M.UpdateInterrupted = true;
+        if (ConfirmUploadInterrupt()) {
             if (interrupted_) interrupted_();
             return true;
         }
@@ -487,6 +483,16 @@ private:
 int fSendUpdate(bool complete, const std::function<void()>& stepProgress,
                 const std::function<void()>& interrupted) {
     return Run(complete, stepProgress, interrupted).go();
+}
+
+bool ConfirmUploadInterrupt() {
+    if (MsgBox(QStringLiteral("Are you sure you want to interrupt the update?"), Buttons::YesNo,
+               Icon::None, QStringLiteral("Interrupt Update")) != Answer::Yes)
+        return false;
+    MsgBox(QStringLiteral("Please wait while I finish the current operation"), Buttons::OK,
+           Icon::None, QStringLiteral("Wait"));
+    M.UpdateInterrupted = true;
+    return true;
 }
 
 void RequestUploadInterrupt() {

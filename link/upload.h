@@ -62,6 +62,10 @@ int UploadStepCount();
 int fSendUpdate(bool complete, const std::function<void()>& stepProgress = {},
                 const std::function<void()>& interrupted = {});
 
+// Asks the user whether to interrupt the update ("Interrupt Update"); on Yes shows "Wait",
+// marks the update interrupted (M.UpdateInterrupted) and returns true.
+bool ConfirmUploadInterrupt();
+
 // Asks the running upload to stop at its next item boundary (the Interrupt button). Outside a
 // run it does nothing: each run starts without a request.
 void RequestUploadInterrupt();

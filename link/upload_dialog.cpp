@@ -160,13 +160,7 @@ void UpdateForm::Interrupt_Click() {
         return;
     }
     if (resetting_) return;
-    if (MsgBox(QStringLiteral("Are you sure you want to interrupt the update?"), Buttons::YesNo,
-               Icon::None, QStringLiteral("Interrupt Update")) != Answer::Yes)
-        return;
-    MsgBox(QStringLiteral("Please wait while I finish the current operation"), Buttons::OK,
-           Icon::None, QStringLiteral("Wait"));
-    M.UpdateInterrupted = true;
-    interrupted();
+    if (ConfirmUploadInterrupt()) interrupted();
 }
 
 void UpdateForm::Close_Click() {

@@ -6,6 +6,7 @@
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
@@ -16,8 +17,6 @@
 #include <QTimer>
 #include <QWaitCondition>
 #include <QtEndian>
-
-#include <QDir>
 
 #include <cerrno>
 #include <cstring>
@@ -455,13 +454,11 @@ struct QtAudioOutput::Impl {
         return open;
     }
 
-    // Lets what the sink still holds be heard before the stream goes; the wait yields to the
-    // program's event loop unless the program is ending.
     // Waits until everything given to the stream has been heard: the sink has taken a whole
     // buffer of silence after it, however late the sound server started to play, and the
     // server says it has played it (a server that plays in large blocks may hold more than
-    // the sink's buffer).
-    // False when the time was up first.
+    // the sink's buffer). The wait yields to the program's event loop unless the program is
+    // ending. False when the time was up first.
     bool drain(bool yield = true) {
         using Count = PcmQueue::Count;
         using Wait = PcmQueue::Wait;
@@ -469,11 +466,12 @@ struct QtAudioOutput::Impl {
         const qint64 end = q->enqueue({});
         const qint64 margin = format.bytesForDuration(WaitSliceMs * 2000);
         const QDeadlineTimer deadline(2 * stream->bufferedUs() / 1000 + 5000);
-        if (yield)
-            return q->waitDeliveredYielding(end + stream->bufferBytes(), deadline) &&
-                   q->waitDeliveredYielding(end + margin, deadline, Count::Played);
-        return q->waitDelivered(end + stream->bufferBytes(), deadline) == Wait::Delivered &&
-               q->waitDelivered(end + margin, deadline, Count::Played) == Wait::Delivered;
+        const auto reached = [&](qint64 mark, Count count) {
+            return yield ? q->waitDeliveredYielding(mark, deadline, count)
+                         : q->waitDelivered(mark, deadline, count) == Wait::Delivered;
+        };
+        return reached(end + stream->bufferBytes(), Count::Taken) &&
+               reached(end + margin, Count::Played);
     }
 
     // A stream let go before it has played everything says so of the sounds it had not played.

@@ -94,9 +94,11 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+} // namespace
+
 // The loader run on `source` as the program would run it, in a folder of its own: a copy of the
 // file, and a kvx.ini holding only the factory access codes the program folder gives.
-bool loadAsTheProgram(const QString& source, kvx::SettingsModel& into, QString* findings) {
+bool LoadConfiguration(const QString& source, kvx::SettingsModel& into, QString* findings) {
     ensureTables();
     // The codes as the program would fall back on them, read before the folder changes.
     const kvx::FactoryCodes codes = kvx::ReadFactoryCodes();
@@ -171,8 +173,6 @@ bool loadAsTheProgram(const QString& source, kvx::SettingsModel& into, QString* 
     return loaded;
 }
 
-} // namespace
-
 QList<QByteArray> EncodeMainImage(const ControllerSettings& s) {
     ensureTables();
     const QByteArray bytes = kvx::EncodeEramImage(s);
@@ -213,10 +213,6 @@ bool ReadConfiguration(const QString& path, kvx::SettingsModel& into) {
     return true;
 }
 
-bool LoadConfiguration(const QString& path, kvx::SettingsModel& into, QString* findings) {
-    return loadAsTheProgram(path, into, findings);
-}
-
 bool FactoryConfiguration(kvx::SettingsModel& into) {
     QTemporaryDir folder;
     if (!folder.isValid()) {
@@ -232,7 +228,7 @@ bool FactoryConfiguration(kvx::SettingsModel& into) {
         std::fprintf(stderr, "kd900sim: cannot write %s\n", qPrintable(dat));
         return false;
     }
-    return loadAsTheProgram(dat, into, nullptr);
+    return LoadConfiguration(dat, into);
 }
 
 } // namespace kd900sim
