@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -64,15 +65,18 @@ QString escapedCaption(const QString& path) {
 }
 
 // A window given the focus for the first time hands it to its first control in tab order that
-// takes typing (a page's tab only chooses the page), as Tab would, so typing goes somewhere at
-// once. Returns that control.
+// takes typing (a page's tab only chooses the page), its text selected as Tab would, so typing
+// goes somewhere at once. The program put it there, the user has not entered it: a box that
+// empties itself when entered (a "NONE STORED" memory) stays as it is until the user clicks or
+// types into it. Returns that control.
 QWidget* focusFirstControl(QWidget* window) {
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
         QWidget* target = w->focusProxy() ? w->focusProxy() : w;
         if (!window->isAncestorOf(w) || !w->isVisibleTo(window) || !w->isEnabled() ||
             (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || qobject_cast<QTabBar*>(target))
             continue;
-        w->setFocus(Qt::TabFocusReason);
+        w->setFocus(Qt::OtherFocusReason);
+        if (auto* box = qobject_cast<QLineEdit*>(w)) box->selectAll();
         return w;
     }
     window->setFocus();

@@ -360,6 +360,38 @@ private Q_SLOTS:
         }
     }
 
+    // An editor brought forward puts the focus in its first box without entering it: a "NONE
+    // STORED" memory there stays as it is, and leaving the editor asks nothing. A key typed
+    // there enters it first, as a click does: the memory is emptied and takes the key.
+    void anEditorBroughtForwardIsNotEdited_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("macros") << 2 << "1";
+        QTest::newRow("messages") << 6 << "O";
+        QTest::newRow("DTMF") << 7 << "1";
+    }
+    void anEditorBroughtForwardIsNotEdited() {
+        QFETCH(int, tab);
+        QFETCH(QString, key);
+        Frame d;
+        d.clickStrip(tab);
+        EditorWindow* e = d.editor(tab);
+        auto* box = qobject_cast<QLineEdit*>(d.focus());
+        QVERIFY(box && e->isAncestorOf(box));
+        QCOMPARE(box->text(), QStringLiteral("NONE STORED"));
+        QVERIFY(PendingEditWord(e->id()) <= 0);
+        d.clickStrip(0);
+        QCOMPARE(d.f.ui.titles(), QStringList());
+        QCOMPARE(d.strip(), 0);
+
+        d.clickStrip(tab);
+        QCOMPARE(d.focus(), box);
+        QCOMPARE(box->text(), QStringLiteral("NONE STORED"));
+        d.typeKeys(key);
+        QCOMPARE(box->text(), key);
+        QVERIFY(PendingEditWord(e->id()) > 0);
+    }
+
     // The editor in front is the strip's tab: a click into another editor's window goes through
     // the strip's path with its guard, and a click on the current tab brings its editor back.
     void theEditorInFrontIsTheCurrentTab() {

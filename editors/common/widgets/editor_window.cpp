@@ -140,7 +140,14 @@ protected:
             return inWindow(widget) || inWindow(windowTarget(object, event));
         if (failing_ && !failingKept(widget, object, event)) return true;
         if (event->type() == QEvent::Wheel) return wheelRefused(widget, event);
-        if (event->type() == QEvent::KeyPress) return false;
+        if (event->type() == QEvent::KeyPress) {
+            // A key typed into the box that holds the focus without having been entered
+            // enters it first, as a click does.
+            if (inWindow(widget) && widget->hasFocus() && entered_ != widget &&
+                typesInto(static_cast<const QKeyEvent*>(event)))
+                enter(widget);
+            return false;
+        }
 
         QWidget* target = widget;
         if (!widget) {
@@ -267,6 +274,28 @@ private:
         if (focus && inWindow(focus) && !causesValidation(focus)) return true;
         if (target && !causesValidation(target)) return true;
         return window_->validateBox(*failing);
+    }
+
+    // Whether the key works in the box rather than on the window: not a key that moves the
+    // focus on, turns a page, closes or is a mnemonic, nor a modifier alone.
+    static bool typesInto(const QKeyEvent* key) {
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_CapsLock:
+            return false;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return !(key->modifiers() & Qt::ControlModifier);
+        default:
+            return !(key->modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+        }
     }
 
     static bool leavesByKey(const QEvent* event) {
