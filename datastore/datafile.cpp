@@ -14,11 +14,11 @@ const QString EmptyNameList = QStringLiteral("(NULL)");
 const QByteArray BeginMarkerBytes = BeginMarker.toLatin1();
 const QByteArray EndMarkerBytes = EndMarker.toLatin1();
 const QByteArray Utf8Bom = QByteArrayLiteral("\xef\xbb\xbf");
-// Names no file: the path the control starts with, and "no data file" whenever it is set.
+// The path the control starts with, which names no file.
 const QString DefaultDataFile = QStringLiteral("*.txt");
 
 QString quoted(const QString& text) {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return FileTarget::quoted(text);
 }
 
 // One "name (value)" entry of the data text, as positions in it.
@@ -94,7 +94,7 @@ bool isLatin1(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
-// The character at i as text and as its code ("U+1F600"): a surrogate pair is one character.
+// The character at i, quoted, and its code ("U+20AC"): a surrogate pair is one character.
 QString characterAt(QStringView text, qsizetype i) {
     char32_t code = text[i].unicode();
     qsizetype length = 1;
@@ -102,10 +102,11 @@ QString characterAt(QStringView text, qsizetype i) {
         code = QChar::surrogateToUcs4(text[i], text[i + 1]);
         length = 2;
     }
+    const QString number = QStringLiteral("U+") +
+                           QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0'));
     // A surrogate without its other half is no character and can only be named by its code.
-    const QString shown = QChar::isSurrogate(code) ? QString() : text.mid(i, length).toString();
-    return QLatin1Char('"') + shown + QStringLiteral("\" (U+") +
-           QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')) +
+    if (QChar::isSurrogate(code)) return number + QStringLiteral(" (half of a surrogate pair)");
+    return quoted(text.mid(i, length).toString()) + QStringLiteral(" (") + number +
            QLatin1Char(')');
 }
 
@@ -199,8 +200,7 @@ void DataStore::setDataFile(const QString& path) {
 }
 
 QString DataStore::whyNoPath() const {
-    if (dataFile_.isEmpty() || dataFile_ == DefaultDataFile)
-        return QStringLiteral("no data file has been set");
+    if (FileTarget::namesNoFile(dataFile_)) return QStringLiteral("no data file has been set");
     return {};
 }
 
