@@ -2,6 +2,7 @@
 #include "datastore/filetarget.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -129,15 +130,22 @@ QString whyRefused(const QString& text) {
     return {};
 }
 
-// The file's bytes for its two lines.
-QByteArray fileContent(const QString& nameListText, const QString& dataTextText) {
-    // Built once in its final size: a large file is not copied piece by piece.
-    QByteArray content;
-    content.reserve(nameListText.size() + dataTextText.size() + 48);
-    content.append('"').append(BeginMarkerBytes).append(nameListText.toLatin1());
-    content.append(EndMarkerBytes).append("\"\r\n\"").append(dataTextText.toLatin1());
-    content.append("\"\r\n");
-    return content;
+// The file's bytes for its two lines, built in the room *content has (see fileBytes_).
+void fileContent(QByteArray* content, const QString& nameListText, const QString& dataTextText) {
+    content->truncate(0);
+    content->append('"').append(BeginMarkerBytes).append(nameListText.toLatin1());
+    content->append(EndMarkerBytes).append("\"\r\n\"").append(dataTextText.toLatin1());
+    content->append("\"\r\n");
+}
+
+// The line's text in the room the buffer has (see fileBytes_).
+void setText(QString* text, QByteArrayView line, bool utf8) {
+    if (utf8) {
+        *text = QString::fromUtf8(line);
+        return;
+    }
+    text->resize(line.size());
+    QStringDecoder(QStringDecoder::Latin1).appendToBuffer(text->data(), line);
 }
 
 // Why a call on the file failed: what the path names when that is no regular file, else what
@@ -245,25 +253,27 @@ void DataStore::writeFile(const QString& nameListText, const QString& dataTextTe
     // Written whole to a temporary file that then takes the old one's place, so a failure part
     // way never destroys the data.
     FileTarget target(dataFile_);
-    if (!target.replace(fileContent(nameListText, dataTextText)))
-        fail(reason(target, QStringLiteral("could not be written")));
+    fileContent(&fileBytes_, nameListText, dataTextText);
+    if (!target.replace(fileBytes_)) fail(reason(target, QStringLiteral("could not be written")));
 }
 
 bool DataStore::readFile() {
     // Nothing of an earlier file carries over: a line the file lacks leaves its buffer empty.
-    nameList_.clear();
-    dataText_.clear();
+    // (Each keeps its room: see fileBytes_.)
+    nameList_.truncate(0);
+    dataText_.truncate(0);
     if (const QString why = whyNoPath(); !why.isEmpty()) {
         fail(QStringLiteral("can be neither opened nor created: ") + why);
         return false;
     }
     FileTarget target(dataFile_);
     if (target.state() == FileTarget::State::Missing) {
-        if (!target.replace(fileContent(EmptyNameList, EmptyDataTextLine)))
+        fileContent(&fileBytes_, EmptyNameList, EmptyDataTextLine);
+        if (!target.replace(fileBytes_))
             fail(reason(target, QStringLiteral("can be neither opened nor created")));
         return false;
     }
-    QByteArray bytes;
+    QByteArray& bytes = fileBytes_;
     if (!target.read(&bytes)) {
         // What it holds is unknown: nothing may be written over it.
         fail(reason(target, QStringLiteral("cannot be read")));
@@ -287,11 +297,8 @@ bool DataStore::readFile() {
             ++dataLines;
         }
     }
-    const auto text = [utf8](QByteArrayView line) {
-        return utf8 ? QString::fromUtf8(line) : QString::fromLatin1(line);
-    };
-    if (nameLines) nameList_ = text(cutNameLine(nameLine));
-    if (dataLines) dataText_ = text(cutDataLine(dataLine));
+    if (nameLines) setText(&nameList_, cutNameLine(nameLine), utf8);
+    if (dataLines) setText(&dataText_, cutDataLine(dataLine), utf8);
     // Only the last of several lines counts; writing would drop the others.
     if (nameLines > 1 || dataLines > 1)
         notReadWhole(QStringLiteral("it holds more than one line of names or of values"));

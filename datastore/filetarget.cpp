@@ -262,15 +262,29 @@ bool FileTarget::read(QByteArray* content) {
         why_ = systemError(errno);
         return false;
     }
-    QFile f;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        why_ = f.errorString();
-        return false;
+    // Into the room the buffer has already, with one byte more than the file's size to find the
+    // end at once (a file that grew meanwhile is read to its end all the same).
+    struct stat st;
+    const qsizetype size = ::fstat(fd, &st) == 0 ? qsizetype(st.st_size) : 0;
+    content->resize(size + 1);
+    qsizetype got = 0;
+    int error = 0;
+    for (;;) {
+        if (got == content->size()) content->resize(got + qMax<qsizetype>(got / 2, 4096));
+        const ssize_t n = ::read(fd, content->data() + got, size_t(content->size() - got));
+        if (n > 0)
+            got += n;
+        else if (n == 0)
+            break;
+        else if (errno != EINTR) {
+            error = errno;
+            break;
+        }
     }
-    *content = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        why_ = f.errorString();
+    ::close(fd);
+    content->resize(got);
+    if (error) {
+        why_ = systemError(error);
         return false;
     }
     return true;
@@ -285,35 +299,39 @@ QByteArray FileTarget::hiddenPrefix() const {
 void FileTarget::removeLeftovers() const {
     const int listing = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return;
-    DIR* dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return;
-    }
     const QByteArray prefix = hiddenPrefix();
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArrayView name(entry->d_name);
-        if (name.size() != prefix.size() + RandomLength || !name.startsWith(prefix)) continue;
-        const QByteArrayView random = name.sliced(prefix.size());
-        if (!std::all_of(random.begin(), random.end(),
-                         [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); }))
-            continue;
-        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
-        // Only a regular file is opened, and only to learn whether a write still holds it.
-        const int look = ::openat(folder_, entry->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (look < 0) continue;
-        struct stat seen, now;
-        const int fd =
-            ::fstat(look, &seen) == 0 && S_ISREG(seen.st_mode) ? reopen(look, O_WRONLY) : -1;
-        ::close(look);
-        if (fd < 0) continue;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folder_, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-            sameFile(seen, now))
-            ::unlinkat(folder_, entry->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
+    // Listed into a buffer on the stack: no block is taken from the heap and given back at every
+    // write (see DataStore::fileBytes_).
+    alignas(dirent64) char buffer[4096];
+    for (ssize_t n; (n = ::getdents64(listing, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const QByteArrayView name(entry->d_name);
+            if (name.size() != prefix.size() + RandomLength || !name.startsWith(prefix)) continue;
+            const QByteArrayView random = name.sliced(prefix.size());
+            if (!std::all_of(random.begin(), random.end(), [](char c) {
+                    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+                }))
+                continue;
+            if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) continue;
+            removeIfLeft(entry->d_name);
+        }
+    ::close(listing);
+}
+
+void FileTarget::removeIfLeft(const char* hidden) const {
+    // Only a regular file is opened, and only to learn whether a write still holds it.
+    const int look = ::openat(folder_, hidden, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (look < 0) return;
+    struct stat seen, now;
+    const int fd = ::fstat(look, &seen) == 0 && S_ISREG(seen.st_mode) ? reopen(look, O_WRONLY) : -1;
+    ::close(look);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folder_, hidden, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(seen, now))
+        ::unlinkat(folder_, hidden, 0);
+    ::close(fd);
 }
 
 int FileTarget::createNamed(QByteArray* hidden) {

@@ -45,8 +45,8 @@ public:
     // file; ..."), otherwise what could not be done, in the system's words where it has them.
     const QString& why() const { return why_; }
 
-    // The whole content of the Regular file that was looked at; false when it cannot be read
-    // (why() says why).
+    // The whole content of the Regular file that was looked at, put into the room *content has;
+    // false when it cannot be read (why() says why).
     bool read(QByteArray* content);
 
     // Gives the file this content at once, with the old file's permissions, or creates it when
@@ -91,6 +91,7 @@ private:
     void folderFailed(int error, bool creating);
     QByteArray hiddenPrefix() const;
     void removeLeftovers() const;
+    void removeIfLeft(const char* hidden) const; // when no write holds it
     // A temporary file holding the content, on the disk, with its final permissions; its
     // descriptor, or -1 (why() says why; nothing is left behind). *hidden is its name when it
     // has one.

@@ -34,14 +34,22 @@ namespace {
 
 const char* stepName(Step s) {
     switch (s) {
-    case Step::Looked: return "Looked";
-    case Step::Created: return "Created";
-    case Step::Written: return "Written";
-    case Step::ModeSet: return "ModeSet";
-    case Step::Synced: return "Synced";
-    case Step::Named: return "Named";
-    case Step::InPlace: return "InPlace";
-    case Step::Done: return "Done";
+    case Step::Looked:
+        return "Looked";
+    case Step::Created:
+        return "Created";
+    case Step::Written:
+        return "Written";
+    case Step::ModeSet:
+        return "ModeSet";
+    case Step::Synced:
+        return "Synced";
+    case Step::Named:
+        return "Named";
+    case Step::InPlace:
+        return "InPlace";
+    case Step::Done:
+        return "Done";
     }
     return "?";
 }
@@ -51,14 +59,14 @@ constexpr Step AllSteps[] = {Step::Looked, Step::Created, Step::Written, Step::M
 
 // Every name in a folder, hidden ones included.
 QStringList entriesOf(const QString& dir) {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                   QDir::NoDotAndDotDot,
-                               QDir::Name);
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // The hidden name a write gives its temporary file beside values.txt.
 bool isHiddenTemporary(const QString& name) {
-    static const QRegularExpression pattern(QStringLiteral("^\\.values\\.txt\\.dataret-[0-9a-z]{8}$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.values\\.txt\\.dataret-[0-9a-z]{8}$"));
     return pattern.match(name).hasMatch();
 }
 
@@ -155,7 +163,8 @@ private:
 // The call by its short name, on the entry alpha (an add: a new entry beta).
 void runOperation(DataStore& s, const QString& operation) {
     ::runOperation(s, operation,
-                   operation == QLatin1String("add") ? QStringLiteral("beta") : QStringLiteral("alpha"));
+                   operation == QLatin1String("add") ? QStringLiteral("beta")
+                                                     : QStringLiteral("alpha"));
 }
 
 const QByteArray Alpha = twoLines("(alpha)", "alpha (1) ");
@@ -197,7 +206,8 @@ private Q_SLOTS:
                     if (fd < 0) return;
                     struct stat st;
                     QVERIFY(::fstat(fd, &st) == 0);
-                    QString line = QLatin1String(stepName(s)) + QLatin1Char(' ') + octal(st.st_mode);
+                    QString line =
+                        QLatin1String(stepName(s)) + QLatin1Char(' ') + octal(st.st_mode);
                     // Whatever else the folder holds at this step, and its permissions.
                     for (const QString& e : entriesOf(dir.path()))
                         if (e != QLatin1String("values.txt"))
@@ -218,7 +228,8 @@ private Q_SLOTS:
         // once it is linked in (a new file: straight under the file's name). After the swap the
         // hidden name holds the old file.
         const QString early = unnamed ? QString() : QStringLiteral(" hidden 0600");
-        const QString late = unnamed && fileMode < 0 ? QString() : QStringLiteral(" hidden ") + final;
+        const QString late =
+            unnamed && fileMode < 0 ? QString() : QStringLiteral(" hidden ") + final;
         const QString named = unnamed ? QString() : QStringLiteral(" hidden ") + final;
         const QStringList expected = {
             QStringLiteral("Created 0600") + early,
@@ -271,7 +282,8 @@ private Q_SLOTS:
             });
             QVERIFY(child.started());
             const int status = child.finish();
-            QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the step was not reached");
+            QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
+                     "the step was not reached");
         }
         QStringList left = entriesOf(dir.path());
         const qsizetype hidden = left.removeIf(isHiddenTemporary);
@@ -356,10 +368,10 @@ private Q_SLOTS:
                     << mode << 0 << op
                     << QStringLiteral("could not be written: it is read-only (permissions %1)")
                            .arg(mode, 4, 8, QLatin1Char('0'));
-            QTest::addRow("immutable, %s", op) << 0644 << int(FS_IMMUTABLE_FL) << op
-                                               << QStringLiteral("could not be written: ");
-            QTest::addRow("append-only, %s", op) << 0644 << int(FS_APPEND_FL) << op
-                                                 << QStringLiteral("could not be written: ");
+            QTest::addRow("immutable, %s", op)
+                << 0644 << int(FS_IMMUTABLE_FL) << op << QStringLiteral("could not be written: ");
+            QTest::addRow("append-only, %s", op)
+                << 0644 << int(FS_APPEND_FL) << op << QStringLiteral("could not be written: ");
         }
     }
     void readOnlyFileIsRefusedForEveryone() {
@@ -404,13 +416,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("occurrence"); // the first, second, ... time the step is reached
         QTest::addColumn<bool>("unnamed");
         QTest::addColumn<bool>("refused");
-        QTest::newRow("read, between the look and the open") << "get" << Step::Looked << 1 << true
-                                                             << false;
+        QTest::newRow("read, between the look and the open")
+            << "get" << Step::Looked << 1 << true << false;
         for (const char* op : {"add", "rewrite", "remove"}) {
             QTest::addRow("%s, between the read's look and its open", op)
                 << op << Step::Looked << 1 << true << true;
-            QTest::addRow("%s, after the write's look", op) << op << Step::Looked << 2 << true
-                                                            << true;
+            QTest::addRow("%s, after the write's look", op)
+                << op << Step::Looked << 2 << true << true;
         }
         for (const bool unnamed : {true, false})
             for (const char* op : {"add", "rewrite", "remove", "clear"})
@@ -438,9 +450,9 @@ private Q_SLOTS:
             StepSeam seam(
                 [&](Step s, int) {
                     if (s != step || ++reached != occurrence) return;
-                    planted = ::renameat2(AT_FDCWD, QFile::encodeName(device).constData(),
-                                          AT_FDCWD, QFile::encodeName(path).constData(),
-                                          RENAME_EXCHANGE) == 0;
+                    planted =
+                        ::renameat2(AT_FDCWD, QFile::encodeName(device).constData(), AT_FDCWD,
+                                    QFile::encodeName(path).constData(), RENAME_EXCHANGE) == 0;
                 },
                 unnamed);
             DataStore s;
