@@ -15,7 +15,7 @@
 // (KVX_STRESS_RECORDER_MS), so the sink takes sound in the blocks the program's stream asks
 // for, as a sound card does when only the program plays.
 
-#include "link/adapters/audio_sink.h"
+#include "link/adapters/sound_output.h"
 #include "link/dtmf.h"
 #include "link/tone.h"
 #include "model/settings_model.h"
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
         }
         took.start();
         test::FakePttPort ptt;
-        QtAudioOutput out(test::PrivateSoundServer::sinkId());
+        SoundCardOutput out(test::PrivateSoundServer::sinkId());
         setAudio(&out);
         KeyTransmitter(true);
         QElapsedTimer key;

@@ -1,0 +1,479 @@
+#include "link/adapters/sound_output.h"
+
+#include "model/seams/clock.h"
+#include "model/seams/interaction.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QWaitCondition>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <set>
+#include <thread>
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace kvx {
+namespace {
+
+// How often the output's thread looks at an open stream, and asks the server where it stands.
+constexpr int TickMs = 5;
+constexpr qint64 AskEveryUs = 20000;
+// A look that comes this long after the one before: the thread did not run meanwhile (the
+// program was frozen or starved), so whatever ran dry did so at the end of what it had written.
+constexpr qint64 LateStepUs = 30000;
+// The least the stream must hold beyond what the server may have read: what a write takes to
+// reach the server.
+constexpr qint64 GuardUs = 15000;
+// How much later than the clock says a sound handed over may be reported heard before a wait
+// for it gives up on the server.
+constexpr qint64 DrainSlackUs = 500000;
+// How long a sound may wait to be handed over: connecting, opening the stream, the server
+// starting to play it.
+constexpr qint64 HandOverWaitUs = 10000000;
+
+// Scheduling for the thread that keeps the sound server fed: round-robin real time just below
+// the sound server's own (5 by default), else a lower nice value, else none where the system
+// allows neither. Returns what the thread got.
+QString raiseThreadPriority(pid_t tid) {
+    constexpr int RealtimePriority = 4;
+    constexpr int Nice = -11;
+    rlimit limit{};
+    const bool limited = getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    int priority = RealtimePriority;
+    // Without the right to raise scheduling, the limit says how far a user may go.
+    if (limited && geteuid() != 0) priority = std::min<int>(priority, int(limit.rlim_cur));
+    if (priority > 0) {
+        sched_param param{};
+        param.sched_priority = priority;
+        if (sched_setscheduler(tid, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0)
+            return QStringLiteral("SCHED_RR %1").arg(priority);
+    }
+    if (setpriority(PRIO_PROCESS, id_t(tid), Nice) == 0) return QStringLiteral("nice %1").arg(Nice);
+    return QStringLiteral("unchanged (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+} // namespace
+
+struct SoundCardOutput::Impl {
+    struct Sound {
+        qint64 id = 0;
+        PcmFormat format;
+        QByteArray data;
+        qint64 gapUs = 0;  // silence wanted after the sound before
+        qint64 start = -1; // its place in the stream once placed, in bytes
+        enum State { Waiting, Handed, Refused } state = Waiting;
+    };
+    struct Handed {
+        qint64 id;
+        qint64 start;
+        qint64 end;
+    };
+
+    explicit Impl(std::unique_ptr<SoundServer> s) : server(std::move(s)) {}
+
+    // Shared by the program's thread and the output's, under the mutex.
+    mutable QMutex mutex;
+    QWaitCondition changed;
+    std::deque<std::shared_ptr<Sound>> waiting;
+    std::deque<Handed> handed; // handed over, not yet reported heard to their end
+    std::set<qint64> cut;      // sounds found not heard whole, for the output's life
+    bool session = false;
+    bool live = false; // the session has handed a sound over
+    bool sessionCut = false;
+    bool streamOpen = false;
+    bool quit = false;
+    qint64 drainDueUs = 0; // when the server should have played every sound handed over
+    QString priority;
+
+    // The program's thread only.
+    qint64 given = 0;
+    QElapsedTimer sinceSound; // since the last sound was handed over
+
+    // The output's thread only. Positions are bytes of the open stream from its start.
+    std::unique_ptr<SoundServer> server;
+    std::unique_ptr<ServerStream> stream;
+    PcmFormat format;
+    qint64 written = 0;
+    qint64 prevEnd = -1;   // the end of the last sound handed over
+    bool anchored = false; // the server has reported playing the stream
+    qint64 heardAt = 0;    // what the device had played at heardAtUs, by the last report
+    qint64 heardAtUs = 0;
+    qint64 heardLower = 0; // heard for certain
+    qint64 deviceMax = 0;
+    qint64 serverHolds = 0; // what the server has said it received
+    bool behind = false;    // the server may have read past what it was given
+    // After the server ran dry (or may have), no sound goes until a report asked since then
+    // says it plays again: sound it takes in meanwhile may land where it has read already.
+    bool recovering = false;
+    qint64 asks = 0;         // reports asked for
+    qint64 answers = 0;      // reports taken, in the order asked
+    qint64 recoverAfter = 0; // the report that must say so comes after this many
+    qint64 lastStepUs = 0;
+    qint64 lastAskUs = 0;
+    qint64 lastSoundUs = 0;
+    QString lastError;
+    std::thread thread;
+
+    qint64 guardBytes() const { return format.bytesForUs(GuardUs); }
+
+    // The most the server may have read of the stream by now: what it reported played, on at
+    // the stream's rate, and what the device takes ahead of that.
+    qint64 readBound(qint64 now) const {
+        return heardAt + format.bytesForUs(std::max<qint64>(now - heardAtUs, 0)) + deviceMax;
+    }
+
+    void run() {
+        const QString got = raiseThreadPriority(pid_t(::gettid()));
+        QMutexLocker lock(&mutex);
+        priority = got;
+        while (!quit) {
+            const int ms = stream ? TickMs : waiting.empty() ? 1000 : 0;
+            lock.unlock();
+            server->wait(ms);
+            lock.relock();
+            if (quit) break;
+            step(lock);
+            changed.wakeAll();
+        }
+        closeStream();
+    }
+
+    void step(QMutexLocker<QMutex>& lock) {
+        const qint64 now = MonotonicUs();
+        const bool late = lastStepUs != 0 && now - lastStepUs > LateStepUs;
+        lastStepUs = now;
+        if (sessionCut) refuseWaiting();
+        if (!waiting.empty()) {
+            const PcmFormat f = waiting.front()->format;
+            // Another format once everything of the last one has been heard.
+            if (stream && f != format && handed.empty()) closeStream();
+            if (!stream && !open(f, lock)) {
+                refuseWaiting();
+                return;
+            }
+        }
+        if (!stream) return;
+        if (!stream->good()) {
+            lost();
+            return;
+        }
+        while (const auto u = stream->takeUnderflow()) {
+            ranDry(*u >= 0 ? *u : heardLower);
+            behind = true;
+        }
+        while (const auto r = stream->takeReport()) took(*r);
+        if (anchored && !behind && written - readBound(now) <= guardBytes()) mayHaveRunDry(late);
+        feed(now);
+        if (now - lastAskUs >= AskEveryUs) {
+            stream->askReport();
+            ++asks;
+            lastAskUs = now;
+        }
+        if (!handed.empty())
+            drainDueUs = heardAtUs + format.usForBytes(handed.back().end - heardAt);
+        if (!session && waiting.empty() && handed.empty() &&
+            now - lastSoundUs > qint64(IdleCloseMs) * 1000)
+            closeStream();
+    }
+
+    bool open(const PcmFormat& f, QMutexLocker<QMutex>& lock) {
+        lock.unlock();
+        QString why;
+        std::unique_ptr<ServerStream> s = server->open(f, LatencyUs, RequestUs, &why);
+        lock.relock();
+        if (!s) {
+            if (why != lastError) qWarning("Sound output: %s", qPrintable(why));
+            lastError = why;
+            return false;
+        }
+        lastError.clear();
+        stream = std::move(s);
+        streamOpen = true;
+        format = f;
+        written = 0;
+        prevEnd = -1;
+        anchored = false;
+        heardAt = heardAtUs = heardLower = deviceMax = serverHolds = 0;
+        behind = recovering = false;
+        asks = answers = recoverAfter = 0;
+        lastAskUs = 0;
+        lastSoundUs = MonotonicUs();
+        return true;
+    }
+
+    void closeStream() {
+        stream.reset();
+        streamOpen = false;
+    }
+
+    // The connection or the stream failed: what the server had not been heard to play is lost.
+    void lost() {
+        ranDry(heardLower);
+        refuseWaiting();
+        closeStream();
+    }
+
+    // A transmission that lost a sound has failed: its later sounds are refused at once.
+    void refuseWaiting() {
+        for (const auto& s : waiting) s->state = Sound::Refused;
+        if (session && !waiting.empty()) sessionCut = true;
+        waiting.clear();
+    }
+
+    // The server ran dry, or may have, at that place of the stream: every sound reaching past
+    // it was not heard whole, and a transmission that has begun ends there.
+    void ranDry(qint64 at) {
+        recovering = true;
+        recoverAfter = asks;
+        for (auto it = handed.begin(); it != handed.end();) {
+            if (it->end > at) {
+                cut.insert(it->id);
+                it = handed.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (session && live && !sessionCut) {
+            sessionCut = true;
+            refuseWaiting();
+        }
+    }
+
+    // The clock says the server may have read everything it was given. When the thread itself
+    // did not run meanwhile, the server ran dry, if at all, at the end of what it had; else the
+    // server stopped taking sound, and what it had not reported played may never be heard
+    // whole.
+    void mayHaveRunDry(bool late) {
+        behind = recovering = true;
+        recoverAfter = asks;
+        if (sessionCut || (!(session && live) && handed.empty())) return;
+        ranDry(late ? written : heardLower);
+    }
+
+    void took(const ServerReport& r) {
+        ++answers;
+        if (recovering && answers > recoverAfter && r.playing) recovering = false;
+        serverHolds = std::max(serverHolds, r.writeIndex);
+        if (!anchored && !r.playing) return; // not started yet: nothing can run dry
+        anchored = true;
+        const qint64 heard = std::max<qint64>(r.readIndex - r.deviceBytes, 0);
+        if (r.atUs >= heardAtUs) {
+            heardAt = heard;
+            heardAtUs = r.atUs;
+        }
+        heardLower = std::max(heardLower, heard);
+        deviceMax = std::max({deviceMax, r.deviceMaxBytes, r.deviceBytes});
+        while (!handed.empty() && handed.front().end <= heardLower) handed.pop_front();
+    }
+
+    void writeSilence(qint64 n) {
+        n -= n % format.bytesPerFrame();
+        if (n <= 0 || !stream->write(QByteArray(n, format.silence()))) return;
+        written += n;
+    }
+
+    void feed(qint64 now) {
+        qint64 budget = stream->writable();
+        if (behind && anchored) {
+            // Silence up to beyond what the server may have read (what it has read already it
+            // drops); sounds not yet handed over are placed anew.
+            const qint64 target = readBound(now) + 2 * guardBytes();
+            if (written < target) writeSilence(target - written);
+            for (const auto& s : waiting) s->start = -1;
+            behind = false;
+            budget = 0;
+        }
+        while (!sessionCut && anchored && !recovering && !waiting.empty()) {
+            Sound& s = *waiting.front();
+            if (s.format != format) break;
+            if (s.start < 0) {
+                qint64 start = std::max(written, readBound(now) + 2 * guardBytes());
+                if (prevEnd >= 0) start = std::max(start, prevEnd + format.bytesForUs(s.gapUs));
+                s.start = start - start % format.bytesPerFrame();
+            }
+            if (written < s.start) {
+                writeSilence(std::min(budget, s.start - written));
+                budget = 0;
+                if (written < s.start) return; // the server asks for the rest later
+            }
+            // In a transmission a sound goes only once the server has said that it holds the
+            // one before.
+            if (session && live && serverHolds < prevEnd) return;
+            if (!stream->write(s.data)) return;
+            handed.push_back({s.id, written, written + s.data.size()});
+            written += s.data.size();
+            prevEnd = written;
+            lastSoundUs = now;
+            s.state = Sound::Handed;
+            if (session) live = true;
+            waiting.pop_front();
+            budget = 0;
+        }
+        writeSilence(budget);
+    }
+
+    // Waits, yielding to the program's event loop at least every WaitSliceMs when asked to,
+    // until done() holds or the time dueUs() gives has passed (both read under the lock);
+    // false when the time ran out.
+    template <typename Done, typename Due> bool wait(Done done, Due dueUs, bool yield) {
+        QMutexLocker lock(&mutex);
+        qint64 yielded = MonotonicUs();
+        while (!done()) {
+            const qint64 now = MonotonicUs();
+            if (now >= dueUs()) return false;
+            const qint64 until = std::min(dueUs(), yielded + qint64(WaitSliceMs) * 1000);
+            changed.wait(&mutex, QDeadlineTimer(std::max<qint64>(until - now, 0) / 1000 + 1));
+            if (yield && !done() && MonotonicUs() - yielded >= qint64(WaitSliceMs) * 1000) {
+                lock.unlock();
+                DoEvents();
+                lock.relock();
+                yielded = MonotonicUs();
+            }
+        }
+        return true;
+    }
+
+    bool isHanded(qint64 id) const {
+        return std::any_of(handed.begin(), handed.end(),
+                           [&](const Handed& h) { return h.id == id; });
+    }
+
+    // Waits until every sound handed over has been heard; the server is given up on when it
+    // has not said so long after the clock says it should have, and what it had not played is
+    // told as not heard whole.
+    void drain(bool yield) {
+        const bool heard = wait([&] { return handed.empty() || !streamOpen; },
+                                [&] { return drainDueUs + DrainSlackUs; }, yield);
+        if (heard) return;
+        QMutexLocker lock(&mutex);
+        for (const Handed& h : handed) cut.insert(h.id);
+        handed.clear();
+    }
+};
+
+SoundCardOutput::SoundCardOutput(const QByteArray& sinkName)
+    : SoundCardOutput(PulseSoundServer(sinkName)) {}
+
+SoundCardOutput::SoundCardOutput(std::unique_ptr<SoundServer> server)
+    : d(std::make_unique<Impl>(std::move(server))) {
+    d->thread = std::thread([this] { d->run(); });
+}
+
+SoundCardOutput::~SoundCardOutput() {
+    d->drain(false);
+    {
+        QMutexLocker lock(&d->mutex);
+        d->quit = true;
+    }
+    d->server->wake();
+    d->thread.join();
+}
+
+bool SoundCardOutput::playWav(const QByteArray& wavImage) {
+    const qint64 id = ++d->given;
+    const auto pcm = pcmFromWav(wavImage);
+    if (!pcm) return false;
+    if (pcm->data.isEmpty()) return true;
+    auto s = std::make_shared<Impl::Sound>();
+    s->id = id;
+    s->format = pcm->format;
+    s->data = pcm->data;
+    bool inSession = false;
+    {
+        QMutexLocker lock(&d->mutex);
+        // Nothing more of a transmission the server ran dry in.
+        if (d->sessionCut) return false;
+        inSession = d->session;
+        s->gapUs = d->sinceSound.isValid() ? d->sinceSound.nsecsElapsed() / 1000 : 0;
+        d->waiting.push_back(s);
+    }
+    d->server->wake();
+    const qint64 due = MonotonicUs() + HandOverWaitUs;
+    d->wait([&] { return s->state != Impl::Sound::Waiting; }, [&] { return due; }, true);
+    QMutexLocker lock(&d->mutex);
+    if (s->state == Impl::Sound::Waiting) {
+        d->waiting.erase(std::find(d->waiting.begin(), d->waiting.end(), s));
+        s->state = Impl::Sound::Refused;
+        if (d->session) d->sessionCut = true;
+    }
+    d->sinceSound.start();
+    if (s->state != Impl::Sound::Handed) return false;
+    if (!inSession) {
+        // Outside a transmission the call returns once the sound has been heard.
+        lock.unlock();
+        const bool heard = d->wait([&] { return !d->isHanded(id); },
+                                   [&] { return d->drainDueUs + DrainSlackUs; }, true);
+        lock.relock();
+        if (!heard && d->isHanded(id)) d->cut.insert(id);
+    }
+    return d->cut.count(id) == 0;
+}
+
+bool SoundCardOutput::playFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    return playWav(f.readAll());
+}
+
+// Inside a session the sounds given are all part of the transmission: none is stopped.
+void SoundCardOutput::stop() {
+    QMutexLocker lock(&d->mutex);
+    if (d->session) return;
+    d->refuseWaiting();
+    d->changed.wakeAll();
+}
+
+bool SoundCardOutput::isPlaying() const {
+    QMutexLocker lock(&d->mutex);
+    return !d->session && (!d->waiting.empty() || !d->handed.empty());
+}
+
+void SoundCardOutput::beginSession() {
+    QMutexLocker lock(&d->mutex);
+    d->session = true;
+    d->live = false;
+    d->sessionCut = false;
+}
+
+void SoundCardOutput::endSession() {
+    d->drain(true);
+    QMutexLocker lock(&d->mutex);
+    d->session = false;
+    d->live = false;
+    d->sessionCut = false;
+}
+
+qint64 SoundCardOutput::soundsGiven() const {
+    return d->given;
+}
+
+qint64 SoundCardOutput::firstFoundCut(qint64 from) const {
+    QMutexLocker lock(&d->mutex);
+    const auto it = d->cut.lower_bound(from);
+    return it == d->cut.end() ? 0 : *it;
+}
+
+void SoundCardOutput::settle() {
+    d->drain(true);
+}
+
+bool SoundCardOutput::sessionCut() const {
+    QMutexLocker lock(&d->mutex);
+    return d->sessionCut;
+}
+
+QString SoundCardOutput::priorityNote() const {
+    QMutexLocker lock(&d->mutex);
+    return d->priority;
+}
+
+} // namespace kvx
