@@ -62,14 +62,13 @@ public:
         return pa_context_get_state(context_) == PA_CONTEXT_READY &&
                pa_stream_get_state(stream_) == PA_STREAM_READY;
     }
-    qint64 writable() const override {
-        if (!good()) return 0;
-        const size_t n = pa_stream_writable_size(stream_);
-        return n == size_t(-1) ? 0 : qint64(n);
+    bool write(qint64 at, const QByteArray& data) override {
+        return good() && pa_stream_write(stream_, data.constData(), size_t(data.size()), nullptr,
+                                         at, PA_SEEK_ABSOLUTE) == 0;
     }
-    bool write(const QByteArray& data) override {
-        return good() && pa_stream_write(stream_, data.constData(), size_t(data.size()), nullptr, 0,
-                                         PA_SEEK_RELATIVE) == 0;
+    void flush() override {
+        if (good())
+            if (pa_operation* o = pa_stream_flush(stream_, nullptr, nullptr)) pa_operation_unref(o);
     }
     void askReport() override {
         if (!good()) return;
@@ -132,8 +131,8 @@ public:
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
 
-    std::unique_ptr<ServerStream> open(const PcmFormat& format, qint64 latencyUs,
-                                       qint64 requestUs, QString* why) override {
+    std::unique_ptr<ServerStream> open(const PcmFormat& format, qint64 latencyUs, qint64 requestUs,
+                                       QString* why) override {
         if (!connect(why)) return nullptr;
         const pa_sample_spec spec{sampleFormatOf(format.sample), uint32_t(format.sampleRate),
                                   uint8_t(format.channels)};
@@ -146,8 +145,10 @@ public:
             *why = reason();
             return nullptr;
         }
-        // The device takes sound in small requests, the server keeps the latency queued and
-        // starts at once (no prebuffering), so that a late write is dropped, not played late.
+        // The device takes sound in small requests, and the server starts at once (no
+        // prebuffering), so that a late write is dropped, not played late. The output keeps
+        // the queue filled by its own clock: a write that replaces queued sound is counted by
+        // the library as new sound, so its count of what the server asks for is no guide.
         pa_buffer_attr attr{};
         attr.maxlength = uint32_t(-1);
         attr.tlength = uint32_t(format.bytesForUs(latencyUs));

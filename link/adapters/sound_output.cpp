@@ -27,6 +27,15 @@ namespace {
 // How often the output's thread looks at an open stream, and asks the server where it stands.
 constexpr int TickMs = 5;
 constexpr qint64 AskEveryUs = 20000;
+// A sound goes this far beyond what the server may have read: what a write may take to reach
+// the server, which replaces the silence queued there by it.
+constexpr qint64 LeadUs = 100000;
+// A sound that follows another at its gap goes at most this far ahead of what the server may
+// have read.
+constexpr qint64 AheadUs = 250000;
+// Inside a session playWav returns once its sound ends at most this long from now: a key that
+// follows at its gap can still go where it belongs, and one asked for later goes at once.
+constexpr qint64 ReturnAheadUs = LeadUs + 40000;
 // A look that comes this long after the one before: the thread did not run meanwhile (the
 // program was frozen or starved), so whatever ran dry did so at the end of what it had written.
 constexpr qint64 LateStepUs = 30000;
@@ -70,12 +79,15 @@ struct SoundCardOutput::Impl {
         QByteArray data;
         qint64 gapUs = 0;  // silence wanted after the sound before
         qint64 start = -1; // its place in the stream once placed, in bytes
+        qint64 end = 0;
         enum State { Waiting, Handed, Refused } state = Waiting;
     };
     struct Handed {
         qint64 id;
         qint64 start;
         qint64 end;
+        qint64 askedBefore; // reports asked before it was written
+        bool verified;      // a report asked after it said the server had not read into it
     };
 
     explicit Impl(std::unique_ptr<SoundServer> s) : server(std::move(s)) {}
@@ -125,11 +137,13 @@ struct SoundCardOutput::Impl {
 
     qint64 guardBytes() const { return format.bytesForUs(GuardUs); }
 
-    // The most the server may have read of the stream by now: what it reported played, on at
-    // the stream's rate, and what the device takes ahead of that.
+    // The most the server may have read of the stream by now: what it reported played (before
+    // its first report, nothing when the stream opened), on at the stream's rate, and what the
+    // device takes ahead of that.
     qint64 readBound(qint64 now) const {
         return heardAt + format.bytesForUs(std::max<qint64>(now - heardAtUs, 0)) + deviceMax;
     }
+    qint64 frameFloor(qint64 bytes) const { return bytes - bytes % format.bytesPerFrame(); }
 
     void run() {
         const QString got = raiseThreadPriority(pid_t(::gettid()));
@@ -202,7 +216,8 @@ struct SoundCardOutput::Impl {
         written = 0;
         prevEnd = -1;
         anchored = false;
-        heardAt = heardAtUs = heardLower = deviceMax = serverHolds = 0;
+        heardAt = heardLower = deviceMax = serverHolds = 0;
+        heardAtUs = MonotonicUs();
         behind = recovering = false;
         asks = answers = recoverAfter = 0;
         lastAskUs = 0;
@@ -245,6 +260,9 @@ struct SoundCardOutput::Impl {
         if (session && live && !sessionCut) {
             sessionCut = true;
             refuseWaiting();
+            // What the server holds of the transmission and has not read yet (the rest of a
+            // cut sound, a sound handed over ahead) is not played.
+            stream->flush();
         }
     }
 
@@ -263,6 +281,16 @@ struct SoundCardOutput::Impl {
         ++answers;
         if (recovering && answers > recoverAfter && r.playing) recovering = false;
         serverHolds = std::max(serverHolds, r.writeIndex);
+        // A sound the server had read into when it took it was dropped in part: it played
+        // only what came after, if anything.
+        for (Handed& h : handed) {
+            if (h.verified || answers <= h.askedBefore) continue;
+            if (r.readIndex > h.start) {
+                ranDry(h.start);
+                break;
+            }
+            h.verified = true;
+        }
         if (!anchored && !r.playing) return; // not started yet: nothing can run dry
         anchored = true;
         const qint64 heard = std::max<qint64>(r.readIndex - r.deviceBytes, 0);
@@ -275,50 +303,68 @@ struct SoundCardOutput::Impl {
         while (!handed.empty() && handed.front().end <= heardLower) handed.pop_front();
     }
 
-    void writeSilence(qint64 n) {
-        n -= n % format.bytesPerFrame();
-        if (n <= 0 || !stream->write(QByteArray(n, format.silence()))) return;
-        written += n;
+    // Writes at that place, with silence from the queue's end when it lies beyond, and up to
+    // the queue's end when the data ends before it: the queue never gets shorter.
+    bool writeAt(qint64 at, QByteArray data) {
+        if (at > written) {
+            data.prepend(QByteArray(at - written, format.silence()));
+            at = written;
+        }
+        if (at + data.size() < written)
+            data.append(QByteArray(written - at - data.size(), format.silence()));
+        if (data.isEmpty() || !stream->write(at, data)) return false;
+        written = std::max(written, at + data.size());
+        return true;
     }
 
     void feed(qint64 now) {
-        qint64 budget = stream->writable();
-        if (behind && anchored) {
-            // Silence up to beyond what the server may have read (what it has read already it
-            // drops); sounds not yet handed over are placed anew.
-            const qint64 target = readBound(now) + 2 * guardBytes();
-            if (written < target) writeSilence(target - written);
+        const qint64 bound = readBound(now);
+        if (behind) {
+            // The server may have read past the queue's end: the silence below starts it again
+            // beyond, and sounds not yet handed over are placed anew.
             for (const auto& s : waiting) s->start = -1;
             behind = false;
-            budget = 0;
         }
+        // The queue: silence up to its length beyond what the server may have read.
+        const qint64 end = frameFloor(bound + format.bytesForUs(LatencyUs));
+        if (written < end) writeAt(written, QByteArray(end - written, format.silence()));
         while (!sessionCut && anchored && !recovering && !waiting.empty()) {
             Sound& s = *waiting.front();
             if (s.format != format) break;
+            const qint64 soonest = frameFloor(bound + format.bytesForUs(LeadUs));
+            // In a transmission a sound follows the one before at its gap, and goes only once
+            // the server has said that it took the one before whole.
+            const bool follows = session && live;
+            const bool beforeTaken = handed.empty() || handed.back().verified;
             if (s.start < 0) {
-                qint64 start = std::max(written, readBound(now) + 2 * guardBytes());
-                if (prevEnd >= 0) start = std::max(start, prevEnd + format.bytesForUs(s.gapUs));
-                s.start = start - start % format.bytesPerFrame();
+                s.start = soonest;
+                if (prevEnd >= 0)
+                    s.start = std::max(s.start, frameFloor(prevEnd + format.bytesForUs(s.gapUs)));
             }
-            if (written < s.start) {
-                writeSilence(std::min(budget, s.start - written));
-                budget = 0;
-                if (written < s.start) return; // the server asks for the rest later
+            if (s.start < soonest) {
+                // Its place came before it could go: the server has not said that it took the
+                // sound before (it may have stopped), or the output was late (the silence
+                // before the sound grows).
+                if (follows && !beforeTaken) {
+                    mayHaveRunDry(false);
+                    return;
+                }
+                s.start = soonest;
             }
-            // In a transmission a sound goes only once the server has said that it holds the
-            // one before.
-            if (session && live && serverHolds < prevEnd) return;
-            if (!stream->write(s.data)) return;
-            handed.push_back({s.id, written, written + s.data.size()});
-            written += s.data.size();
-            prevEnd = written;
+            if (s.start > bound + format.bytesForUs(AheadUs)) return;
+            if (follows && !beforeTaken) return;
+            if (!writeAt(s.start, s.data)) return;
+            handed.push_back({s.id, s.start, s.start + s.data.size(), asks, false});
+            stream->askReport();
+            ++asks;
+            lastAskUs = now;
+            prevEnd = s.start + s.data.size();
             lastSoundUs = now;
+            s.end = prevEnd;
             s.state = Sound::Handed;
             if (session) live = true;
             waiting.pop_front();
-            budget = 0;
         }
-        writeSilence(budget);
     }
 
     // Waits, yielding to the program's event loop at least every WaitSliceMs when asked to,
@@ -340,6 +386,11 @@ struct SoundCardOutput::Impl {
             }
         }
         return true;
+    }
+
+    // How long until the end of that place is heard, by the server's last report.
+    qint64 usUntilHeard(qint64 at) const {
+        return format.usForBytes(at - heardAt) - (MonotonicUs() - heardAtUs);
     }
 
     bool isHanded(qint64 id) const {
@@ -398,16 +449,20 @@ bool SoundCardOutput::playWav(const QByteArray& wavImage) {
     }
     d->server->wake();
     const qint64 due = MonotonicUs() + HandOverWaitUs;
-    d->wait([&] { return s->state != Impl::Sound::Waiting; }, [&] { return due; }, true);
+    d->wait(
+        [&] {
+            return s->state != Impl::Sound::Waiting &&
+                   (!inSession || s->state != Impl::Sound::Handed || d->sessionCut ||
+                    d->usUntilHeard(s->end) <= ReturnAheadUs);
+        },
+        [&] { return due; }, true);
     QMutexLocker lock(&d->mutex);
     if (s->state == Impl::Sound::Waiting) {
         d->waiting.erase(std::find(d->waiting.begin(), d->waiting.end(), s));
         s->state = Impl::Sound::Refused;
         if (d->session) d->sessionCut = true;
     }
-    d->sinceSound.start();
-    if (s->state != Impl::Sound::Handed) return false;
-    if (!inSession) {
+    if (s->state == Impl::Sound::Handed && !inSession) {
         // Outside a transmission the call returns once the sound has been heard.
         lock.unlock();
         const bool heard = d->wait([&] { return !d->isHanded(id); },
@@ -415,7 +470,9 @@ bool SoundCardOutput::playWav(const QByteArray& wavImage) {
         lock.relock();
         if (!heard && d->isHanded(id)) d->cut.insert(id);
     }
-    return d->cut.count(id) == 0;
+    // The silence before the next sound counts from here.
+    d->sinceSound.start();
+    return s->state == Impl::Sound::Handed && d->cut.count(id) == 0;
 }
 
 bool SoundCardOutput::playFile(const QString& path) {

@@ -42,12 +42,12 @@ std::optional<PcmSound> pcmFromWav(const QByteArray& wavImage);
 // Where the server stood on a stream when it reported, in bytes of the stream counted from
 // its start.
 struct ServerReport {
-    qint64 readIndex = 0;    // taken from the stream's queue by the device
-    qint64 writeIndex = 0;   // received by the server
-    qint64 deviceBytes = 0;  // of what was taken, not yet heard
+    qint64 readIndex = 0;      // taken from the stream's queue by the device
+    qint64 writeIndex = 0;     // received by the server
+    qint64 deviceBytes = 0;    // of what was taken, not yet heard
     qint64 deviceMaxBytes = 0; // the most the device takes ahead of what is heard
-    qint64 atUs = 0;         // when it stood so, on MonotonicUs
-    bool playing = false;    // the device is being given sound from the stream
+    qint64 atUs = 0;           // when it stood so, on MonotonicUs
+    bool playing = false;      // the device is being given sound from the stream
 };
 
 // One playback stream. The server plays it from the moment it opens: when the queue runs out
@@ -58,11 +58,13 @@ public:
     virtual ~ServerStream() = default;
     // False once the stream or its connection has failed; it then plays nothing more.
     virtual bool good() const = 0;
-    // How much the server asks for now, in bytes.
-    virtual qint64 writable() const = 0;
-    // Appends to the stream's queue (more than writable() is allowed); false when it failed.
-    virtual bool write(const QByteArray& data) = 0;
-    // Asks the server where it stands; the answer comes through takeReport.
+    // Writes at that place of the stream, replacing what was queued there; the queue ends
+    // where the write ends. False when it failed.
+    virtual bool write(qint64 at, const QByteArray& data) = 0;
+    // Drops everything queued that the server has not read yet.
+    virtual void flush() = 0;
+    // Asks the server where it stands, once it has taken everything written before; the answer
+    // comes through takeReport.
     virtual void askReport() = 0;
     virtual std::optional<ServerReport> takeReport() = 0;
     // The stream index where the server said it ran out of sound, one report at a time; -1
@@ -73,8 +75,8 @@ public:
 class SoundServer {
 public:
     virtual ~SoundServer() = default;
-    // A stream of the format keeping about latencyUs of sound queued, with the device taking
-    // about requestUs ahead of what is heard. Connects again first when the connection is
+    // A stream of the format for about latencyUs of sound queued, with the device taking about
+    // requestUs ahead of what is heard. Connects again first when the connection is
     // gone. nullptr with the reason when the server cannot be reached or refuses the stream.
     virtual std::unique_ptr<ServerStream> open(const PcmFormat& format, qint64 latencyUs,
                                                qint64 requestUs, QString* why) = 0;

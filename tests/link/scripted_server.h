@@ -2,7 +2,8 @@
 // A sound server for tests of the sound card's output: it plays its streams in real time as
 // PulseAudio does with no prebuffering (its read index runs on through silence when the queue
 // is empty, so sound that arrives after its place is dropped, and it says where it ran out),
-// and records what its device played. A script makes it misbehave: a write that reaches it
+// takes what it is sent in order (a report asked after a write tells of the write), and records
+// what its device played. A script makes it misbehave: a write that reaches it
 // late (it runs dry in front of it), a stall (it stops taking sound and answering), answers
 // that come late, or the whole server gone and back.
 
@@ -14,7 +15,6 @@
 
 #include <atomic>
 #include <deque>
-#include <map>
 #include <memory>
 
 namespace kvx::test {
@@ -44,20 +44,14 @@ struct ServerScript {
 
 class ScriptedStream final : public ServerStream {
 public:
-    ScriptedStream(ServerScript* script, const PcmFormat& format, qint64 latencyUs)
-        : script_(script), format_(format), target_(format.bytesForUs(latencyUs)),
-          lastUs_(MonotonicUs()) {}
+    ScriptedStream(ServerScript* script, const PcmFormat& format)
+        : script_(script), format_(format), lastUs_(MonotonicUs()) {}
 
     bool good() const override {
         QMutexLocker lock(&script_->mutex);
         return !script_->away;
     }
-    qint64 writable() const override {
-        const_cast<ScriptedStream*>(this)->advance();
-        if (stalled()) return 0;
-        return std::max<qint64>(target_ - (written_ - read_), 0);
-    }
-    bool write(const QByteArray& data) override {
+    bool write(qint64 at, const QByteArray& data) override {
         advance();
         const bool sound = data.count(format_.silence()) != data.size();
         qint64 lateMs = 0;
@@ -67,23 +61,14 @@ public:
             QMutexLocker lock(&script_->mutex);
             if (n == script_->lateSound) lateMs = script_->lateMs;
             if (n == script_->awayAtSound) script_->away = true;
-            if (n == script_->stallAtSound) {
-                const qint64 half = data.size() / 2;
-                stallPoint_ = written_ + half - half % format_.bytesPerFrame();
-            }
+            if (n == script_->stallAtSound) stallPoint_ = at + soundMiddle(data);
         }
         if (!good()) return false;
-        const qint64 arrives = std::max(MonotonicUs() + lateMs * 1000,
-                                        arriving_.empty() ? 0 : arriving_.back().atUs);
-        arriving_.push_back({arrives, written_, data});
-        written_ += data.size();
-        advance();
+        arriveLater(Arrival::Data, lateMs, at, data);
         return true;
     }
-    void askReport() override {
-        advance();
-        ++asked_;
-    }
+    void askReport() override { arriveLater(Arrival::Ask); }
+    void flush() override { arriveLater(Arrival::Flush); }
     std::optional<ServerReport> takeReport() override {
         advance();
         int delayMs = 0;
@@ -106,12 +91,32 @@ public:
     }
 
 private:
+    // What the output sends reaches the server in the order sent, each no sooner than the one
+    // before.
     struct Arrival {
+        enum Kind { Data, Ask, Flush } kind;
         qint64 atUs;
         qint64 at;
         QByteArray data;
     };
+    void arriveLater(Arrival::Kind kind, qint64 lateMs = 0, qint64 at = 0,
+                     const QByteArray& data = {}) {
+        advance();
+        const qint64 arrives =
+            std::max(MonotonicUs() + lateMs * 1000, arriving_.empty() ? 0 : arriving_.back().atUs);
+        arriving_.push_back({kind, arrives, at, data});
+        advance();
+    }
     bool stalled() const { return stallUntilUs_ > lastUs_; }
+    // The middle of the sound in a write that may begin or end with silence.
+    qint64 soundMiddle(const QByteArray& data) const {
+        const int frame = format_.bytesPerFrame();
+        qint64 first = 0, last = data.size();
+        while (first < last && data[first] == format_.silence()) ++first;
+        while (last > first && data[last - 1] == format_.silence()) --last;
+        const qint64 mid = (first + last) / 2;
+        return mid - mid % frame;
+    }
 
     // Plays up to now: the read index runs at the stream's rate except in a stall; writes
     // arrive at their time, what the read index has passed of them dropped; reports asked are
@@ -143,20 +148,8 @@ private:
             stallPoint_ = -1;
         }
         clockUs_ += reachedUs - lastUs_;
-        QByteArray out;
-        for (qint64 at = read_; at < to;) {
-            const auto it = held_.upper_bound(at);
-            const auto in = it == held_.begin() ? held_.end() : std::prev(it);
-            if (in != held_.end() && at < in->first + in->second.size()) {
-                const qint64 n = std::min(to, in->first + in->second.size()) - at;
-                out += in->second.mid(at - in->first, n);
-                at += n;
-            } else {
-                const qint64 next = it == held_.end() ? to : std::min(to, it->first);
-                out += QByteArray(next - at, format_.silence());
-                at = next;
-            }
-        }
+        QByteArray out = queue_.mid(read_, to - read_);
+        out.append(QByteArray(to - read_ - out.size(), format_.silence()));
         if (!dry_ && to > received_) {
             dry_ = true;
             underflows_.push_back(received_);
@@ -166,20 +159,26 @@ private:
             QMutexLocker lock(&script_->mutex);
             script_->heard += out;
         }
-        while (!held_.empty() && held_.begin()->first + held_.begin()->second.size() <= read_)
-            held_.erase(held_.begin());
         return reachedUs;
     }
     void arrive() {
         const Arrival a = arriving_.front();
         arriving_.pop_front();
+        if (a.kind == Arrival::Ask) {
+            ++asked_;
+            return;
+        }
+        if (a.kind == Arrival::Flush) {
+            if (queue_.size() > read_) queue_.truncate(read_);
+            return;
+        }
         const qint64 end = a.at + a.data.size();
         received_ = std::max(received_, end);
-        if (end > read_) {
-            const qint64 skip = std::max<qint64>(read_ - a.at, 0);
-            held_[a.at + skip] = a.data.mid(skip);
-            dry_ = false;
-        }
+        if (end <= read_) return;
+        const qint64 from = std::max(a.at, read_);
+        if (queue_.size() < end) queue_.resize(end, format_.silence());
+        std::copy(a.data.begin() + (from - a.at), a.data.end(), queue_.begin() + from);
+        dry_ = false;
     }
     void answerAsked() {
         for (; asked_ > 0; --asked_) {
@@ -194,9 +193,7 @@ private:
 
     ServerScript* script_;
     const PcmFormat format_;
-    const qint64 target_;
     qint64 lastUs_;
-    qint64 written_ = 0;
     qint64 received_ = 0;
     qint64 read_ = 0;
     qint64 clockUs_ = 0; // time the server has played, stalls left out
@@ -204,7 +201,7 @@ private:
     qint64 stallPoint_ = -1;
     qint64 stallUntilUs_ = 0;
     std::deque<Arrival> arriving_;
-    std::map<qint64, QByteArray> held_;
+    QByteArray queue_; // what the server received, by place in the stream
     int asked_ = 0;
     std::deque<ServerReport> answers_;
     std::deque<qint64> underflows_;
@@ -213,7 +210,7 @@ private:
 class ScriptedServer final : public SoundServer {
 public:
     explicit ScriptedServer(ServerScript* script) : script_(script) {}
-    std::unique_ptr<ServerStream> open(const PcmFormat& format, qint64 latencyUs, qint64,
+    std::unique_ptr<ServerStream> open(const PcmFormat& format, qint64, qint64,
                                        QString* why) override {
         {
             QMutexLocker lock(&script_->mutex);
@@ -223,7 +220,7 @@ public:
             }
         }
         ++script_->streamsOpened;
-        return std::make_unique<ScriptedStream>(script_, format, latencyUs);
+        return std::make_unique<ScriptedStream>(script_, format);
     }
     void wait(int ms) override {
         QMutexLocker lock(&mutex_);

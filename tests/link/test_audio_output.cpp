@@ -151,7 +151,8 @@ private Q_SLOTS:
     }
 
     // A server that stops taking sound (and answering) in the middle of a key is found within
-    // a key: at most one more sound is handed over while it stalls.
+    // a key: at most one more sound is handed over while it stalls, and what it held of the
+    // transmission beyond the cut is not played when it goes on.
     void serverStalls() {
         Rig rig;
         rig.script.stallAtSound = 6;
@@ -160,8 +161,9 @@ private Q_SLOTS:
         QVERIFY(M.HangTimeChanged[1]);
         QVERIFY2(rig.script.soundsWrittenInStall <= 1,
                  qPrintable(QString::number(rig.script.soundsWrittenInStall)));
-        QVERIFY(rig.script.soundsWritten <= 7);
-        QVERIFY(rig.out.firstFoundCut(1) == 6);
+        QTest::qWait(1200); // what the server plays once it goes on
+        checkNothingAfterTheCut(rig, 6);
+        QCOMPARE(rig.out.firstFoundCut(1), 6);
     }
 
     // The server goes away in the middle of an upload: the upload fails at once with the box.
