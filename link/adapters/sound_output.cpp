@@ -33,6 +33,10 @@ constexpr qint64 LeadUs = 100000;
 // A sound that follows another at its gap goes at most this far ahead of what the server may
 // have read.
 constexpr qint64 AheadUs = 250000;
+// A new stream takes sounds once the server has played it this long: until then the device may
+// still take sound in the large blocks it took before the stream came (a sound card's buffer, a
+// null sink's blocks), and a sound could land where it had read already.
+constexpr qint64 SettleUs = 250000;
 // Inside a session playWav returns once its sound ends at most this long from now: a key that
 // follows at its gap can still go where it belongs, and one asked for later goes at once.
 constexpr qint64 ReturnAheadUs = LeadUs + 40000;
@@ -115,9 +119,10 @@ struct SoundCardOutput::Impl {
     std::unique_ptr<ServerStream> stream;
     PcmFormat format;
     qint64 written = 0;
-    qint64 prevEnd = -1;   // the end of the last sound handed over
-    bool anchored = false; // the server has reported playing the stream
-    qint64 heardAt = 0;    // what the device had played at heardAtUs, by the last report
+    qint64 prevEnd = -1;       // the end of the last sound handed over
+    bool anchored = false;     // the server has been playing the stream for a while
+    qint64 playingSinceUs = 0; // when the server first reported playing it
+    qint64 heardAt = 0;        // what the device had played at heardAtUs, by the last report
     qint64 heardAtUs = 0;
     qint64 heardLower = 0; // heard for certain
     qint64 deviceMax = 0;
@@ -216,6 +221,7 @@ struct SoundCardOutput::Impl {
         written = 0;
         prevEnd = -1;
         anchored = false;
+        playingSinceUs = 0;
         heardAt = heardLower = deviceMax = serverHolds = 0;
         heardAtUs = MonotonicUs();
         behind = recovering = false;
@@ -292,14 +298,16 @@ struct SoundCardOutput::Impl {
             h.verified = true;
         }
         if (!anchored && !r.playing) return; // not started yet: nothing can run dry
-        anchored = true;
+        if (!playingSinceUs) playingSinceUs = r.atUs;
+        anchored = anchored || r.atUs - playingSinceUs >= SettleUs;
         const qint64 heard = std::max<qint64>(r.readIndex - r.deviceBytes, 0);
         if (r.atUs >= heardAtUs) {
             heardAt = heard;
             heardAtUs = r.atUs;
         }
         heardLower = std::max(heardLower, heard);
-        deviceMax = std::max({deviceMax, r.deviceMaxBytes, r.deviceBytes});
+        // What the device takes ahead once the stream has settled.
+        if (anchored) deviceMax = std::max({deviceMax, r.deviceMaxBytes, r.deviceBytes});
         while (!handed.empty() && handed.front().end <= heardLower) handed.pop_front();
     }
 
