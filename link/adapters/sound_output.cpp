@@ -49,6 +49,8 @@ constexpr qint64 GuardUs = 15000;
 // How much later than the clock says a sound handed over may be reported heard before a wait
 // for it gives up on the server.
 constexpr qint64 DrainSlackUs = 500000;
+// How long a wait whose time is up waits for the server to answer a report asked since.
+constexpr qint64 GiveUpUs = 2000000;
 // How long a sound may wait to be handed over: connecting, opening the stream, the server
 // starting to play it.
 constexpr qint64 HandOverWaitUs = 10000000;
@@ -131,9 +133,11 @@ struct SoundCardOutput::Impl {
     // After the server ran dry (or may have), no sound goes until a report asked since then
     // says it plays again: sound it takes in meanwhile may land where it has read already.
     bool recovering = false;
-    qint64 asks = 0;         // reports asked for
-    qint64 answers = 0;      // reports taken, in the order asked
-    qint64 recoverAfter = 0; // the report that must say so comes after this many
+    qint64 asks = 0;            // reports asked for
+    qint64 answers = 0;         // reports taken, in the order asked
+    qint64 recoverAfter = 0;    // the report that must say so comes after this many
+    std::deque<qint64> askedUs; // when the reports not yet answered were asked
+    qint64 answeredAskUs = 0;   // when the last report answered was asked
     qint64 lastStepUs = 0;
     qint64 lastAskUs = 0;
     qint64 lastSoundUs = 0;
@@ -192,11 +196,7 @@ struct SoundCardOutput::Impl {
         while (const auto r = stream->takeReport()) took(*r);
         if (anchored && !behind && written - readBound(now) <= guardBytes()) mayHaveRunDry(late);
         feed(now);
-        if (now - lastAskUs >= AskEveryUs) {
-            stream->askReport();
-            ++asks;
-            lastAskUs = now;
-        }
+        if (now - lastAskUs >= AskEveryUs) ask(now);
         if (!handed.empty())
             drainDueUs = heardAtUs + format.usForBytes(handed.back().end - heardAt);
         if (!session && waiting.empty() && handed.empty() &&
@@ -225,7 +225,8 @@ struct SoundCardOutput::Impl {
         heardAt = heardLower = deviceMax = serverHolds = 0;
         heardAtUs = MonotonicUs();
         behind = recovering = false;
-        asks = answers = recoverAfter = 0;
+        asks = answers = recoverAfter = answeredAskUs = 0;
+        askedUs.clear();
         lastAskUs = 0;
         lastSoundUs = MonotonicUs();
         return true;
@@ -283,8 +284,19 @@ struct SoundCardOutput::Impl {
         ranDry(late ? written : heardLower);
     }
 
+    void ask(qint64 now) {
+        stream->askReport();
+        ++asks;
+        askedUs.push_back(now);
+        lastAskUs = now;
+    }
+
     void took(const ServerReport& r) {
         ++answers;
+        if (!askedUs.empty()) {
+            answeredAskUs = askedUs.front();
+            askedUs.pop_front();
+        }
         if (recovering && answers > recoverAfter && r.playing) recovering = false;
         serverHolds = std::max(serverHolds, r.writeIndex);
         // A sound the server had read into when it took it was dropped in part: it played
@@ -363,9 +375,7 @@ struct SoundCardOutput::Impl {
             if (follows && !beforeTaken) return;
             if (!writeAt(s.start, s.data)) return;
             handed.push_back({s.id, s.start, s.start + s.data.size(), asks, false});
-            stream->askReport();
-            ++asks;
-            lastAskUs = now;
+            ask(now);
             prevEnd = s.start + s.data.size();
             lastSoundUs = now;
             s.end = prevEnd;
@@ -383,8 +393,13 @@ struct SoundCardOutput::Impl {
         qint64 yielded = MonotonicUs();
         while (!done()) {
             const qint64 now = MonotonicUs();
-            if (now >= dueUs()) return false;
-            const qint64 until = std::min(dueUs(), yielded + qint64(WaitSliceMs) * 1000);
+            // The time is up once the server has answered a report asked since (after the
+            // program was frozen, what the server did meanwhile is known first), or it has not
+            // answered for long.
+            if (now >= dueUs() && (answeredAskUs >= dueUs() || now >= dueUs() + GiveUpUs))
+                return false;
+            const qint64 until =
+                std::max(std::min(dueUs(), yielded + qint64(WaitSliceMs) * 1000), now + 1000);
             changed.wait(&mutex, QDeadlineTimer(std::max<qint64>(until - now, 0) / 1000 + 1));
             if (yield && !done() && MonotonicUs() - yielded >= qint64(WaitSliceMs) * 1000) {
                 lock.unlock();

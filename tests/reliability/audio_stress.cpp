@@ -129,13 +129,15 @@ std::vector<Fate> fates(const QString& keys, const std::vector<Stretch>& heard) 
                                    cost[i - 1][j] + dropKey(i - 1), cost[i][j - 1] + 1});
     std::vector<Fate> out(n, Fate::Missing);
     size_t i = n, j = m;
+    // Of alignments that cost the same, the one that leaves the keys at the end of a
+    // transmission unheard: a transmission cut short is heard from its start.
     while (i > 0 && j > 0) {
-        if (cost[i][j] == cost[i - 1][j - 1] + matchCost(i - 1, j - 1)) {
+        if (cost[i][j] == cost[i - 1][j] + dropKey(i - 1)) {
+            --i;
+        } else if (cost[i][j] == cost[i - 1][j - 1] + matchCost(i - 1, j - 1)) {
             const Stretch& s = heard[j - 1];
             out[i - 1] = s.key == keys[qsizetype(i - 1)] && s.whole() ? Fate::Whole : Fate::Cut;
             --i, --j;
-        } else if (cost[i][j] == cost[i - 1][j] + dropKey(i - 1)) {
-            --i;
         } else {
             // A piece next to a key heard whole means that key came in pieces.
             if (i > 0 && out[i - 1] == Fate::Whole && heard[j - 1].key == keys[qsizetype(i - 1)])
@@ -245,15 +247,26 @@ int main(int argc, char** argv) {
     // The last keys reach the file once the recorder's latency has passed.
     recorder.delivering(2 * recorderMs + 500);
     const QByteArray recording = recorder.stop();
-    // KVX_STRESS_SAVE names a file to keep the recording in (16-bit mono, 8000 Hz).
+    // KVX_STRESS_SAVE names a file to keep the recording in (16-bit mono, 8000 Hz), with the keys
+    // played beside it (.keys); what was heard of them is printed too.
     if (const QString keep = qEnvironmentVariable("KVX_STRESS_SAVE"); !keep.isEmpty()) {
         QFile f(keep);
         if (f.open(QIODevice::WriteOnly)) f.write(recording);
+        QFile k(keep + QStringLiteral(".keys"));
+        if (k.open(QIODevice::WriteOnly)) k.write(keys.toLatin1());
     }
     const QList<float> x = test::samplesFromS16(recording);
 
     const std::vector<Stretch> stretches = soundStretches(x);
     const std::vector<Fate> fate = fates(keys, withBoundaries(stretches));
+    if (qEnvironmentVariableIsSet("KVX_STRESS_SAVE")) {
+        QString line;
+        for (const Stretch& st : withBoundaries(stretches)) line += st.key;
+        std::printf("  heard: %s\n  fates: ", qPrintable(line));
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            std::printf("%c", keys[i] == QLatin1Char('|') ? '|' : "WCM"[int(fate[size_t(i)])]);
+        std::printf("\n");
+    }
     int missing = 0, cut = 0, unnoticed = 0, needless = 0, wentOn = 0, transmissions = 0;
     qint64 sound = 0;
     bool cutInThis = false, wentOnInThis = false;
