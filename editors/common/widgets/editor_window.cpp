@@ -578,8 +578,7 @@ private:
         EditorWindow* left = editorOf(old);
         EditorWindow* entered = editorOf(now);
         if (left) left->guard_->focusChanged(old, now);
-        if (entered && entered != left && windows_.contains(entered))
-            entered->guard_->focusChanged(old, now);
+        if (entered && entered != left) entered->guard_->focusChanged(old, now);
     }
 
     QList<EditorWindow*> windows_;
