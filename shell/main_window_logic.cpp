@@ -123,9 +123,21 @@ void MainWindowLogic::fShowForms() {
 }
 
 int MainWindowLogic::fCheckUnappliedChanges() {
-    if (CurrentTab < 0 || CurrentTab >= TabCount) return Success;
+    if (unappliedIn(CurrentTab)) return refuseLeaving(CurrentTab);
+    // No other editor can take an edit while the one in front holds one; should one be found
+    // all the same, its edit is asked about as the front one's would be.
+    for (int tab = 0; tab < TabCount; ++tab)
+        if (unappliedIn(tab)) return refuseLeaving(tab);
+    return Success;
+}
+
+bool MainWindowLogic::unappliedIn(int tab) const {
+    return tab >= 0 && tab < TabCount && M.*editorTab(tab).pendingEdit != -1;
+}
+
+int MainWindowLogic::refuseLeaving(int tab) {
+    CurrentTab = tab;
     const EditorTab& t = editorTab(CurrentTab);
-    if (M.*t.pendingEdit == -1) return Success;
     const QString x = QString::fromLatin1(t.guardWord);
     MsgBox(QStringLiteral("You have unapplied ") + x +
                QStringLiteral(" changes, you must either apply them or cancel them before you "
@@ -145,7 +157,11 @@ void MainWindowLogic::SSTab1_Click(int newTab) {
     if (newTab == menus_.selectedTab) return;
     CurrentTab = menus_.selectedTab;
     menus_.selectedTab = newTab;
-    if (fCheckUnappliedChanges() != Success) return;
+    // Only the editor being left: going to the one that holds an edit is no leaving of it.
+    if (unappliedIn(CurrentTab)) {
+        refuseLeaving(CurrentTab);
+        return;
+    }
     CurrentTab = newTab;
     view_.focusEditor(newTab);
 }

@@ -40,7 +40,8 @@ public:
     virtual void refresh() = 0;
     // Editor windows, by tab: create if needed and show (not modal); close and destroy (an
     // editor that does not exist is skipped); bring forward with the focus (a minimised one
-    // restored, the focus where it was left in it, the main window active).
+    // restored, the focus where it was left in it with a box's text selected, the main window
+    // active).
     virtual void showEditor(int tab) = 0;
     virtual void closeEditor(int tab) = 0;
     virtual void focusEditor(int tab) = 0;
@@ -96,7 +97,9 @@ public:
     enum class AfterLoadVariant { Open, Downloaded, Reload };
     void AfterLoad(AfterLoadVariant variant = AfterLoadVariant::Open);
 
-    // Editor windows and the unapplied-changes guard.
+    // Editor windows and the unapplied-changes guard. The guard asks about the editor of
+    // CurrentTab, or else about any other editor that holds an unapplied edit (none should),
+    // and brings the editor it asked about back in front.
     void fShowForms();
     void fUnloadForms() override;
     int fCheckUnappliedChanges() override;
@@ -146,6 +149,9 @@ public:
     int CurrentTab = 0;
 
 private:
+    bool unappliedIn(int tab) const;
+    // The guard's box about the editor of `tab`, which comes back in front; Failure.
+    int refuseLeaving(int tab);
     void showWhetherDatabaseOpen();
     bool unsavedPromptBeforeLoad(bool reload = false);
     bool databaseLoaded() const;

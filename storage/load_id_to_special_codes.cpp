@@ -361,29 +361,33 @@ const KeyBlock Autopatch{{},
                                       .masked = true},
                          }};
 
-// Numbers the controller dials: DTMF keys only, read in capitals as the editor stores them. An
-// empty slot holds none; one it could not dial is emptied rather than refused at upload.
+// Numbers the controller dials: DTMF keys only, a to d taken as the capitals the editor
+// stores. An empty slot holds none; one it could not dial is emptied rather than refused at
+// upload, and the report quotes it as the file holds it.
 bool NotDialable(const QString& v, int) {
-    return !std::all_of(v.begin(), v.end(), IsDTMFKeyChar);
+    return !std::all_of(v.begin(), v.end(), [](QChar c) { return IsDTMFKeyChar(c.toUpper()); });
 }
 
 constexpr Wording EmptySlotForm{"Value received is '%1'", "Value has been defaulted to '' (NONE)"};
 
-KeyCheck DialledNumber(const char* stem, const char* item) {
-    return KeyCheck{.stem = stem,
-                    .pre = {UpperCase()},
-                    .fails = NotDialable,
-                    .item = item,
-                    .wording = EmptySlotForm,
-                    .flag = Edited};
+KeyBlock DialledNumbers(int slots, const char* stem, const char* item) {
+    const KeyStem key(stem);
+    return {Times(slots),
+            {KeyCheck{.stem = key,
+                      .fails = NotDialable,
+                      .item = item,
+                      .wording = EmptySlotForm,
+                      .flag = Edited},
+             CustomStep{"in capitals", [key](LoadContext&, int index) {
+                            QString& number = key.key().value(index);
+                            number = number.toUpper();
+                        }}}};
 }
 
-const KeyBlock AutoDials{
-    Times(200),
-    {DialledNumber("AutoDial", "Special Codes/Autopatch: Autodial Slot %1 Phone Number")}};
-const KeyBlock TollRestrictions{
-    Times(100),
-    {DialledNumber("TollRestrict", "Special Codes/Autopatch: Toll Restrict: Slot %1 Number")}};
+const KeyBlock AutoDials =
+    DialledNumbers(200, "AutoDial", "Special Codes/Autopatch: Autodial Slot %1 Phone Number");
+const KeyBlock TollRestrictions =
+    DialledNumbers(100, "TollRestrict", "Special Codes/Autopatch: Toll Restrict: Slot %1 Number");
 
 const KeyBlock SpecialCodes{
     {},

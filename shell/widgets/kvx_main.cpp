@@ -18,12 +18,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -32,6 +30,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <utility>
 
 namespace kvx {
 
@@ -47,10 +46,6 @@ public:
                        Qt::WindowMinMaxButtonsHint);
     }
 
-    // The control of the editor that had the focus last, other than where the frame's own
-    // moves or a minimise put it.
-    QPointer<QWidget> lastControl;
-
 protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
 };
@@ -62,25 +57,6 @@ constexpr QSize FrameAllowance(16, 40);
 
 QString escapedCaption(const QString& path) {
     return QString(path).replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-// A window given the focus for the first time hands it to its first control in tab order that
-// takes typing (a page's tab only chooses the page), its text selected as Tab would, so typing
-// goes somewhere at once. The program put it there, the user has not entered it: a box that
-// empties itself when entered (a "NONE STORED" memory) stays as it is until the user clicks or
-// types into it. Returns that control.
-QWidget* focusFirstControl(QWidget* window) {
-    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        QWidget* target = w->focusProxy() ? w->focusProxy() : w;
-        if (!window->isAncestorOf(w) || !w->isVisibleTo(window) || !w->isEnabled() ||
-            (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus || qobject_cast<QTabBar*>(target))
-            continue;
-        w->setFocus(Qt::OtherFocusReason);
-        if (auto* box = qobject_cast<QLineEdit*>(w)) box->selectAll();
-        return w;
-    }
-    window->setFocus();
-    return nullptr;
 }
 
 } // namespace
@@ -97,9 +73,7 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     buildMenus();
     buildToolbars();
     statusBar();
-    editorMaker_ = [](int tab) -> QWidget* {
-        return createEditorWindow(static_cast<EditorId>(tab));
-    };
+    editorMaker_ = [](int tab) { return createEditorWindow(static_cast<EditorId>(tab)); };
     setModalWindow(ModalWindow::ManualSend, [](QWidget* owner) { ManualSendData(owner).exec(); });
     setModalWindow(ModalWindow::TestPad, [](QWidget* owner) { TTPad(owner).exec(); });
     setModalWindow(ModalWindow::Update, [](QWidget* owner) { UpdateDialog(owner).exec(); });
@@ -113,6 +87,7 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
     pleaseWait_ = InstallPleaseWait(this);
     // Boxes give the activation back to the window they took it from.
     new ActivationKeeper(this);
+    EditorWindow::setFrame(this);
     setModalWindow(ModalWindow::About, [](QWidget* owner) { About(owner).exec(); });
     setModalWindow(ModalWindow::Company, [](QWidget* owner) { Company(owner).exec(); });
     // Where the window opens until kvx.ini remembers a place: as large as the work area
@@ -130,14 +105,15 @@ KVXMain::KVXMain(QWidget* parent) : QMainWindow(parent), logic_(*this) {
 }
 
 KVXMain::~KVXMain() {
+    // Nothing of the frame runs for windows on their way out: the editors' filter asks it
+    // nothing more, and the area's activations of what is left are no clicks.
+    EditorWindow::leaveFrame(this);
+    mdi_->disconnect(this);
     setLoadOptionMenus(nullptr);
     setFlowShell(nullptr);
     setProgressWindow(nullptr);
     setSaveWaitWindow(nullptr);
-    for (QMdiSubWindow*& sub : editors_) {
-        delete sub;
-        sub = nullptr;
-    }
+    for (QMdiSubWindow*& sub : editors_) delete std::exchange(sub, nullptr);
 }
 
 void KVXMain::MDIForm_Load() {
@@ -340,7 +316,6 @@ void KVXMain::buildToolbars() {
     tabs_->installEventFilter(this);
     // An editor window activated by a click into it or from the keyboard is a tab click.
     connect(mdi_, &QMdiArea::subWindowActivated, this, &KVXMain::editorActivated);
-    connect(qApp, &QApplication::focusChanged, this, &KVXMain::focusMoved);
 }
 
 bool KVXMain::eventFilter(QObject* watched, QEvent* event) {
@@ -370,14 +345,6 @@ void KVXMain::editorActivated(QMdiSubWindow* sub) {
             handle("SSTab1_Click", [this, tab] { logic_.SSTab1_Click(tab); });
         },
         Qt::QueuedConnection);
-}
-
-void KVXMain::focusMoved(QWidget*, QWidget* now) {
-    // A minimise moves the focus through the controls it hides.
-    if (arranging_ || !now || !now->isVisible()) return;
-    for (QMdiSubWindow* sub : editors_)
-        if (sub && sub->widget() && sub->widget()->isAncestorOf(now) && !sub->isMinimized())
-            static_cast<EditorSubWindow*>(sub)->lastControl = now;
 }
 
 void KVXMain::setModalWindow(ModalWindow window, ModalShower show) {
@@ -469,12 +436,33 @@ QMdiSubWindow* KVXMain::editorWindow(int tab) const {
     return tab >= 0 && tab < TabCount ? editors_[static_cast<size_t>(tab)] : nullptr;
 }
 
+EditorWindow* KVXMain::editor(int tab) const {
+    QMdiSubWindow* sub = editorWindow(tab);
+    return sub ? qobject_cast<EditorWindow*>(sub->widget()) : nullptr;
+}
+
+int KVXMain::tabOf(const EditorWindow* editor) const {
+    for (int tab = 0; tab < TabCount; ++tab)
+        if (editor && this->editor(tab) == editor) return tab;
+    return -1;
+}
+
+EditorWindow* KVXMain::frontEditor() const {
+    return tabs_->isEnabled() ? editor(logic_.CurrentTab) : nullptr;
+}
+
+void KVXMain::reachedFor(EditorWindow* other) {
+    const int tab = tabOf(other);
+    if (tab >= 0 && tab != logic_.menus().selectedTab)
+        handle("SSTab1_Click", [this, tab] { logic_.SSTab1_Click(tab); });
+}
+
 void KVXMain::showEditor(int tab) {
     const QScopedValueRollback<bool> own(arranging_, true);
     QMdiSubWindow*& sub = editors_[static_cast<size_t>(tab)];
     const bool made = !sub;
     if (made) {
-        QWidget* editor = editorMaker_(tab);
+        EditorWindow* editor = editorMaker_(tab);
         sub = new EditorSubWindow;
         sub->setObjectName(QString::fromLatin1(editorTab(tab).editor));
         sub->setWidget(editor);
@@ -482,6 +470,22 @@ void KVXMain::showEditor(int tab) {
         mdi_->addSubWindow(sub);
         // Without the system menu there is no close button either.
         sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowSystemMenuHint);
+        // The editor in front restored by its own title bar: the focus placed back in it is
+        // the program's, as when the strip brings it forward (another editor restored so is
+        // activated, and comes forward through the strip's path).
+        connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                [this, sub](Qt::WindowStates was, Qt::WindowStates now) {
+                    if (arranging_ || !(was & Qt::WindowMinimized) || (now & Qt::WindowMinimized))
+                        return;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, sub] {
+                            const int front = logic_.menus().selectedTab;
+                            if (editorWindow(front) == sub && !sub->isMinimized())
+                                focusEditor(front);
+                        },
+                        Qt::QueuedConnection);
+                });
     }
     sub->show();
     if (made) {
@@ -494,34 +498,18 @@ void KVXMain::showEditor(int tab) {
 
 void KVXMain::closeEditor(int tab) {
     const QScopedValueRollback<bool> own(arranging_, true);
-    QMdiSubWindow*& sub = editors_[static_cast<size_t>(tab)];
+    // Out of the list before it goes: nothing looks at a window half destroyed.
+    QMdiSubWindow* sub = std::exchange(editors_[static_cast<size_t>(tab)], nullptr);
     if (!sub) return;
     mdi_->removeSubWindow(sub);
     delete sub;
-    sub = nullptr;
 }
 
 void KVXMain::focusEditor(int tab) {
-    auto* sub = static_cast<EditorSubWindow*>(editorWindow(tab));
-    if (!sub) return;
+    EditorWindow* e = editor(tab);
+    if (!e) return;
     const QScopedValueRollback<bool> own(arranging_, true);
-    // A minimised editor comes back at its size: the focus can only go into a window that
-    // shows, and a focus left nowhere would let the frame bring another editor forward.
-    if (sub->isMinimized()) sub->showNormal();
-    mdi_->setActiveSubWindow(sub);
-    sub->raise();
-    if (QWidget* editor = sub->widget()) {
-        // Back in the control it was left in, whatever the activation did with the focus.
-        QWidget* control = sub->lastControl;
-        if (control && control->isVisibleTo(editor) && control->isEnabled())
-            control->setFocus(Qt::OtherFocusReason);
-        else
-            control = focusFirstControl(editor);
-        sub->lastControl = control;
-    }
-    // Where no window manager gives it back after a box, the caret shows only in an active
-    // window.
-    if (isVisible() && !isMinimized()) activateWindow();
+    e->comeForward();
 }
 
 // ---- placement, modal windows, closing

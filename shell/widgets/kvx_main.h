@@ -3,6 +3,7 @@
 // eleven tabs and the editor windows as child windows. It binds its controls to
 // MainWindowLogic and does for it what only a window can do.
 
+#include "editors/common/widgets/editor_window.h"
 #include "link/serial_timers.h"
 #include "shell/main_window_logic.h"
 
@@ -24,7 +25,7 @@ class PleaseWait;
 
 namespace kvx {
 
-class KVXMain : public QMainWindow, public MainWindowView {
+class KVXMain : public QMainWindow, public MainWindowView, public EditorFrame {
     Q_OBJECT
 public:
     explicit KVXMain(QWidget* parent = nullptr);
@@ -36,7 +37,7 @@ public:
     MainWindowLogic& logic() { return logic_; }
 
     // Makes the editor window of a tab (0 to 10); the frame wraps it in a child window.
-    using EditorMaker = std::function<QWidget*(int tab)>;
+    using EditorMaker = std::function<EditorWindow*(int tab)>;
     void setEditorMaker(EditorMaker maker) { editorMaker_ = std::move(maker); }
     // Shows a window modally over the given parent and returns when it has closed.
     using ModalShower = std::function<void(QWidget* parent)>;
@@ -55,6 +56,8 @@ public:
     QToolBar* toolbar() const { return toolbar1_; }
     QMdiArea* mdiArea() const { return mdi_; }
     QMdiSubWindow* editorWindow(int tab) const;
+    // The editor window of a tab; nullptr when there is none.
+    EditorWindow* editor(int tab) const;
     // The recent-file items in menu order (visible or not).
     const QList<QAction*>& recentFileItems() const { return recentItems_; }
 
@@ -67,6 +70,11 @@ public:
     void applyPlacement(const WindowPlacement& placement) override;
     void showModal(ModalWindow window) override;
     void endProgram() override;
+
+    // EditorFrame: the editor of the tab the guard looks at is in front; a reach for another
+    // one while it holds an unapplied edit is a click on that one's tab.
+    EditorWindow* frontEditor() const override;
+    void reachedFor(EditorWindow* other) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,8 +105,8 @@ private:
     void updateRecentFiles();
     void rememberNormalGeometry();
     void editorActivated(QMdiSubWindow* sub);
-    // Keeps each editor's last control: where the user left the focus in it.
-    void focusMoved(QWidget* old, QWidget* now);
+    // The editor's tab; -1 for none.
+    int tabOf(const EditorWindow* editor) const;
 
     MainWindowLogic logic_;
     // KVXMainSerialTimer and KVXMainSerialTimer2, off until a link operation enables them.

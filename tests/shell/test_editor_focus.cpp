@@ -14,141 +14,24 @@
 // - Cancel Changes, clicked or by its mnemonic, cancels while a box fails.
 // - After a box the window that had the focus is active again.
 
-#include "editors/common/widgets/editor_window.h"
 #include "editors/id/widgets/id_window.h"
-#include "tests/shell/main_window_fixture.h"
+#include "tests/shell/frame_driver.h"
 #include "tests/shell/work_area_screen.h"
 #include "tests/support/no_window_manager.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QStyleOptionTitleBar>
 #include <QTabWidget>
-#include <QWheelEvent>
-#include <QtTest/qtestspontaneevent.h>
 #include <functional>
 
 using namespace kvx;
-using kvx::test::MainWindowFixture;
+using kvx::test::Frame;
 
 namespace {
 
 constexpr QSize WorkArea(1280, 800);
-
-// The main window with the database open, active, driven through its window.
-struct Frame {
-    MainWindowFixture f;
-    KVXMain* main = nullptr;
-
-    Frame() {
-        f.startWithDatabase();
-        main = f.window.get();
-        main->activateWindow();
-        if (!QTest::qWaitForWindowActive(main)) qWarning("main window not active");
-        settle();
-    }
-
-    static void settle() {
-        for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
-    }
-    QPoint at(const QWidget* w, QPoint where = {}) const {
-        return w->mapTo(main, where.isNull() ? w->rect().center() : where);
-    }
-    void click(QWidget* w, QPoint where = {}) const {
-        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, at(w, where));
-        settle();
-        if (auto* c = qobject_cast<QComboBox*>(w)) {
-            c->hidePopup();
-            settle();
-        }
-    }
-    void clickPage(QTabWidget* tabs, int index) const {
-        click(tabs->tabBar(), tabs->tabBar()->tabRect(index).center());
-    }
-    void clickStrip(int tab) const {
-        click(main->tabStrip(), main->tabStrip()->tabRect(tab).center());
-    }
-    void key(int k, Qt::KeyboardModifiers modifiers = {}) const {
-        QTest::keyClick(main->windowHandle(), static_cast<Qt::Key>(k), modifiers);
-        settle();
-    }
-    void typeKeys(const QString& text) const {
-        for (const QChar c : text) QTest::keyClick(main->windowHandle(), c.toLatin1());
-        settle();
-    }
-    // Clicks into the box and replaces its text by typing.
-    void type(QLineEdit* box, const QString& text) const {
-        click(box);
-        key(Qt::Key_A, Qt::ControlModifier);
-        key(Qt::Key_Delete);
-        typeKeys(text);
-    }
-    void wheel(QWidget* w, int notches) const {
-        const QPointF local = at(w);
-        QWheelEvent e(local, main->mapToGlobal(local), QPoint(), QPoint(0, 120 * notches),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QSpontaneKeyEvent::setSpontaneous(&e);
-        qApp->notify(main->windowHandle(), &e);
-        settle();
-    }
-
-    EditorWindow* editor(int tab) const {
-        return qobject_cast<EditorWindow*>(main->editorWindow(tab)->widget());
-    }
-    QWidget* focus() const { return QApplication::focusWidget(); }
-    int strip() const { return main->tabStrip()->currentIndex(); }
-    QString front() const { return f.activeEditor(); }
-    // A point of the editor's child window that no other window covers, in the work area.
-    std::optional<QPoint> visiblePart(int tab) const {
-        QMdiSubWindow* sub = main->editorWindow(tab);
-        QWidget* area = main->mdiArea()->viewport();
-        const QRect g = sub->geometry().intersected(area->rect());
-        for (int y = g.bottom() - 4; y > g.top(); y -= 8)
-            for (int x = g.right() - 4; x > g.left(); x -= 8) {
-                QWidget* w = area->childAt(x, y);
-                if (w && (w == sub || sub->isAncestorOf(w))) return area->mapTo(main, QPoint(x, y));
-            }
-        return std::nullopt;
-    }
-    void clickAt(QPoint p) const {
-        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {}, p);
-        settle();
-    }
-    // A button of an editor's title bar: minimise, maximise or restore.
-    void clickTitleButton(int tab, QStyle::SubControl button) const {
-        QMdiSubWindow* sub = main->editorWindow(tab);
-        QStyleOptionTitleBar opt;
-        opt.initFrom(sub);
-        opt.titleBarFlags = sub->windowFlags();
-        opt.titleBarState = static_cast<int>(sub->windowState());
-        opt.subControls = QStyle::SC_All;
-        opt.rect = QRect(0, 0, sub->width(),
-                         sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, sub));
-        const QPoint at = sub->mapTo(
-            main, sub->style()->subControlRect(QStyle::CC_TitleBar, &opt, button, sub).center());
-        // The title bar acts on the button the pointer came over.
-        // From elsewhere, as a pointer comes: the title bar acts on the button it came over.
-        QTest::mouseMove(main->windowHandle(), QPoint(1, 1));
-        clickAt(at);
-    }
-    // A button of the controls a maximised editor puts at the end of the menu bar.
-    void clickMenuBarControl(QStyle::SubControl button) const {
-        QWidget* controls = main->menuBar()->cornerWidget(Qt::TopRightCorner);
-        QVERIFY(controls && controls->isVisible());
-        QStyleOptionComplex opt;
-        opt.initFrom(controls);
-        opt.subControls = QStyle::SC_MdiMinButton | QStyle::SC_MdiNormalButton;
-        const QPoint at = controls->mapTo(
-            main, controls->style()
-                      ->subControlRect(QStyle::CC_MdiControls, &opt, button, controls)
-                      .center());
-        QTest::mouseMove(main->windowHandle(), QPoint(1, 1));
-        clickAt(at);
-    }
-};
 
 // How the editor holding the edit was left, and how another editor is then chosen.
 enum class Left { Minimised, Maximised, Restored };

@@ -33,6 +33,8 @@ class TestFileFlows : public QObject {
 private Q_SLOTS:
     void flows_data();
     void flows();
+    void anEditBehindTheEditorInFrontIsAskedAbout_data();
+    void anEditBehindTheEditorInFrontIsAskedAbout();
     void afterLoad();
     void afterLoadTheFocusIsInTheTimersFirstControl();
     void closeAgainAfterSaving();
@@ -196,6 +198,45 @@ void TestFileFlows::flows() {
     }
 }
 
+// No editor behind the one in front can take an edit; should one hold one all the same, every
+// command that replaces, sends or leaves the model asks about it as about the one in front, and
+// brings it forward.
+void TestFileFlows::anEditBehindTheEditorInFrontIsAskedAbout_data() {
+    QTest::addColumn<QString>("action");
+    for (const char* action : {"mnuFileOpen", "mnuFilesList(1)", "mnuFileSave", "mnuFileSaveAs",
+                               "mnuFileExit", "close", "mnuKD900Upload", "mnuKD900Download",
+                               "mnuImportLinux", "MnuManualData", "mnuRTCno", "mnuDVRNoWrite"})
+        QTest::newRow(action) << QString::fromLatin1(action);
+}
+
+void TestFileFlows::anEditBehindTheEditorInFrontIsAskedAbout() {
+    QFETCH(QString, action);
+    MainWindowFixture f;
+    const QString one = f.startWithDatabase();
+    KVXMain& w = *f.window;
+    const QString two = f.home.file(QStringLiteral("two.dat"));
+    f.writeDatabase(two);
+    w.logic().fUpdateFilesList(two);
+    QCOMPARE(w.logic().CurrentTab, 0);
+    M.SpecialCodesPendingEdit = 2;
+    f.ui.boxes.clear();
+    f.ui.fileChoices.clear();
+    f.ui.openFile(two);
+    f.ui.saveFile(two);
+    if (action == QLatin1String("close"))
+        w.close();
+    else
+        f.click(action);
+    QCOMPARE(f.ui.titles(), QStringList{"Unapplied Special Codes/Autopatch Changes"});
+    QCOMPARE(f.ui.fileChoices.size(), 0);
+    QCOMPARE(f.modals, QStringList());
+    QCOMPARE(f.ended, 0);
+    QCOMPARE(M.DatFileName, one);
+    QCOMPARE(w.tabStrip()->currentIndex(), 9);
+    QCOMPARE(w.logic().CurrentTab, 9);
+    QCOMPARE(f.activeEditor(), QStringLiteral("SpecialCodes"));
+}
+
 void TestFileFlows::afterLoad() {
     MainWindowFixture f;
     const QString one = f.home.file(QStringLiteral("one.dat"));
@@ -252,7 +293,8 @@ void TestFileFlows::afterLoadTheFocusIsInTheTimersFirstControl() {
                 !timers->isAncestorOf(before));
         before = before->nextInFocusChain();
     }
-    first->selectAll();
+    // Its text selected: the first key replaces it.
+    QCOMPARE(first->selectedText(), first->text());
     QTest::keyClick(w.windowHandle(), Qt::Key_7);
     QCOMPARE(first->text(), QStringLiteral("7"));
 }

@@ -3,6 +3,7 @@
 
 #include "main_window_fixture.h"
 
+#include "editors/common/widgets/placeholder_editor.h"
 #include "model/seams/serialport.h"
 #include "tests/support/watched_fifo.h"
 
@@ -511,7 +512,7 @@ void TestKvxMain::tabGuardBouncesWithOneBox() {
     QCOMPARE(f.activeEditor(), QStringLiteral("Timers"));
 
     M.TimersPendingEdit = 3;
-    M.MacrosPendingEdit = 0; // reached without the tab strip: not looked at
+    M.MacrosPendingEdit = 0; // the strip asks only about the editor it leaves
     w.tabStrip()->setCurrentIndex(2);
     QCOMPARE(f.ui.titles(), QStringList{"Unapplied Timer Changes"});
     QCOMPARE(f.ui.boxes[0].request.text,
@@ -538,9 +539,8 @@ void TestKvxMain::editorLifeCycleOrder() {
     MainWindowFixture f;
     KVXMain& w = f.start();
     w.setEditorMaker([&](int tab) {
-        auto* e = new QWidget;
+        EditorWindow* e = new PlaceholderEditor(static_cast<EditorId>(tab));
         const QString name = QString::fromLatin1(editorTab(tab).editor);
-        e->setWindowTitle(name);
         made << name;
         QObject::connect(e, &QObject::destroyed, [&destroyed, name] { destroyed << name; });
         return e;
@@ -575,8 +575,7 @@ void TestKvxMain::tallEditorReachableByScrolling() {
     MainWindowFixture f;
     KVXMain& w = f.start();
     w.setEditorMaker([](int tab) {
-        auto* e = new QWidget;
-        e->setWindowTitle(QString::fromLatin1(editorTab(tab).editor));
+        EditorWindow* e = new PlaceholderEditor(static_cast<EditorId>(tab));
         e->setMinimumSize(600, 1400);
         return e;
     });

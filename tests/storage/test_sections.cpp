@@ -199,11 +199,12 @@ private Q_SLOTS:
             {"AutoDial(7)=0123456789ABCD*#", "AutopatchEdited=0"});
         row("autodial in lower case", {"Autopatch|AutoDial(200)=12ab*cd"},
             {"AutoDial(200)=12AB*CD", "AutopatchEdited=0"});
-        row("autodial of other letters", {"Autopatch|AutoDial(1)=55XQ"},
+        // The report quotes the number as the file holds it.
+        row("autodial of other letters", {"Autopatch|AutoDial(1)=55xQ"},
             {"AutoDial(1)=", "AutoDial(2)=", "AutopatchEdited=1", "AutoDialChanged(1)=0"},
             {Lines({"Special Codes/Autopatch: Autodial Slot 1 Phone Number not valid -- DAT item: "
                     "AutoDial(1)",
-                    "Value received is '55XQ'", "Value has been defaulted to '' (NONE)"})});
+                    "Value received is '55xQ'", "Value has been defaulted to '' (NONE)"})});
         row("autodial with a dash", {"Autopatch|AutoDial(150)=555-1212"},
             {"AutoDial(150)=", "AutopatchEdited=1"}, logged());
         row("autodial empty", {"Autopatch|AutoDial(1)="}, {"AutoDial(1)=", "AutopatchEdited=0"});
@@ -216,7 +217,7 @@ private Q_SLOTS:
             {"TollRestrict(4)=", "AutopatchEdited=1", "TollRestrictChanged(4)=0"},
             {Lines({"Special Codes/Autopatch: Toll Restrict: Slot 4 Number not valid -- DAT item: "
                     "TollRestrict(4)",
-                    "Value received is '976X'", "Value has been defaulted to '' (NONE)"})});
+                    "Value received is '976x'", "Value has been defaulted to '' (NONE)"})});
         row("toll number empty", {"Autopatch|TollRestrict(1)="},
             {"TollRestrict(1)=", "AutopatchEdited=0"});
     }

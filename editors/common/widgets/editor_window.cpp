@@ -16,6 +16,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -31,6 +32,7 @@
 #include <QTabWidget>
 #include <QWheelEvent>
 #include <QWindow>
+#include <optional>
 
 namespace kvx {
 
@@ -64,12 +66,10 @@ int numericValue(const QString& text) {
 //   moves, and any input that finds the focus gone from it however that happened (a window
 //   that was not active moves the focus without telling anyone) runs the check first.
 // - The wheel: see wheelRefused; a control entered: see entered; another page: see pageShown.
+// The events come from Input, the application's one filter for every editor window.
 class EditorWindow::Guard final : public QObject {
 public:
-    explicit Guard(EditorWindow* window) : window_(window) {
-        qApp->installEventFilter(this);
-        connect(qApp, &QApplication::focusChanged, this, &Guard::focusChanged);
-    }
+    explicit Guard(EditorWindow* window) : window_(window) {}
 
     // The box's value was refused; it has the focus again.
     void refused(QWidget* box) {
@@ -110,35 +110,54 @@ public:
         return true;
     }
 
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(object);
-        switch (event->type()) {
-        case QEvent::Polish:
-            tameWheelFocus(widget);
-            return false;
-        case QEvent::Show:
-            if (widget == window_) {
-                for (QWidget* w : window_->findChildren<QWidget*>()) tameWheelFocus(w);
-                watchPages();
+    // A widget of the application polished, the window shown.
+    void polished(QWidget* w) const { tameWheelFocus(w); }
+    void shown() {
+        for (QWidget* w : window_->findChildren<QWidget*>()) tameWheelFocus(w);
+        watchPages();
+    }
+
+    // The focus came into `w`: the user's own entering counts as such (see entered), and the
+    // control is where the window comes back to (see placeFocus) when the user put the focus
+    // there, or the window itself did.
+    void focusIn(QWidget* w, Qt::FocusReason reason) {
+        if (!inWindow(w) || putAway()) return;
+        pressedIn_ = reason == Qt::MouseFocusReason ? w : nullptr;
+        if (window_->quiet_ || byUser(reason)) lastControl_ = w;
+        entered(w, reason);
+    }
+
+    // Where the focus goes when the window comes forward: see comeForward.
+    void placeFocus() {
+        QWidget* control = focusHere();
+        if (!control || control != pressedIn_) {
+            control = lastControl_;
+            if (!control || !control->isVisibleTo(window_) || !control->isEnabled())
+                control = firstControl();
+            if (control) {
+                control->setFocus(Qt::OtherFocusReason);
+                if (auto* box = qobject_cast<QLineEdit*>(control)) box->selectAll();
+            } else {
+                window_->setFocus(Qt::OtherFocusReason);
             }
-            return false;
-        case QEvent::FocusIn:
-            entered(widget, static_cast<QFocusEvent*>(event)->reason());
-            return false;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-            break;
-        default:
-            return false;
         }
+        pressedIn_ = nullptr;
+        lastControl_ = control;
+    }
+
+    // Input about to go anywhere runs the check scheduled in this window first; false when it
+    // failed (the box has the focus again).
+    bool scheduledCheckPasses() { return window_->quiet_ || !pendingField_ || flushPending(); }
+
+    // Input aimed at this window: `object` is a control of it or the top-level window, and
+    // `aimed` the control under the press or wheel (or `object` itself). True drops it.
+    bool input(QObject* object, QEvent* event, QWidget* aimed) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        const QEvent::Type type = event->type();
+        if (inWindow(widget) && (type == QEvent::KeyPress || type == QEvent::Wheel))
+            pressedIn_ = nullptr;
         if (window_->quiet_) return false;
-        if (pendingField_ && !flushPending())
-            return inWindow(widget) || inWindow(windowTarget(object, event));
-        if (failing_ && !failingKept(widget, object, event)) return true;
+        if (failing_ && !failingKept(aimed, event)) return true;
         if (event->type() == QEvent::Wheel) return wheelRefused(widget, event);
         if (event->type() == QEvent::KeyPress) {
             // A key typed into the box that holds the focus without having been entered
@@ -149,21 +168,64 @@ protected:
             return false;
         }
 
-        QWidget* target = widget;
-        if (!widget) {
-            target = windowTarget(object, event);
-        } else if (event->type() != QEvent::Shortcut) {
+        if (widget && event->type() != QEvent::Shortcut) {
             // A press reaching a widget: the focus has moved already. A click into the box
             // that holds the focus without having been entered enters it.
             if (inWindow(widget) && widget->hasFocus() && entered_ != widget) enter(widget);
             return false;
         }
-        if (!inWindow(target)) return false;
-        return !mayAct(target);
+        if (!inWindow(aimed)) return false;
+        return !mayAct(aimed);
+    }
+
+    void focusChanged(QWidget* old, QWidget* now) {
+        if (inWindow(old) && !inWindow(now)) pressedIn_ = nullptr;
+        // Minimising the window moves the focus through the controls it hides: the user has
+        // neither left nor entered one, and the field is checked when the window is left.
+        if (putAway()) return;
+        // Whatever the window does with the focus, only the control entered counts as such.
+        if (inWindow(now) && now != entered_) entered_ = nullptr;
+        if (window_->quiet_) return;
+        const Binding* left = inWindow(old) ? window_->textBindingOf(old) : nullptr;
+        if (left) {
+            if (now && (now == left->widget || left->widget->isAncestorOf(now))) return;
+            if (inWindow(now) && causesValidation(now))
+                schedule(left->widget);
+            else
+                deferred_ = left->widget;
+            return;
+        }
+        if (!deferred_ || !inWindow(now)) return;
+        const Binding* back = window_->textBindingOf(now);
+        if (back && back->widget == deferred_) {
+            deferred_ = nullptr;
+            return;
+        }
+        if (!causesValidation(now)) return;
+        schedule(deferred_);
+        deferred_ = nullptr;
     }
 
 private:
     bool inWindow(const QWidget* w) const { return w && window_->isAncestorOf(w); }
+
+    static bool byUser(Qt::FocusReason reason) {
+        return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+               reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    }
+
+    // The first control in tab order that takes typing (a page's tab only chooses the page).
+    QWidget* firstControl() const {
+        for (QWidget* w = window_->nextInFocusChain(); w && w != window_;
+             w = w->nextInFocusChain()) {
+            QWidget* target = w->focusProxy() ? w->focusProxy() : w;
+            if (inWindow(w) && w->isVisibleTo(window_) && w->isEnabled() &&
+                (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+                !qobject_cast<QTabBar*>(target))
+                return w;
+        }
+        return nullptr;
+    }
 
     // Hidden, or minimised in the frame.
     bool putAway() const {
@@ -171,25 +233,6 @@ private:
         for (const QWidget* w = window_->parentWidget(); w; w = w->parentWidget())
             if (w->isMinimized()) return true;
         return false;
-    }
-
-    // The control under a mouse press or wheel delivered to our top-level window.
-    QWidget* windowTarget(QObject* object, QEvent* event) const {
-        QPointF at;
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            at = static_cast<QMouseEvent*>(event)->position();
-            break;
-        case QEvent::Wheel:
-            at = static_cast<QWheelEvent*>(event)->position();
-            break;
-        default:
-            return nullptr;
-        }
-        QWidget* top = window_->window();
-        if (object != top->windowHandle()) return nullptr;
-        return top->childAt(at.toPoint());
     }
 
     bool causesValidation(const QWidget* target) const {
@@ -231,10 +274,7 @@ private:
 
     // Only the user's own entering counts; it is reported once the field left has passed.
     void entered(QWidget* w, Qt::FocusReason reason) {
-        if (window_->quiet_ || !inWindow(w)) return;
-        if (reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason &&
-            reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
-            return;
+        if (window_->quiet_ || !byUser(reason)) return;
         entered_ = w;
         QPointer<QWidget> control(w);
         QMetaObject::invokeMethod(
@@ -261,8 +301,8 @@ private:
     // While a refused box fails, input aimed at this window finds the focus in it: a Tab or
     // Shift+Tab there, or any input after the focus left it unseen, runs its check first.
     // False when it failed again (the input is dropped; the box has the focus).
-    bool failingKept(QWidget* widget, QObject* object, QEvent* event) {
-        if (!inWindow(widget) && !inWindow(windowTarget(object, event))) return true;
+    bool failingKept(QWidget* aimed, QEvent* event) {
+        if (!inWindow(aimed)) return true;
         const Binding* failing = window_->textBindingOf(failing_);
         if (!failing) return true;
         QWidget* focus = focusHere();
@@ -270,9 +310,8 @@ private:
         if (inBox) return !leavesByKey(event) || window_->validateBox(*failing);
         // Left for a control that does not validate (the check waits as for any box), or
         // input aimed at one: the check waits for the next move onto one that does.
-        QWidget* target = widget ? widget : windowTarget(object, event);
         if (focus && inWindow(focus) && !causesValidation(focus)) return true;
-        if (target && !causesValidation(target)) return true;
+        if (aimed && !causesValidation(aimed)) return true;
         return window_->validateBox(*failing);
     }
 
@@ -313,33 +352,6 @@ private:
         tabs->tabBar()->setFocus(Qt::OtherFocusReason);
     }
 
-    void focusChanged(QWidget* old, QWidget* now) {
-        // Minimising the window moves the focus through the controls it hides: the user has
-        // neither left nor entered one, and the field is checked when the window is left.
-        if (putAway()) return;
-        // Whatever the window does with the focus, only the control entered counts as such.
-        if (inWindow(now) && now != entered_) entered_ = nullptr;
-        if (window_->quiet_) return;
-        const Binding* left = inWindow(old) ? window_->textBindingOf(old) : nullptr;
-        if (left) {
-            if (now && (now == left->widget || left->widget->isAncestorOf(now))) return;
-            if (inWindow(now) && causesValidation(now))
-                schedule(left->widget);
-            else
-                deferred_ = left->widget;
-            return;
-        }
-        if (!deferred_ || !inWindow(now)) return;
-        const Binding* back = window_->textBindingOf(now);
-        if (back && back->widget == deferred_) {
-            deferred_ = nullptr;
-            return;
-        }
-        if (!causesValidation(now)) return;
-        schedule(deferred_);
-        deferred_ = nullptr;
-    }
-
     void schedule(QWidget* field) {
         pendingField_ = field;
         QMetaObject::invokeMethod(
@@ -359,8 +371,229 @@ private:
     QPointer<QWidget> pendingField_; // left for one that does; check scheduled
     QPointer<QWidget> failing_;      // refused, not yet passed
     QPointer<QWidget> entered_;      // the control the user entered last, while it has the focus
+    QPointer<QWidget> lastControl_;  // where the user (or the window) put the focus last
+    QPointer<QWidget> pressedIn_;    // the control a press put the focus in, while it has it
     QSet<QTabWidget*> pages_;
 };
+
+namespace {
+
+EditorFrame* theFrame = nullptr;
+
+bool isModifier(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+           key == Qt::Key_AltGr || key == Qt::Key_Meta || key == Qt::Key_CapsLock;
+}
+
+} // namespace
+
+// The one filter of the application for every editor window. It hands each event to the guard
+// of the window it concerns, and inside a frame keeps the editors behind the one in front from
+// acting while that one holds an unapplied edit: whatever is aimed at them goes nowhere, and
+// the frame hears of the reach once per gesture (a press with its moves, release and second
+// click; a turn of the wheel going on; a key held down), after the event has been delivered.
+class EditorWindow::Input final : public QObject {
+public:
+    // Made with the first editor window, it lives as long as the application.
+    static Input& instance() {
+        static QPointer<Input> input;
+        if (!input) input = new Input(qApp);
+        return *input;
+    }
+    void add(EditorWindow* w) { windows_.append(w); }
+    void remove(EditorWindow* w) { windows_.removeOne(w); }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        switch (type) {
+        case QEvent::Polish:
+        case QEvent::Show:
+        case QEvent::FocusIn: {
+            if (!object->isWidgetType()) return false;
+            auto* w = static_cast<QWidget*>(object);
+            EditorWindow* e = editorOf(w);
+            if (!e) return false;
+            if (type == QEvent::Polish)
+                e->guard_->polished(w);
+            else if (type == QEvent::Show && w == e)
+                e->guard_->shown();
+            else if (type == QEvent::FocusIn)
+                e->guard_->focusIn(w, static_cast<QFocusEvent*>(event)->reason());
+            return false;
+        }
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            // The rest of a refused press goes nowhere either.
+            if (!held_) return false;
+            const Qt::MouseButtons buttons = static_cast<QMouseEvent*>(event)->buttons();
+            if (type == QEvent::MouseButtonRelease && buttons == Qt::NoButton) held_ = false;
+            return type == QEvent::MouseButtonRelease || buttons != Qt::NoButton;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            break;
+        default:
+            return false;
+        }
+        if (type == QEvent::MouseButtonPress) held_ = false; // a new press, a new gesture
+        if (windows_.isEmpty()) return false;
+        QWidget* aimed = aimedAt(object, event);
+        EditorWindow* target = editorOf(aimed);
+        if (reachRefused(event, aimed, target)) return true;
+        if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)
+            return false;
+        // A check scheduled in any window runs before the input goes anywhere; when it fails,
+        // input aimed at that window is dropped.
+        const QList<EditorWindow*> windows = windows_;
+        for (EditorWindow* w : windows)
+            if (windows_.contains(w) && !w->guard_->scheduledCheckPasses() && w == target)
+                return true;
+        return target && windows_.contains(target) && target->guard_->input(object, event, aimed);
+    }
+
+private:
+    explicit Input(QObject* parent) : QObject(parent) {
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, &Input::focusChanged);
+    }
+
+    // The editor window `w` is part of: a control of it, the window itself, or the child
+    // window holding it in a frame (its title bar and borders).
+    EditorWindow* editorOf(QWidget* w) const {
+        for (; w; w = w->parentWidget()) {
+            auto* e = qobject_cast<EditorWindow*>(w);
+            const auto* sub = e ? nullptr : qobject_cast<QMdiSubWindow*>(w);
+            if (sub) e = qobject_cast<EditorWindow*>(sub->widget());
+            if (e) return windows_.contains(e) ? e : nullptr;
+            if (sub || w->isWindow()) return nullptr;
+        }
+        return nullptr;
+    }
+
+    // The widget an input event is aimed at: the widget it is delivered to, or for a press or
+    // wheel delivered to the top-level window (before Qt moves the focus), the widget under it.
+    QWidget* aimedAt(QObject* object, QEvent* event) const {
+        if (object->isWidgetType()) return static_cast<QWidget*>(object);
+        if (!object->isWindowType()) return nullptr;
+        QPointF at;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            at = static_cast<QMouseEvent*>(event)->position();
+            break;
+        case QEvent::Wheel:
+            at = static_cast<QWheelEvent*>(event)->position();
+            break;
+        default:
+            return nullptr;
+        }
+        for (const EditorWindow* e : windows_) {
+            QWidget* top = e->window();
+            if (top->windowHandle() == object) return top->childAt(at.toPoint());
+        }
+        return nullptr;
+    }
+
+    // Whether the event reaches for another editor than the one in front while that one holds
+    // an unapplied edit: aimed at it, or the mnemonic of one of its controls. The frame hears
+    // of it once per gesture.
+    bool reachRefused(QEvent* event, const QWidget* aimed, EditorWindow* target) {
+        EditorWindow* front = theFrame ? theFrame->frontEditor() : nullptr;
+        if (!front || !windows_.contains(front) || front->logic().pendingEdit() == -1) return false;
+        const QEvent::Type type = event->type();
+        EditorWindow* other = target != front ? target : nullptr;
+        if (!other && type == QEvent::KeyPress && aimed && aimed->window() == front->window())
+            other = mnemonicOwner(static_cast<const QKeyEvent*>(event), front);
+        if (!other) return false;
+        switch (type) {
+        case QEvent::MouseButtonPress:
+            held_ = true;
+            tell(other);
+            break;
+        case QEvent::MouseButtonDblClick: // its first click has been heard
+            held_ = true;
+            break;
+        case QEvent::Wheel: {
+            const quint64 at = static_cast<QInputEvent*>(event)->timestamp();
+            if (!lastWheel_ || at - *lastWheel_ > quint64(QApplication::doubleClickInterval()))
+                tell(other);
+            lastWheel_ = at;
+            break;
+        }
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (!key->isAutoRepeat() && !isModifier(key->key())) tell(other);
+            break;
+        }
+        case QEvent::Shortcut:
+            tell(other);
+            break;
+        default: // a drag over it is refused without a word
+            break;
+        }
+        event->ignore();
+        return true;
+    }
+
+    // The editor other than the one in front that has a control whose mnemonic the key is: the
+    // key matched no shortcut, for only the window in front takes its controls' mnemonics.
+    EditorWindow* mnemonicOwner(const QKeyEvent* key, const EditorWindow* front) const {
+        const Qt::KeyboardModifiers m = key->modifiers();
+        if (!(m & Qt::AltModifier) || (m & (Qt::ControlModifier | Qt::MetaModifier)) ||
+            isModifier(key->key()))
+            return nullptr;
+        const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key->key())));
+        for (EditorWindow* e : windows_) {
+            if (e == front) continue;
+            for (const QAbstractButton* b : e->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->isEnabled() &&
+                    QKeySequence::mnemonic(b->text()) == pressed)
+                    return e;
+        }
+        return nullptr;
+    }
+
+    // The frame hears of the reach once the event has been delivered, and once until it has
+    // answered.
+    void tell(EditorWindow* other) {
+        if (telling_) return;
+        telling_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, w = QPointer<EditorWindow>(other)] {
+                if (theFrame && w && windows_.contains(w)) theFrame->reachedFor(w);
+                telling_ = false;
+            },
+            Qt::QueuedConnection);
+    }
+
+    void focusChanged(QWidget* old, QWidget* now) {
+        EditorWindow* left = editorOf(old);
+        EditorWindow* entered = editorOf(now);
+        if (left) left->guard_->focusChanged(old, now);
+        if (entered && entered != left) entered->guard_->focusChanged(old, now);
+    }
+
+    QList<EditorWindow*> windows_;
+    bool held_ = false;                // a refused press is held: its moves and release go nowhere
+    bool telling_ = false;             // the frame is to hear of a reach, or is hearing of it
+    std::optional<quint64> lastWheel_; // the last wheel event refused
+};
+
+void EditorWindow::setFrame(EditorFrame* frame) {
+    theFrame = frame;
+}
+
+void EditorWindow::leaveFrame(const EditorFrame* frame) {
+    if (theFrame == frame) theFrame = nullptr;
+}
 
 EditorWindow::EditorWindow(std::unique_ptr<EditorLogic> logic, QWidget* parent)
     : QWidget(parent), logic_(std::move(logic)) {
@@ -375,9 +608,11 @@ EditorWindow::EditorWindow(std::unique_ptr<EditorLogic> logic, QWidget* parent)
     connect(logic_.get(), &EditorLogic::redisplayed, this, &EditorWindow::showSelectors);
     guard_ = std::make_unique<Guard>(this);
     connect(logic_.get(), &EditorLogic::redisplayed, guard_.get(), [this] { guard_->reset(); });
+    Input::instance().add(this);
 }
 
 EditorWindow::~EditorWindow() {
+    Input::instance().remove(this);
     guard_.reset();
     logic_->disconnect(this);
 }
@@ -683,18 +918,34 @@ void EditorWindow::focusControl(int field, int control) {
     }
 }
 
-// After a warning the focus goes back into the refused box. Where no window manager gives the
-// activation back when the warning closes, no window would be active and the keyboard would
-// move the focus unseen: the window activates itself (and its child window within the frame).
+// Where no window manager gives the activation back when a box closes, no window would be
+// active and the keyboard would move the focus unseen; and the caret shows only in an active
+// window.
+void EditorWindow::activateInFrame() {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(w);
+        if (!sub || !sub->mdiArea()) continue;
+        sub->mdiArea()->setActiveSubWindow(sub);
+        sub->raise();
+    }
+    if (isVisible() && !window()->isMinimized()) activateWindow();
+}
+
+void EditorWindow::comeForward() {
+    // The focus can only go into a window that shows.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(w) && w->isMinimized()) w->showNormal();
+    activateInFrame();
+    // Whatever the activation did with the focus.
+    guard_->placeFocus();
+}
+
+// After a warning the focus goes back into the refused box, its window active.
 void EditorWindow::refocus(int field, int control) {
     focusControl(field, control);
     QWidget* box = QApplication::focusWidget();
     if (!isAncestorOf(box)) box = focusWidget();
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        auto* sub = qobject_cast<QMdiSubWindow*>(w);
-        if (sub && sub->mdiArea()) sub->mdiArea()->setActiveSubWindow(sub);
-    }
-    if (isVisible()) activateWindow();
+    activateInFrame();
     if (box && isAncestorOf(box)) {
         const QScopedValueRollback<bool> still(quiet_, true);
         box->setFocus(Qt::OtherFocusReason);

@@ -16,6 +16,10 @@
 //
 // Life: construct, then Form_Load() (the factory does both). Numeric boxes (Field::digitsOnly)
 // accept digits only.
+//
+// One filter for the whole application serves every editor window: it hands each event to the
+// window it concerns and, inside a frame (EditorFrame), keeps every editor but the one in front
+// from acting while that one holds an unapplied edit.
 
 #include "editors/common/editor_logic.h"
 
@@ -49,6 +53,21 @@ template <> struct ControlOfName<OptionName> { using type = QRadioButton; };
 template <typename W, typename Name>
 concept ControlNamedBy = std::derived_from<W, typename ControlOfName<Name>::type>;
 
+class EditorWindow;
+
+// The frame the editor windows live in (the main window): which editor is in front, and what
+// becomes of a reach for another one while the one in front holds an unapplied edit. Such a
+// reach (a press, double-click, wheel or drag anywhere on the other editor's window, its frame
+// and title bar included; a key or shortcut aimed at it; the mnemonic of one of its controls)
+// goes nowhere: the frame is told once per gesture, after the event, and asks the guard's
+// question.
+class EditorFrame {
+public:
+    virtual ~EditorFrame() = default;
+    virtual EditorWindow* frontEditor() const = 0;
+    virtual void reachedFor(EditorWindow* other) = 0;
+};
+
 class EditorWindow : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +87,18 @@ public:
     void Apply_Click();
     void DoApply();
     void CancelChanges_Click();
+
+    // Brings the window forward in its frame (restored when minimised, its child window active
+    // and on top, the main window active) and places the focus: where the press that brought
+    // it forward put it, else back in the control the user left it in, else in the first
+    // control that takes typing. A box the focus is placed in has its text selected and is not
+    // entered: the first key or click enters it.
+    void comeForward();
+
+    // The frame around the editor windows (without one, each window stands on its own); a
+    // frame going away leaves, unless another has taken its place.
+    static void setFrame(EditorFrame* frame);
+    static void leaveFrame(const EditorFrame* frame);
 
     // The control the window has as `name`(index), of the kind the name stands for (a text
     // name a line edit, ...; a wrong pairing does not compile). A name the window does not
@@ -146,6 +177,7 @@ private:
         std::function<int()> shown;
     };
     class Guard;
+    class Input;
 
     int bind(QWidget* widget, FieldKind kind, const QString& field, int control, int code = 0);
     QWidget* named(const QString& name, int index) const;
@@ -163,6 +195,8 @@ private:
     void focusControl(int field, int control);
     // The focus back into a refused box after its warning, its window active.
     void refocus(int field, int control);
+    // Its child window the active one of the frame and on top, the window holding it active.
+    void activateInFrame();
     // The bound text box `w` is, or lies in; nullptr otherwise.
     const Binding* textBindingOf(QWidget* w) const;
     bool validateBox(const Binding& b);
