@@ -220,11 +220,16 @@ void FileLoad() {
 
         step.clear();
         for (const std::vector<load::KeyBlock>* section : load::LoadSections()) load.run(*section);
+        step = QStringLiteral("Write Error File");
         CloseErrorLog();
 
         ClosingReport();
     } catch (...) {
-        CloseErrorLog();
+        // The findings so far are kept, when they can be: the box below is what counts.
+        try {
+            CloseErrorLog();
+        } catch (...) {
+        }
         ShowLoadFailure(step);
         EndProgram();
         return;
