@@ -27,17 +27,20 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName(QStringLiteral("kd900sim"));
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Simulated KD900 controller on a pseudo-terminal.\n\n") +
+        QStringLiteral("Simulated KD900 controller on a pseudo-terminal. A line that is no "
+                       "command of the controller is answered \"-\" and reported on stderr.\n\n") +
         kd900sim::FaultSyntaxHelp());
     parser.addHelpOption();
     const QCommandLineOption versionReply(QStringLiteral("version-reply"),
                                           QStringLiteral("Answer to 1GetVersion (default 702+)."),
                                           QStringLiteral("text"), QStringLiteral("702+"));
     const QCommandLineOption replyDelay(QStringLiteral("reply-delay"),
-                                        QStringLiteral("Milliseconds before every answer."),
+                                        QStringLiteral("Milliseconds before every answer (a "
+                                                       "whole number, 0 or more)."),
                                         QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption quiet(QStringLiteral("quiet"),
-                                   QStringLiteral("Do not print the lines received."));
+                                   QStringLiteral("Do not print the lines received, nor report "
+                                                  "those that are no command."));
     const QCommandLineOption config(
         QStringLiteral("config"),
         QStringLiteral("Database (.dat) whose configuration the memory dumps serve, read as KVX "
