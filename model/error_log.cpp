@@ -49,12 +49,11 @@ void OpenErrorLog() {
     logText.emplace();
 }
 
-void CloseErrorLog() {
-    if (!logText) return;
+bool CloseErrorLog(QString* why) {
+    if (!logText) return true;
     const QByteArray text = *std::move(logText);
     logText.reset();
-    QString why;
-    if (!ReplaceFileContent(logPath, text, &why)) cannotWrite(logPath, why);
+    return ReplaceFileContent(logPath, text, why);
 }
 
 bool IsErrorLogOpen() {

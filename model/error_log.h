@@ -1,8 +1,8 @@
 #pragma once
 // The load report error.log: opened by the database load, headed with WriteLogHeader, one block
 // per finding from WriteErrorLog, closed at the end of the load, which writes it whole in place
-// of the last one. Latin-1 text with CR LF line ends. Failures throw KvxError for the caller's
-// trap.
+// of the last one. Latin-1 text with CR LF line ends. Failures to open and to write to it throw
+// KvxError for the caller's trap.
 
 #include <QString>
 
@@ -17,9 +17,10 @@ inline constexpr int LogError = 1;
 // missing.
 void OpenErrorLog();
 // Writes the log whole in place of the last one, in one step (owner read/write only: findings
-// can quote access codes), and ends it; nothing happens when no log is open. Throws KvxError
-// when it cannot be written (the log has ended all the same, and the last one is as it was).
-void CloseErrorLog();
+// can quote access codes), and ends it; true when no log is open. False when it cannot be
+// written, with the system's reason in `why`: the log has ended all the same, and the last one
+// is as it was.
+bool CloseErrorLog(QString* why = nullptr);
 bool IsErrorLogOpen();
 
 // "RESULTS OF dat EDIT/VALIDATION", the file line ("Download from controller into file: "

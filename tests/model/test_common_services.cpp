@@ -1,4 +1,5 @@
 #include "model/error_log.h"
+#include "model/regular_file.h"
 #include "model/seams/audio.h"
 #include "model/seams/programfolder.h"
 #include "model/settings_model.h"
@@ -115,7 +116,7 @@ private Q_SLOTS:
 
     // The log is written whole when the load closes it: until then the last log stays as it
     // was, so a program stopped during a load never leaves one cut short. One that cannot be
-    // written says so, and leaves the last one.
+    // written says why.
     void errorLogIsReplacedWhole() {
         test::TestHome home;
         test::ManualClock clock;
@@ -144,7 +145,9 @@ private Q_SLOTS:
         WriteErrorLog(QStringLiteral("never written"), LogError);
         QVERIFY(QFile::remove(M.ErrorLogPath));
         QVERIFY(QDir().mkdir(M.ErrorLogPath)); // a folder took its place meanwhile
-        QVERIFY_THROWS_EXCEPTION(KvxError, CloseErrorLog());
+        QString why;
+        QVERIFY(!CloseErrorLog(&why));
+        QCOMPARE(why, NotRegularFileWords());
         QVERIFY(!IsErrorLogOpen());
         QVERIFY(QFileInfo(M.ErrorLogPath).isDir());
     }
