@@ -1,23 +1,95 @@
-// What a single DTMF key costs through the real sound path: PlayDTMFDigit outside a keyed
-// transmission (the test pad with Tx not keyed, every one-shot sound), through QAudioSink into
-// a null sink of a sound server this benchmark starts for itself. Figure: milliseconds per key
-// from the second key on, beside the key's own length (its gap and its tone). Target: at most
-// 250 ms. The recording of the sink must hold every key, or the benchmark fails.
+// How soon a DTMF key is heard after it is asked for, through the real sound path: from the
+// call of PlayDTMFDigit (a press of the test pad, its wait before the key included) to the
+// key's first sound in the recording of the sink's monitor, through the sound server's client
+// library into a null sink of a sound server this benchmark starts for itself, while two busy
+// loops run on every core. Two cases: single keys (the test pad with Tx not keyed, every
+// one-shot sound) and keys pressed one by one with the transmitter keyed (the test pad with Tx
+// held). The figure includes the recorder's own delay (it asks for 20 ms), so it is the most
+// the key can have taken. Target: at most 250 ms. The recording must hold every key, or the
+// benchmark fails.
 
-#include "link/adapters/audio_sink.h"
+#include "link/adapters/sound_output.h"
 #include "link/dtmf.h"
 #include "model/settings_model.h"
 #include "tests/link/dtmf_decoder.h"
+#include "tests/link/dtmf_fixture.h"
+#include "tests/support/busy_load.h"
 #include "tests/support/private_sound_server.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 using namespace kvx;
+
+namespace {
+
+// Watches the recorder's file as it grows and tells when sound first comes after a moment.
+class SoundWatch {
+public:
+    explicit SoundWatch(const QString& file) : file_(file) {
+        watcher_ = std::thread([this] { watch(); });
+    }
+    ~SoundWatch() {
+        stop_ = true;
+        watcher_.join();
+    }
+    SoundWatch(const SoundWatch&) = delete;
+    SoundWatch& operator=(const SoundWatch&) = delete;
+
+    // From now on, the first sound seen is timed.
+    void arm() {
+        heardUs_ = 0;
+        armedUs_ = MonotonicUs();
+    }
+    // Microseconds from arm() to the first sound seen after it; 0 when none within the time.
+    qint64 waitHeard(int timeoutMs) {
+        const qint64 until = MonotonicUs() + qint64(timeoutMs) * 1000;
+        while (heardUs_ == 0 && MonotonicUs() < until) QThread::msleep(2);
+        return heardUs_ ? heardUs_ - armedUs_ : 0;
+    }
+
+private:
+    void watch() {
+        QFile f(file_);
+        qint64 at = 0;
+        while (!stop_) {
+            if (!f.isOpen()) f.open(QIODevice::ReadOnly);
+            f.seek(at);
+            const QByteArray more = f.read(1 << 20);
+            const qint64 seenUs = MonotonicUs();
+            for (qsizetype i = 0; i + 1 < more.size(); i += 2) {
+                const qint16 v = qint16(quint8(more[i]) | (quint8(more[i + 1]) << 8));
+                if (armedUs_ && !heardUs_ && std::abs(v) > 2000) heardUs_ = seenUs;
+            }
+            at += more.size() - more.size() % 2;
+            QThread::msleep(1);
+        }
+    }
+
+    const QString file_;
+    std::atomic<bool> stop_ = false;
+    std::atomic<qint64> armedUs_ = 0;
+    std::atomic<qint64> heardUs_ = 0;
+    std::thread watcher_;
+};
+
+struct Figures {
+    std::vector<double> ms;
+    void print(const char* what) const {
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        std::printf("  %-34s median %6.1f ms, 90%% %6.1f ms, max %6.1f ms   (target <= 250 ms)\n",
+                    what, v[v.size() / 2], v[v.size() * 9 / 10], v.back());
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     test::PrivateSoundServer server; // before anything asks for an audio device
@@ -28,45 +100,54 @@ int main(int argc, char** argv) {
     }
     const QString keys = QStringLiteral("1234567890*#ABCD5");
     M = SettingsModel{};
-    M.DTMFDigitDelay = 0; // the shortest gap between keys, MinimumKeyGapMs
-    const int toneMs = 100;
+    M.ComPort = 0;
+    M.DTMFComPort = 1;
+    M.WhichSend = 1;
+    M.DTMFDigitDelay = 0; // the shortest wait before a key, MinimumKeyGapMs
 
-    std::vector<double> ms;
     test::MonitorRecorder recorder(test::PrivateSoundServer::monitor());
     if (!recorder.started()) {
         std::printf("bench_audio_keys: the sink's monitor could not be recorded\n");
         return 1;
     }
+    const int loops = 2 * QThread::idealThreadCount();
+    std::printf("press to sound of a DTMF key (tone 100 ms, wait before it %d ms), %d busy "
+                "loops, load average %s before:\n",
+                MinimumKeyGapMs, loops, qPrintable(test::loadAverage()));
+    Figures single, keyed;
+    QString note;
     {
-        QtAudioOutput out(test::PrivateSoundServer::sinkId());
+        test::BusyLoad load(loops);
+        SoundWatch watch(recorder.file());
+        test::FakePttPort ptt;
+        SoundCardOutput out(test::PrivateSoundServer::sinkId());
         setAudio(&out);
-        for (QChar k : keys) {
-            QElapsedTimer t;
-            t.start();
+        const auto press = [&](QChar k, Figures& into, bool first) {
+            watch.arm();
             PlayDTMFDigit(QString(k));
-            ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        }
+            const qint64 us = watch.waitHeard(3000);
+            if (!first) into.ms.push_back(double(us ? us : 3000000) / 1000);
+            QThread::msleep(400); // the user's next press
+        };
+        for (int i = 0; i < keys.size(); ++i) press(keys[i], single, i == 0);
+        KeyTransmitter(true);
+        for (QChar k : keys) press(k, keyed, false);
+        KeyTransmitter(false);
+        note = out.priorityNote();
         setAudio(nullptr);
     }
+    QThread::msleep(300);
     const QByteArray recorded = recorder.stop();
     const QString heard = test::keysOf(test::decodeDtmf(test::samplesFromS16(recorded), 8000));
-
-    std::vector<double> later(ms.begin() + 1, ms.end());
-    std::sort(later.begin(), later.end());
-    double sum = 0;
-    for (double v : later) sum += v;
-    const double mean = sum / double(later.size());
-    std::printf("single keys through the sound card (%d keys, tone %d ms + gap %d ms = %d ms):\n",
-                int(ms.size()), toneMs, MinimumKeyGapMs, toneMs + MinimumKeyGapMs);
-    std::printf("  first key          %8.1f ms\n", ms.front());
-    std::printf("  keys 2..%-2d mean    %8.1f ms   (target <= 250 ms)\n", int(ms.size()), mean);
-    std::printf("  keys 2..%-2d median  %8.1f ms, max %.1f ms\n", int(ms.size()),
-                later[later.size() / 2], later.back());
-    if (heard != keys) {
+    single.print("single key, keys 2 to the last:");
+    keyed.print("key with Tx held:");
+    std::printf("  load average %s after; output's thread: %s\n", qPrintable(test::loadAverage()),
+                qPrintable(note));
+    if (heard != keys + keys) {
         std::printf("bench_audio_keys: the sink heard \"%s\", not \"%s\"\n", qPrintable(heard),
-                    qPrintable(keys));
+                    qPrintable(keys + keys));
         return 1;
     }
-    std::printf("  the sink heard every key: %s\n", qPrintable(heard));
+    std::printf("  the sink heard every key\n");
     return 0;
 }

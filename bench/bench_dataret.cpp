@@ -1,8 +1,11 @@
 // Reading a DataRet data file of 5,000, 10,000, 20,000 and 40,000 entries into the control's
 // two collections, and adding one entry to it, against a bare read of the same file (open, read,
 // decode). The host's window waits for every call, so the cost must grow in step with the
-// file's size and stay small: at 20,000 entries a read costs at most 30 bare reads. Every call
-// of the control reads its file again; the first read of a new control is shown apart.
+// file's size and stay small: at 20,000 entries a read costs at most 15 bare reads. Every call
+// of the control reads its file again; the first read of a new control is shown apart. These
+// run in memory (/dev/shm) where there is such a folder; an add, which puts the file on the disk
+// before it takes the old one's place, is then timed on the disk too (the system's folder for
+// temporary files, with its file system named), where that wait is most of its cost.
 
 #include "datastore/datafile.h"
 
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/vfs.h>
 #include <vector>
 
 using namespace moxvale;
@@ -49,12 +53,30 @@ bool writeFile(const QString& path, const QByteArray& content) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
 }
 
+const char* fileSystemOf(const QString& folder) {
+    struct statfs fs;
+    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0) return "unknown";
+    switch (fs.f_type) {
+    case 0xEF53:
+        return "ext4";
+    case 0x01021994:
+        return "tmpfs";
+    case 0x58465342:
+        return "xfs";
+    case 0x9123683E:
+        return "btrfs";
+    default:
+        return "another file system";
+    }
+}
+
 } // namespace
 
 class BenchDataRet : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void figures() {
+        const QString disk = QDir::tempPath();
         if (QDir(QStringLiteral("/dev/shm")).exists()) qputenv("TMPDIR", "/dev/shm");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("values.txt"));
@@ -80,8 +102,8 @@ private Q_SLOTS:
                         "of the same file (baseline) %.2f ms; ratio %.1f%s\n",
                         entries, read, read * 1e6 / entries, bare, ratio,
                         entries != 20000 ? ""
-                        : ratio <= 30    ? "; target at most 30 (met)"
-                                         : "; target at most 30 (NOT met)");
+                        : ratio <= 15    ? "; target at most 15 (met)"
+                                         : "; target at most 15 (NOT met)");
 
             // A new control reads into empty collections: every entry is made anew.
             std::vector<DataStore> fresh(Runs);
@@ -107,6 +129,25 @@ private Q_SLOTS:
             std::printf("DataRet AddDataValue, %d entries: %.2f ms; bare read of the same file "
                         "(baseline) %.2f ms; ratio %.1f\n",
                         entries, add, bare, add / bare);
+        }
+
+        // On the disk each add waits for the file to be written there: more runs, for a steady
+        // median.
+        QTemporaryDir onDisk(disk + QStringLiteral("/bench-dataret-XXXXXX"));
+        const QString diskPath = onDisk.filePath(QStringLiteral("values.txt"));
+        for (int entries : {100, 20000}) {
+            QVERIFY(writeFile(diskPath, dataFileOf(entries)));
+            DataStore store;
+            store.setDataFile(diskPath);
+            store.newValueData = QStringLiteral("new");
+            int n = 0;
+            const double add = msPerRun(41, [&] {
+                store.addDataValue(QStringLiteral("added") + QString::number(++n) +
+                                   QStringLiteral("x"));
+            });
+            QVERIFY2(store.lastError().isEmpty(), qPrintable(store.lastError()));
+            std::printf("DataRet AddDataValue on the disk (%s, %s), %d entries: %.2f ms\n",
+                        fileSystemOf(onDisk.path()), qPrintable(onDisk.path()), entries, add);
         }
     }
 };

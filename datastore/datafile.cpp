@@ -2,6 +2,7 @@
 #include "datastore/filetarget.h"
 
 #include <QHash>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -14,11 +15,11 @@ const QString EmptyNameList = QStringLiteral("(NULL)");
 const QByteArray BeginMarkerBytes = BeginMarker.toLatin1();
 const QByteArray EndMarkerBytes = EndMarker.toLatin1();
 const QByteArray Utf8Bom = QByteArrayLiteral("\xef\xbb\xbf");
-// Names no file: the path the control starts with, and "no data file" whenever it is set.
+// The path the control starts with, which names no file.
 const QString DefaultDataFile = QStringLiteral("*.txt");
 
 QString quoted(const QString& text) {
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    return FileTarget::quoted(text);
 }
 
 // One "name (value)" entry of the data text, as positions in it.
@@ -94,7 +95,7 @@ bool isLatin1(QStringView text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
 }
 
-// The character at i as text and as its code ("U+1F600"): a surrogate pair is one character.
+// The character at i, quoted, and its code ("U+20AC"): a surrogate pair is one character.
 QString characterAt(QStringView text, qsizetype i) {
     char32_t code = text[i].unicode();
     qsizetype length = 1;
@@ -102,10 +103,11 @@ QString characterAt(QStringView text, qsizetype i) {
         code = QChar::surrogateToUcs4(text[i], text[i + 1]);
         length = 2;
     }
+    const QString number = QStringLiteral("U+") +
+                           QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0'));
     // A surrogate without its other half is no character and can only be named by its code.
-    const QString shown = QChar::isSurrogate(code) ? QString() : text.mid(i, length).toString();
-    return QLatin1Char('"') + shown + QStringLiteral("\" (U+") +
-           QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')) +
+    if (QChar::isSurrogate(code)) return number + QStringLiteral(" (half of a surrogate pair)");
+    return quoted(text.mid(i, length).toString()) + QStringLiteral(" (") + number +
            QLatin1Char(')');
 }
 
@@ -128,15 +130,22 @@ QString whyRefused(const QString& text) {
     return {};
 }
 
-// The file's bytes for its two lines.
-QByteArray fileContent(const QString& nameListText, const QString& dataTextText) {
-    // Built once in its final size: a large file is not copied piece by piece.
-    QByteArray content;
-    content.reserve(nameListText.size() + dataTextText.size() + 48);
-    content.append('"').append(BeginMarkerBytes).append(nameListText.toLatin1());
-    content.append(EndMarkerBytes).append("\"\r\n\"").append(dataTextText.toLatin1());
-    content.append("\"\r\n");
-    return content;
+// The file's bytes for its two lines, built in the room *content has (see fileBytes_).
+void fileContent(QByteArray* content, const QString& nameListText, const QString& dataTextText) {
+    content->truncate(0);
+    content->append('"').append(BeginMarkerBytes).append(nameListText.toLatin1());
+    content->append(EndMarkerBytes).append("\"\r\n\"").append(dataTextText.toLatin1());
+    content->append("\"\r\n");
+}
+
+// The line's text in the room the buffer has (see fileBytes_).
+void setText(QString* text, QByteArrayView line, bool utf8) {
+    if (utf8) {
+        *text = QString::fromUtf8(line);
+        return;
+    }
+    text->resize(line.size());
+    QStringDecoder(QStringDecoder::Latin1).appendToBuffer(text->data(), line);
 }
 
 // Why a call on the file failed: what the path names when that is no regular file, else what
@@ -199,8 +208,7 @@ void DataStore::setDataFile(const QString& path) {
 }
 
 QString DataStore::whyNoPath() const {
-    if (dataFile_.isEmpty() || dataFile_ == DefaultDataFile)
-        return QStringLiteral("no data file has been set");
+    if (FileTarget::namesNoFile(dataFile_)) return QStringLiteral("no data file has been set");
     return {};
 }
 
@@ -245,25 +253,27 @@ void DataStore::writeFile(const QString& nameListText, const QString& dataTextTe
     // Written whole to a temporary file that then takes the old one's place, so a failure part
     // way never destroys the data.
     FileTarget target(dataFile_);
-    if (!target.replace(fileContent(nameListText, dataTextText)))
-        fail(reason(target, QStringLiteral("could not be written")));
+    fileContent(&fileBytes_, nameListText, dataTextText);
+    if (!target.replace(fileBytes_)) fail(reason(target, QStringLiteral("could not be written")));
 }
 
 bool DataStore::readFile() {
     // Nothing of an earlier file carries over: a line the file lacks leaves its buffer empty.
-    nameList_.clear();
-    dataText_.clear();
+    // (Each keeps its room: see fileBytes_.)
+    nameList_.truncate(0);
+    dataText_.truncate(0);
     if (const QString why = whyNoPath(); !why.isEmpty()) {
         fail(QStringLiteral("can be neither opened nor created: ") + why);
         return false;
     }
     FileTarget target(dataFile_);
     if (target.state() == FileTarget::State::Missing) {
-        if (!target.replace(fileContent(EmptyNameList, EmptyDataTextLine)))
+        fileContent(&fileBytes_, EmptyNameList, EmptyDataTextLine);
+        if (!target.replace(fileBytes_))
             fail(reason(target, QStringLiteral("can be neither opened nor created")));
         return false;
     }
-    QByteArray bytes;
+    QByteArray& bytes = fileBytes_;
     if (!target.read(&bytes)) {
         // What it holds is unknown: nothing may be written over it.
         fail(reason(target, QStringLiteral("cannot be read")));
@@ -287,11 +297,8 @@ bool DataStore::readFile() {
             ++dataLines;
         }
     }
-    const auto text = [utf8](QByteArrayView line) {
-        return utf8 ? QString::fromUtf8(line) : QString::fromLatin1(line);
-    };
-    if (nameLines) nameList_ = text(cutNameLine(nameLine));
-    if (dataLines) dataText_ = text(cutDataLine(dataLine));
+    if (nameLines) setText(&nameList_, cutNameLine(nameLine), utf8);
+    if (dataLines) setText(&dataText_, cutDataLine(dataLine), utf8);
     // Only the last of several lines counts; writing would drop the others.
     if (nameLines > 1 || dataLines > 1)
         notReadWhole(QStringLiteral("it holds more than one line of names or of values"));

@@ -82,6 +82,11 @@ private:
     void notReadWhole(const QString& problem);
 
     QString dataFile_;
+    // The file as last read or written. It keeps its room from call to call, as the two buffers
+    // do: large blocks taken and given back at every call lead the heap to give them back to
+    // the system, to come again page by page at the next call, which then costs several times
+    // as much.
+    QByteArray fileBytes_;
     QString nameList_;
     QString dataText_;
     QString lastError_;

@@ -2,6 +2,7 @@
 
 #include "model/settings_model.h"
 
+#include <QSet>
 #include <type_traits>
 
 namespace kvx {
@@ -246,6 +247,50 @@ int SectionLines(const ImageSection& section) {
 const std::vector<ImageSection>& EramLayout() {
     static const std::vector<ImageSection> layout = buildLayout();
     return layout;
+}
+
+std::vector<SettingAccessor> FedSettings(const ImageField& f) {
+    if (f.kind == ImageFieldKind::DayRule) return {at<&SM::DOW>, at<&SM::Monthly>, at<&SM::Week>};
+    if (f.setting) return {f.setting};
+    return {};
+}
+
+bool ImageFeeds(const DatabaseKey& key) {
+    // Told apart by the model's storage each setting element has.
+    static const QSet<const QString*> fed = [] {
+        QSet<const QString*> elements;
+        for (const ImageSection& section : EramLayout())
+            for (const ImageField& f : section.fields)
+                for (SettingAccessor setting : FedSettings(f))
+                    for (int i = f.first; i < f.first + f.count; ++i)
+                        elements.insert(&setting(M, i));
+        return elements;
+    }();
+    for (int i = 1; i <= key.dimension; ++i)
+        if (fed.contains(&key.value(i))) return true;
+    return false;
+}
+
+const std::vector<SettingReason>& SettingsOutsideTheImage() {
+    static constexpr const char* autopatchBoard = "the autopatch board's records hold it";
+    static constexpr const char* notKept = "the memory image holds no field of it: a download "
+                                           "leaves it as it was";
+    static constexpr const char* pendingCode = "a new code waiting to be sent: the controller "
+                                               "holds the one in use";
+    static const std::vector<SettingReason> settings = {
+        {"FirmwareVersion", "the version query reads it"},
+        {"APTimeOut", notKept},
+        {"AnswerCode", autopatchBoard},
+        {"RingNumber", autopatchBoard},
+        {"AutoDial", autopatchBoard},
+        {"TollRestrict", autopatchBoard},
+        {"DTMFMuteDigitSelect", notKept},
+        {"RxEnable", notKept},
+        {"NewPortUnlock", pendingCode},
+        {"NewLock", pendingCode},
+        {"NewTerminator", pendingCode},
+    };
+    return settings;
 }
 
 } // namespace kvx

@@ -4,6 +4,8 @@
 // carries the location text that a failure inside it reports; its fields name their kind,
 // the setting they feed and any rule that replaces particular values.
 
+#include "model/key_registry.h"
+
 #include <QString>
 #include <vector>
 
@@ -74,6 +76,14 @@ int SectionLines(const ImageSection& section);
 
 // The sections in file order.
 const std::vector<ImageSection>& EramLayout();
+
+// The settings one instance of the field feeds at `index`: its own, or the three a day rule
+// feeds; none for a field read and not used.
+std::vector<SettingAccessor> FedSettings(const ImageField& field);
+// Whether a field of the image feeds (elements of) the setting `key`.
+bool ImageFeeds(const DatabaseKey& key);
+// The settings the image does not carry, each with the reason.
+const std::vector<SettingReason>& SettingsOutsideTheImage();
 
 inline constexpr int EramLineCount = 3763;
 // Tokens in one CW identification, words (two lines each) in one voice identification.

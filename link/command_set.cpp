@@ -345,6 +345,7 @@ struct Part {
     const DatabaseKey* fallback = nullptr; // "A|B"
     Conv conv = Conv::None;
     Derived derived = Derived::None;
+    QList<const DatabaseKey*> reads{}; // every setting a computed value reads
 };
 using Template = QList<Part>;
 
@@ -360,6 +361,7 @@ struct Compiled {
     QList<Template> noneStored;
     Template arg;                      // default of {arg}
     QList<const DatabaseKey*> indexed; // array settings of the row (for the markers)
+    QList<const DatabaseKey*> sends;   // every setting the row's commands carry
     QList<FlagUse> flags;
 };
 
@@ -374,13 +376,24 @@ const DatabaseKey* settingNamed(const QString& name, const char* t) {
     return &k;
 }
 
+// A value derived from several settings: the settings `computed` reads for it, the first of
+// them giving the row its elements where `elements` says so.
+struct DerivedValue {
+    Derived derived;
+    std::array<const char*, 3> reads;
+    bool elements = false;
+};
+
 Part field(const QString& f, const char* t) {
     Part p;
-    static const QHash<QString, Derived> derived = {
-        {QStringLiteral("cwtones"), Derived::CWTones}, {QStringLiteral("day"), Derived::Day},
-        {QStringLiteral("hour"), Derived::Hour},       {QStringLiteral("enable"), Derived::Enable},
-        {QStringLiteral("tail1"), Derived::Tail1},     {QStringLiteral("tail2"), Derived::Tail2},
-        {QStringLiteral("tail3"), Derived::Tail3}};
+    static const QHash<QString, DerivedValue> derived = {
+        {QStringLiteral("cwtones"), {Derived::CWTones, {"CWTone1", "CWTone2"}}},
+        {QStringLiteral("day"), {Derived::Day, {"DOW", "Monthly", "Week"}, true}},
+        {QStringLiteral("hour"), {Derived::Hour, {"Hours"}, true}},
+        {QStringLiteral("enable"), {Derived::Enable, {"MeterAlarmType"}, true}},
+        {QStringLiteral("tail1"), {Derived::Tail1, {"P1MessageNum"}}},
+        {QStringLiteral("tail2"), {Derived::Tail2, {"P2MessageNum"}}},
+        {QStringLiteral("tail3"), {Derived::Tail3, {"P3MessageNum"}}}};
     static const QHash<QString, Conv> convs = {
         {QStringLiteral("words"), Conv::Words},       {QStringLiteral("cw"), Conv::CW},
         {QStringLiteral("nospace"), Conv::NoSpace},   {QStringLiteral("zero"), Conv::Zero},
@@ -399,14 +412,12 @@ Part field(const QString& f, const char* t) {
         }
         if (rest.startsWith(QLatin1Char('+'))) p.offset = rest.mid(1).toInt();
     } else if (derived.contains(f)) {
+        const DerivedValue& d = *derived.find(f);
         p.kind = Part::Computed;
-        p.derived = derived.value(f);
-        // The setting a value derived for the row's element reads, which gives the row its
-        // elements.
-        static const QHash<Derived, const char*> source = {
-            {Derived::Day, "DOW"}, {Derived::Hour, "Hours"}, {Derived::Enable, "MeterAlarmType"}};
-        if (source.contains(p.derived))
-            p.key = settingNamed(QLatin1String(source.value(p.derived)), t);
+        p.derived = d.derived;
+        for (const char* name : d.reads)
+            if (name) p.reads.append(settingNamed(QLatin1String(name), t));
+        if (d.elements) p.key = p.reads.first();
     } else {
         p.kind = Part::Setting;
         QString name = f;
@@ -505,6 +516,20 @@ Compiled compileRow(const CommandRow& row) {
         for (const Template& t : c.serial)
             for (const Part& p : t)
                 if (p.key && p.key->array && !c.indexed.contains(p.key)) c.indexed.append(p.key);
+        const auto sends = [&c](const DatabaseKey* key) {
+            if (key && !c.sends.contains(key)) c.sends.append(key);
+        };
+        for (const QList<Template>* forms : {&c.serial, &c.keys, &c.noneStored})
+            for (const Template& t : *forms)
+                for (const Part& p : t) {
+                    sends(p.key);
+                    sends(p.fallback);
+                    for (const DatabaseKey* k : p.reads) sends(k);
+                }
+        for (const Part& p : c.arg) {
+            sends(p.key);
+            sends(p.fallback);
+        }
         c.flags = compileFlags(row, c);
         return c;
     } catch (const KvxError& e) {
@@ -519,11 +544,22 @@ Compiled compileRow(const CommandRow& row) {
                    QStringLiteral("Command %1: %2").arg(QLatin1String(row.label), fault));
 }
 
-// What a row joining the item before it sets of its own place, which only the item's first row
-// gives (UploadPlan reads it there): "" when nothing.
-QString ownPlaceOfJoiningRow(const UploadPlace& p) {
+// A row without a DTMF form: the upload sends it on the serial link only.
+bool serialOnly(const CommandRow& row) {
+    return row.dtmf && !*row.dtmf;
+}
+
+// What a row joining the item before it sets of its own, which only the item's first row gives
+// (UploadPlan reads the item's place, whether only a complete upload sends it, whether it goes
+// by radio and when it is not sent there): "" when nothing.
+QString ownPlaceOfJoiningRow(const CommandRow& row, const CommandRow& before) {
+    const UploadPlace& p = row.upload;
     const UploadPlace plain;
     QStringList set;
+    if (row.completeOnly) set << QStringLiteral("that only a complete upload sends it");
+    if (serialOnly(row) && !serialOnly(before)) set << QStringLiteral("serial-only sending");
+    if (!serialOnly(row) && serialOnly(before)) set << QStringLiteral("DTMF keys of its own");
+    if (row.notSentWhen) set << QStringLiteral("when it is not sent");
     if (p.end != plain.end) set << QStringLiteral("the group's end");
     if (p.clears != plain.clears) set << QStringLiteral("when the flags are cleared");
     if (p.takeOver != plain.takeOver) set << QStringLiteral("an access code to take over");
@@ -540,16 +576,16 @@ QString ownPlaceOfJoiningRow(const UploadPlace& p) {
 void checkPlace(const CommandRow& row, const Compiled& c, const CommandRow* before,
                 const Compiled* b) {
     if (row.upload.loop == UploadPlace::Alone) return;
+    if (!before || before->upload.outside || row.upload.outside ||
+        before->upload.onlyWhile != row.upload.onlyWhile)
+        badPlace(row, QStringLiteral("no upload row before it to be sent with"));
     if (row.upload.loop == UploadPlace::JoinsPrevious) {
-        const QString own = ownPlaceOfJoiningRow(row.upload);
+        const QString own = ownPlaceOfJoiningRow(row, *before);
         if (!own.isEmpty())
             badPlace(row, QStringLiteral("joins the item of the row before it, which alone "
                                          "gives the item's place: it cannot set %1")
                               .arg(own));
     }
-    if (!before || before->upload.outside || row.upload.outside ||
-        before->upload.onlyWhile != row.upload.onlyWhile)
-        badPlace(row, QStringLiteral("no upload row before it to be sent with"));
     if (mostElements(row, c) != mostElements(*before, *b))
         badPlace(row, QStringLiteral("%1 elements, the row before it %2")
                           .arg(mostElements(row, c))
@@ -767,6 +803,20 @@ const CommandRow& CommandNamed(NamedCommand name) {
     const CommandRow* row = compiledCatalogue().named.at(std::size_t(name));
     if (!row) throw UnknownName(u"command", u"None");
     return *row;
+}
+
+bool CommandsSend(const DatabaseKey& key) {
+    for (const Compiled& c : compiledCatalogue().rows)
+        if (c.sends.contains(&key)) return true;
+    return false;
+}
+
+const std::vector<SettingReason>& SettingsNotSent() {
+    static const std::vector<SettingReason> settings = {
+        {"FirmwareVersion", "the controller's own: the version query reads it"},
+        {"MonthToRun", "the setpoint command carries no month"},
+    };
+    return settings;
 }
 
 std::vector<bool*> CommandFlags(const CommandRow& row, int n) {

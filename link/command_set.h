@@ -18,6 +18,8 @@
 //                                 setting A, or B when A is empty
 // "|" separates the commands of a row that sends several.
 
+#include "model/key_registry.h"
+
 #include <QAnyStringView>
 #include <QList>
 #include <QString>
@@ -50,7 +52,9 @@ struct UploadPlace {
         WithPrevious,  // element by element with the rows before it (tone 1's four segments,
                        // then tone 2's), as a separate item
         JoinsPrevious, // in the item of the row before it, for the same element: one item with
-                       // their flags together; its place is that row's
+                       // their flags together; its place is that row's, and so are whether
+                       // only a complete upload sends it, whether it goes by radio and when it
+                       // is not sent: the row sets none of these itself
     };
     enum End : std::uint8_t {
         Open,            // the group goes on
@@ -137,6 +141,11 @@ const CommandRow* FindCommand(QAnyStringView label);
 const CommandRow& CommandNamed(QAnyStringView label);
 // The row the program names so.
 const CommandRow& CommandNamed(NamedCommand name);
+
+// Whether a row of the catalogue carries (elements of) the setting `key` in its commands.
+bool CommandsSend(const DatabaseKey& key);
+// The settings no row of the catalogue carries, each with the reason it is not sent.
+const std::vector<SettingReason>& SettingsNotSent();
 
 // The change flags guarding element n of a catalogue row, each once, in the row's order.
 std::vector<bool*> CommandFlags(const CommandRow& row, int n);

@@ -112,7 +112,8 @@ bool DTMFTonePair(const QString& key, int* low, int* high) {
 }
 
 void PlayDTMFDigit(const QString& key) {
-    Sleep(std::max(M.DTMFDigitDelay, MinimumKeyGapMs));
+    // A transmission the sound server ran dry in refuses its later keys at once.
+    if (!audio().sessionCut()) Sleep(std::max(M.DTMFDigitDelay, MinimumKeyGapMs));
     int low = 0, high = 0;
     if (DTMFTonePair(key, &low, &high)) PlayDualTone(low, high, 0.1);
     DoEvents();

@@ -25,7 +25,8 @@ void KeyTransmitter(bool on);
 
 // Waits M.DTMFDigitDelay ms (at least MinimumKeyGapMs), then sounds the key for 0.1 s: "0" to
 // "9", "*", "#", "A" to "D", or the codes "11" to "16" for "*", "#", "A" to "D". Any other
-// text sounds nothing. Yields to the event loop afterwards.
+// text sounds nothing. Yields to the event loop afterwards. In a transmission the sound output
+// has cut (the sound server ran dry in it) the key is refused at once, without the wait.
 void PlayDTMFDigit(const QString& key);
 
 // Every character as one key, upper-cased.

@@ -34,21 +34,24 @@ bool continuesLoop(const CommandRow& before, const CommandRow& row) {
     return perPort(before) && perPort(row);
 }
 
-// The item of `rows` (a row and those that join it) for element n; `place` is the first row's.
+// The item of `rows` (a row and those that join it) for element n. What the item is, its place
+// among them, is its first row's: the rows that join it carry none of their own (the catalogue
+// refuses them), and only their flags are added.
 UploadStep item(std::span<const CommandRow> rows, int n) {
-    const UploadPlace& place = rows.front().upload;
+    const CommandRow& first = rows.front();
+    const UploadPlace& place = first.upload;
     UploadStep s;
     s.kind = place.takeOver == TakeOver::NoTakeOver ? UploadStep::Send : UploadStep::AccessCode;
-    s.unlockPort = rows.front().context == CommandContext::Port ? n : 1;
+    s.unlockPort = first.context == CommandContext::Port ? n : 1;
     for (const CommandRow& row : rows) {
         s.rows.push_back({&row, n});
         for (bool* f : CommandFlags(row, n))
             if (std::find(s.flags.begin(), s.flags.end(), f) == s.flags.end()) s.flags.push_back(f);
-        s.completeOnly = row.completeOnly;
     }
     if (place.clears == UploadPlace::OwnFlags) s.clears = s.flags;
     s.progress = place.progress;
-    s.serialOnly = rows.front().dtmf && !*rows.front().dtmf;
+    s.completeOnly = first.completeOnly;
+    s.serialOnly = first.dtmf && !*first.dtmf;
     s.interruptAlways = place.interruptAlways;
     s.waitAfterMs = place.waitAfterMs;
     s.serialWaitAfterMs = place.serialWaitAfterMs;
@@ -182,10 +185,10 @@ private:
     bool sentHere(const UploadStep& s) const {
         return selected(s) && !(dtmf_ && s.serialOnly) && !notSent(s);
     }
+    // Whether the item goes is its first row's to say.
     static bool notSent(const UploadStep& s) {
-        for (const UploadStep::Row& r : s.rows)
-            if (CommandNotSent(*r.row, r.n)) return true;
-        return false;
+        const UploadStep::Row& first = s.rows.front();
+        return CommandNotSent(*first.row, first.n);
     }
     QList<Command> commandsOf(const UploadStep& s) const {
         QList<Command> out;

@@ -94,6 +94,13 @@ const std::vector<ChangeFlagInfo>& ChangeFlagList();
 const ChangeFlagInfo* FindChangeFlag(QAnyStringView name);
 const ChangeFlagInfo& RequireChangeFlag(QAnyStringView name);
 
+// A setting a place of the program leaves out on purpose, and why: a setting no command sends,
+// one the memory image does not carry. The setting is named by its model member ("HangTime1").
+struct SettingReason {
+    const char* setting;
+    const char* reason;
+};
+
 // The error of a name in one of the program's tables that names nothing it should:
 // UnknownName("database key", "HangTme1") says `Unknown database key "HangTme1"`.
 KvxError UnknownName(QAnyStringView what, QAnyStringView name);

@@ -5,7 +5,7 @@ set -euo pipefail
 # ccache: the build uses it when it is there, so that building a tree again (after make clean,
 # or in another clone at the same path) takes seconds.
 packages=(cmake ninja-build g++ make ccache clang-format qt6-base-dev qt6-serialport-dev
-          qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools libqt6svg6 pulseaudio
+          libpulse-dev pkg-config qt6-tools-dev qt6-tools-dev-tools libqt6svg6 pulseaudio
           pulseaudio-utils xvfb xauth libgl-dev libqt6opengl6-dev)
 [ $# -eq 0 ] || packages=("$@")
 missing=()

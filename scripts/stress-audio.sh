@@ -3,9 +3,12 @@
 # tests/reliability/audio_stress.cpp). Usage: stress-audio.sh BUILD-FOLDER [normal|heavy].
 #   normal: two busy loops per core; every key must be heard whole.
 #   heavy:  six busy loops per core and a build of this tree (no compiler cache) running beside
-#           the run; every key missing or cut must be one the program reported.
+#           the run; every key missing or cut must be one the program reported, nothing of a
+#           transmission may be heard after a key of it was cut or lost, and no key heard whole
+#           may be reported.
 # KVX_STRESS_FREEZE=1 (heavy only) also freezes the run now and then, 0.3 to 1.5 s every 2 to 4 s,
-# so that the sound server surely runs dry in the middle of some keys.
+# so that the sound server surely runs dry inside some transmissions; keys heard whole that were
+# reported are then counted, not failed.
 set -euo pipefail
 build=${1:-build}
 setting=${2:-normal}

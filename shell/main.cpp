@@ -1,5 +1,5 @@
-#include "link/adapters/audio_sink.h"
 #include "link/adapters/serial_port_qt.h"
+#include "link/adapters/sound_output.h"
 #include "model/seams/audio.h"
 #include "model/seams/serialport.h"
 #include "shell/start_check.h"
@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
     kvx::setUi(&interaction);
     kvx::QtSerialPort port;
     kvx::setSerialPort(&port);
-    kvx::QtAudioOutput audio;
+    kvx::SoundCardOutput audio;
     kvx::setAudio(&audio);
     const auto releaseSeams = [] {
         kvx::setAudio(nullptr);

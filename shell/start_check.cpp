@@ -14,6 +14,7 @@
 #include "editors/timers/timers_logic.h"
 #include "link/command_set.h"
 #include "model/system_error.h"
+#include "storage/file_load.h"
 #include "storage/key_check.h"
 #include "storage/load_sections.h"
 #include "storage/program_settings.h"
@@ -33,20 +34,55 @@ template <typename Logic> void checkEditor(std::span<const DeclaredName> declare
 } // namespace
 
 void CheckEditorTables() {
-    checkEditor<TimersLogic>(TimersNames::All);
-    checkEditor<CourtesyLogic>(CourtesyNames::All);
-    checkEditor<MacrosLogic>(MacrosNames::All);
-    checkEditor<SchedulerLogic>(SchedulerNames::All);
-    checkEditor<AnalogLogic>(AnalogNames::All);
-    checkEditor<IDLogic>(IDNames::All);
-    checkEditor<MessageMacrosLogic>(MessageMacrosNames::All);
-    checkEditor<DTMFLogic>(DTMFNames::All);
-    checkEditor<AlarmsRemoteLogic>(AlarmsNames::All);
-    checkEditor<SpecialCodesLogic>(SpecialCodesNames::All);
-    checkEditor<PortSwitchesLogic>(PortSwitchesNames::All);
+#define KVX_CHECK_EDITOR(id, Logic, Names, Window) checkEditor<Logic>(Names::All);
+    KVX_EDITORS(KVX_CHECK_EDITOR)
+#undef KVX_CHECK_EDITOR
     // The option pairs' "0" buttons the window names name rows of the table.
     for (const DeclaredName& d : PortSwitchesNames::All)
         if (!d.kind) PortSwitchesLogic::Row(ControlName(d.text));
+}
+
+SettingPlaces ProgramSettingPlaces() {
+    return {LoadChecks, CommandsSend, SettingsNotSent(), ImageFeeds, SettingsOutsideTheImage()};
+}
+
+namespace {
+
+KvxError settingWithout(const DatabaseKey& key, const QString& what) {
+    return KvxError(err::SubscriptOutOfRange,
+                    QStringLiteral("Setting \"%1\" %2").arg(QLatin1String(key.name), what));
+}
+
+// A place some settings are left out of on purpose: `has` says whether the place has the
+// setting, `listed` names those it leaves out with the reason.
+void checkPlace(const DatabaseKey& key, const std::function<bool(const DatabaseKey&)>& has,
+                const std::vector<SettingReason>& listed, const QString& place,
+                const QString& leftOut) {
+    const SettingReason* reason = nullptr;
+    for (const SettingReason& r : listed)
+        if (&RequireSetting(QLatin1String(r.setting)) == &key) reason = &r;
+    if (has(key) && reason)
+        throw settingWithout(key, QStringLiteral("is listed as %1 (%2), yet it has a %3")
+                                      .arg(leftOut, QLatin1String(reason->reason), place));
+    if (!has(key) && !reason)
+        throw settingWithout(
+            key, QStringLiteral("has no %1 and is not listed as %2").arg(place, leftOut));
+}
+
+} // namespace
+
+void CheckSettingPlaces(const SettingPlaces& places) {
+    for (const std::vector<SettingReason>* listed : {&places.notSent, &places.outsideImage})
+        for (const SettingReason& r : *listed) RequireSetting(QLatin1String(r.setting));
+    for (const DatabaseKey& key : DatabaseKeys()) {
+        if (key.kind != KeyKind::Setting) continue;
+        if (!places.loaded(key)) throw settingWithout(key, QStringLiteral("has no load check"));
+        checkPlace(key, places.sent, places.notSent, QStringLiteral("command row"),
+                   QStringLiteral("not sent"));
+        checkPlace(key, places.inImage, places.outsideImage,
+                   QStringLiteral("field in the memory image"),
+                   QStringLiteral("outside the image"));
+    }
 }
 
 void CheckProgramTables() {
@@ -56,6 +92,7 @@ void CheckProgramTables() {
     EramLayout();
     ProgramSettings();
     CheckEditorTables();
+    CheckSettingPlaces();
 }
 
 bool TablesHoldAtStart(const std::function<void()>& check) {

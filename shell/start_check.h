@@ -4,14 +4,18 @@
 // misspelt name stops the program at once, with an error that names it, instead of failing at
 // some later load, upload or dialog.
 
+#include "model/key_registry.h"
+
 #include <functional>
+#include <vector>
 
 namespace kvx {
 
 // Builds the tables: the load checks' key stems, the command catalogue (the settings and flags
 // its templates name, each row's place in the upload and the rows the program sends by name),
 // the memory image's layout, the program's settings keys and the editors' tables
-// (CheckEditorTables). Throws the first KvxError.
+// (CheckEditorTables), then holds every setting against its places (CheckSettingPlaces).
+// Throws the first KvxError.
 void CheckProgramTables();
 
 // Builds each editor's logic, not its window: its field table (each row with its setting, each
@@ -20,6 +24,26 @@ void CheckProgramTables();
 // declared). Whether a window has a control of each name it binds or governs is checked as the
 // window is built and loaded. Throws the first KvxError.
 void CheckEditorTables();
+
+// Where the program keeps each setting of the key registry besides the registry itself: its
+// load check, the command rows that send it and the memory image's fields that feed it. A
+// setting no command sends, or that the image does not carry, is listed with the reason.
+struct SettingPlaces {
+    std::function<bool(const DatabaseKey&)> loaded;
+    std::function<bool(const DatabaseKey&)> sent;
+    std::vector<SettingReason> notSent;
+    std::function<bool(const DatabaseKey&)> inImage;
+    std::vector<SettingReason> outsideImage;
+};
+// The program's own: LoadChecks, CommandsSend with SettingsNotSent, ImageFeeds with
+// SettingsOutsideTheImage.
+SettingPlaces ProgramSettingPlaces();
+
+// Holds every setting of the registry against its places: a setting without its load check,
+// without a command row and not listed as not sent, or without a field of the image and not
+// listed as outside it, is a KvxError naming the setting and the place; so is a setting listed
+// as left out of a place that has it, or a listed name that is no setting.
+void CheckSettingPlaces(const SettingPlaces& places = ProgramSettingPlaces());
 
 // Runs `check`; when it throws, says why on stderr and in the system error box and returns
 // false, and the program then ends.

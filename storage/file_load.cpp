@@ -1,6 +1,7 @@
 #include "storage/file_load.h"
 
 #include "model/error_log.h"
+#include "model/key_registry.h"
 #include "model/regular_file.h"
 #include "model/seams/interaction.h"
 #include "model/seams/programfolder.h"
@@ -25,6 +26,8 @@ LoadOptionMenus* optionMenus = nullptr;
 std::function<void()> programEnd;
 
 const QString VersionSection = QStringLiteral("Version");
+// Read and checked before the sections.
+const load::KeyStem FirmwareVersionKey = "FirmwareVersion";
 const QString VersionTitle = QLatin1String(VersionDifferenceTitle);
 
 // The version check: false when the user abandons the load.
@@ -195,6 +198,21 @@ void setProgramEnd(std::function<void()> end) {
     programEnd = std::move(end);
 }
 
+bool LoadChecks(const DatabaseKey& key) {
+    if (&FirmwareVersionKey.key() == &key) return true;
+    for (const std::vector<load::KeyBlock>* section : load::LoadSections())
+        for (const load::KeyBlock& block : *section)
+            for (const load::Step& step : block.steps) {
+                const auto* row = std::get_if<load::KeyCheck>(&step);
+                const load::KeyStem* stem = row ? &row->stem : nullptr;
+                if (const auto* custom = std::get_if<load::CustomStep>(&step);
+                    custom && custom->loads)
+                    stem = &*custom->loads;
+                if (stem && &stem->key() == &key) return true;
+            }
+    return false;
+}
+
 void FileLoad() {
     QString step;
     try {
@@ -205,7 +223,7 @@ void FileLoad() {
         if (Refused(load)) return;
 
         step = QStringLiteral("Firmware Version");
-        M.FirmwareVersion = load.read(VersionSection, QStringLiteral("FirmwareVersion"));
+        M.FirmwareVersion = load.read(VersionSection, FirmwareVersionKey.key().keyName());
         if (!CheckFirmwareVersion(load)) return;
 
         step = QStringLiteral("Open Error File");

@@ -20,6 +20,13 @@ namespace kvx {
 // "program will now terminate" box, then ends the program through the program-end hook.
 void FileLoad();
 
+struct DatabaseKey;
+
+// Whether the load reads and checks the setting `key`: the firmware version before the
+// sections, every other setting by a step of a section (load::LoadSections), a row that names
+// it or a custom step that loads it.
+bool LoadChecks(const DatabaseKey& key);
+
 // The firmware check's words, said alike by the load and by the upload that checks again.
 inline constexpr const char* VersionDifferenceTitle = "VERSION DIFFERENCE";
 // "This KVX is for Firmware version: " with the supported prefix and "xx".

@@ -103,10 +103,12 @@ struct KeyCheck {
 class LoadContext;
 
 // A named step of its own, for what a row cannot say (a field that depends on another, a
-// warning, a migration of an old key).
+// warning, a migration of an old key). A step that reads and checks a key no row of its block
+// reads names it in `loads`, so that the start check finds the key's load.
 struct CustomStep {
     const char* name;
     std::function<void(LoadContext& load, int index)> run;
+    std::optional<KeyStem> loads = std::nullopt;
 };
 
 using Step = std::variant<KeyCheck, CustomStep>;

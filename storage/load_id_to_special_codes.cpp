@@ -308,7 +308,7 @@ const KeyBlock AccessCodes{
         AccessCodeSteps(NewTerminatorCode),
         {CustomStep{"PendingTerminatorConflicts", DropConflictingPendingCodes},
          CustomStep{"LockEqualsTerminator", CheckLockAgainstTerminator},
-         CustomStep{"DTMFRegenPrefix", LoadDTMFRegenPrefix},
+         CustomStep{"DTMFRegenPrefix", LoadDTMFRegenPrefix, "DTMFRegenPrefix"},
          KeyCheck{.stem = "DTMFPort",
                   .fails = [](const QString& v, int) { return FindPortChoice(v, 3) == -1; },
                   .fallback = "1",

@@ -104,7 +104,8 @@ QString DefaultMacroCode(int controllerMacro) {
 const KeyBlock Macros{
     Times(MacroCount),
     {
-        CustomStep{"Macro", [](LoadContext& load, int i) { LoadMacroText(load, LongMacros, i); }},
+        CustomStep{"Macro", [](LoadContext& load, int i) { LoadMacroText(load, LongMacros, i); },
+                   "Macro"},
         CustomStep{"MacroBytes", [](LoadContext&, int i) { CheckMacroBytes(LongMacros, i); }},
         KeyCheck{.stem = "MacroCode",
                  .pre = {UpperCase()},
@@ -118,7 +119,8 @@ const KeyBlock ShortMacroBlock{
     Times(ShortMacroCount),
     {
         CustomStep{"ShortMacro",
-                   [](LoadContext& load, int i) { LoadMacroText(load, ShortMacros, i); }},
+                   [](LoadContext& load, int i) { LoadMacroText(load, ShortMacros, i); },
+                   "ShortMacro"},
         CustomStep{"ShortMacroBytes", [](LoadContext&, int i) { CheckMacroBytes(ShortMacros, i); }},
         KeyCheck{.stem = "ShortMacroCode",
                  .pre = {UpperCase()},

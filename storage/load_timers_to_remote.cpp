@@ -297,7 +297,7 @@ const KeyBlock Clock{{},
                                   .fails = IsFlag(),
                                   .fallback = "1",
                                   .item = "Scheduler/Clock: Real Time Clock: Say Year"},
-                         CustomStep{"ClockCorrection", LoadClockCorrection},
+                         CustomStep{"ClockCorrection", LoadClockCorrection, "ClockCorrection"},
                      }};
 
 const KeyBlock AnalogChannels{Times(8),
@@ -386,7 +386,7 @@ const KeyBlock RemoteSetup{
                  .fails = Lookup(FindRadioTypeCode),
                  .fallback = "2",
                  .item = "Logic Alarms/R Base: Remote Base Setup: Radio Type"},
-        CustomStep{"YaesuType", LoadYaesuType},
+        CustomStep{"YaesuType", LoadYaesuType, "YaesuType"},
         KeyCheck{.stem = "RemoteBasePrefix",
                  .pre = {UpperCase()},
                  .fails = Dtmf(range::RemoteBasePrefix),
@@ -464,7 +464,7 @@ void PadCTCSSCode(QString& v, int) {
 const KeyBlock RemoteMemories{
     RemoteMemoryCount,
     {
-        CustomStep{"FreqString", LoadFrequency},
+        CustomStep{"FreqString", LoadFrequency, "FreqString"},
         KeyCheck{.stem = "CTCSS",
                  .pre = {UpperCase(), EmptyAboveTenBecomesNone(), PadCTCSSCode},
                  .fails = IndexedValidator(IsInvalidRBCTCSSCode),

@@ -37,6 +37,29 @@ QStringList collectionTexts(QObject* collection, bool withKeys) {
 }
 } // namespace
 
+QString dataFilePanelText(const QString& path) {
+    using moxvale::FileTarget;
+    if (FileTarget::namesNoFile(path)) return QStringLiteral("(no data file has been set)");
+    // Read as the control reads it: a pipe or device named as the data file is never opened.
+    FileTarget file(path);
+    QByteArray bytes;
+    if (file.read(&bytes)) return QString::fromLatin1(bytes);
+    const QString quoted = FileTarget::quoted(path);
+    QString why;
+    switch (file.state()) {
+    case FileTarget::State::Missing:
+        why = file.why().isEmpty() ? quoted + QStringLiteral(" does not exist yet") : file.why();
+        break;
+    case FileTarget::State::NotRegular:
+        why = quoted + QLatin1Char(' ') + file.why();
+        break;
+    default:
+        why = quoted + QStringLiteral(" cannot be read: ") + file.why();
+        break;
+    }
+    return QStringLiteral("(no file: ") + why + QLatin1Char(')');
+}
+
 HostWindow::HostWindow(QWidget* form, QWidget* control, QWidget* parent)
     : QWidget(parent), control_(control) {
     setWindowTitle(QStringLiteral("DataRet Host"));
@@ -137,11 +160,7 @@ void HostWindow::refresh() {
     valueList_->addItems(collectionTexts(values, false));
     allData_->clear();
     allData_->addItems(collectionTexts(all, true));
-    // Read as the control reads it: a pipe or device named as the data file is never opened.
-    moxvale::FileTarget file(control_->property("DataFile").toString());
-    QByteArray bytes;
-    rawFile_->setPlainText(file.read(&bytes) ? QString::fromLatin1(bytes)
-                                             : QStringLiteral("(no file)"));
+    rawFile_->setPlainText(dataFilePanelText(control_->property("DataFile").toString()));
     const QString err = control_->property("LastError").toString();
     lastError_->setText(err.isEmpty() ? QString() : QStringLiteral("Last error: ") + err);
 }

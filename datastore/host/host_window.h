@@ -10,6 +10,10 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 
+// What the "Data file" panel shows for a data file path: the file's text as the control reads it
+// (Latin-1), or in parentheses why there is none to show.
+QString dataFilePanelText(const QString& path);
+
 class HostWindow : public QWidget {
     Q_OBJECT
 public:

@@ -3,8 +3,8 @@
 //
 //   dataret-host [--check] [form.ui]
 //
-// --check sites the control and ends at once: status 0 when it was sited, otherwise 1 with the
-// reason on standard error (to check an installation).
+// --check sites the control and ends at once, with or without a display: status 0 when it was
+// sited, otherwise 1 with the reason on standard error (to check an installation).
 
 #include "datastore/host/form_loader.h"
 #include "datastore/host/host_window.h"
@@ -16,6 +16,10 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // A check shows nothing, so it needs no display: it runs where none is (a build machine, a
+    // package's install script).
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--check") == 0) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool check = args.removeAll(QStringLiteral("--check")) > 0;

@@ -175,7 +175,7 @@ QStringList EditorLogic::governedControls() const {
     return names;
 }
 
-void EditorLogic::governs(ControlName control, EnabledRule state) {
+void EditorLogic::governs(EditorName control, EnabledRule state) {
     enabledRules_.append({control, std::move(state)});
 }
 

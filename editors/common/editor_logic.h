@@ -136,7 +136,7 @@ protected:
     // The editor governs the enabled state of the controls named `control`: `state` answers
     // for the index of each (nullopt: left as it is).
     using EnabledRule = std::function<std::optional<bool>(int index)>;
-    void governs(ControlName control, EnabledRule state);
+    void governs(EditorName control, EnabledRule state);
 
     // Helpers for hooks.
     QString& work(int f, int element);

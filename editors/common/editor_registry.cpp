@@ -63,6 +63,15 @@ constexpr std::array<EditorInfo, EditorCount> editors{{
 
 #undef KVX_CANCEL_TAIL
 
+// The table follows the list of editors: entry i is editor i, on tab i.
+constexpr bool inListOrder() {
+    for (std::size_t i = 0; i < editors.size(); ++i)
+        if (editors[i].id != static_cast<EditorId>(i) || editors[i].tab != static_cast<int>(i))
+            return false;
+    return true;
+}
+static_assert(inListOrder(), "the editors' table must follow KVX_EDITORS");
+
 } // namespace
 
 const std::array<EditorInfo, EditorCount>& Editors() {

@@ -10,21 +10,31 @@
 
 namespace kvx {
 
+// The one list of the editors, in tab order, as X(id, Logic, Names, Window) entries: the
+// editor's EditorId, its logic class, the namespace of its declared names (Names::All) and its
+// window class. EditorId and EditorCount are made from it here, the start check's editors
+// (CheckEditorTables) and the editor factory's windows (createEditorWindow) where the
+// editors' headers are included; Editors() holds the rest of each editor in the same order.
+#define KVX_EDITORS(X)                                                                             \
+    X(Timers, TimersLogic, TimersNames, TimersWindow)                                              \
+    X(Courtesy, CourtesyLogic, CourtesyNames, CourtesyWindow)                                      \
+    X(Macros, MacrosLogic, MacrosNames, MacrosWindow)                                              \
+    X(Scheduler, SchedulerLogic, SchedulerNames, SchedulerWindow)                                  \
+    X(Analog, AnalogLogic, AnalogNames, AnalogWindow)                                              \
+    X(ID, IDLogic, IDNames, IDWindow)                                                              \
+    X(MessageMacros, MessageMacrosLogic, MessageMacrosNames, MessageMacrosWindow)                  \
+    X(DTMF, DTMFLogic, DTMFNames, DTMFWindow)                                                      \
+    X(Alarms_Remote, AlarmsRemoteLogic, AlarmsNames, AlarmsWindow)                                 \
+    X(SpecialCodes, SpecialCodesLogic, SpecialCodesNames, SpecialCodesWindow)                      \
+    X(PortSwitches, PortSwitchesLogic, PortSwitchesNames, PortSwitchesWindow)
+
 // In tab order: the value is the tab index.
-enum class EditorId {
-    Timers,
-    Courtesy,
-    Macros,
-    Scheduler,
-    Analog,
-    ID,
-    MessageMacros,
-    DTMF,
-    Alarms_Remote,
-    SpecialCodes,
-    PortSwitches,
-};
-inline constexpr int EditorCount = 11;
+#define KVX_EDITOR_ID(id, ...) id,
+enum class EditorId { KVX_EDITORS(KVX_EDITOR_ID) };
+#undef KVX_EDITOR_ID
+#define KVX_EDITOR_COUNTED(...) +1
+inline constexpr int EditorCount = 0 KVX_EDITORS(KVX_EDITOR_COUNTED);
+#undef KVX_EDITOR_COUNTED
 
 struct EditorInfo {
     EditorId id;

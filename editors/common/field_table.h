@@ -93,14 +93,25 @@ enum class IndexMode {
 // through them: a misspelt or undeclared name does not compile, and a field name's kind picks
 // its bind call (a text name binds a text box only, a choice name a combo box, and so on).
 // The window names its controls by them, as tests and tab order expect.
-struct ControlName {
+//
+// Every kind of name is an EditorName; none converts to a name of another kind, so a control
+// cannot be looked up or bound by a name of another kind, not even with the kind spelt out
+// (`requireControl<QComboBox, ControlName>(TimersNames::HangTimer1)` does not compile). What
+// takes a name of any kind (governs) takes an EditorName.
+struct EditorName {
     const char* text;
-    constexpr explicit ControlName(const char* name) : text(name) {}
     QString str() const { return QString::fromLatin1(text); }
     operator QString() const { return str(); }
+
+protected:
+    constexpr explicit EditorName(const char* name) : text(name) {}
 };
-template <FieldKind K> struct FieldName : ControlName {
-    constexpr explicit FieldName(const char* name) : ControlName(name) {}
+// A control that is no field: a label, a frame, a list.
+struct ControlName : EditorName {
+    constexpr explicit ControlName(const char* name) : EditorName(name) {}
+};
+template <FieldKind K> struct FieldName : EditorName {
+    constexpr explicit FieldName(const char* name) : EditorName(name) {}
 };
 using TextName = FieldName<FieldKind::Text>;
 using ComboName = FieldName<FieldKind::Combo>;

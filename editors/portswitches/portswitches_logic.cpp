@@ -88,7 +88,7 @@ const QList<PortSwitchRow>& PortSwitchesLogic::Rows() {
     return rows;
 }
 
-const PortSwitchRow& PortSwitchesLogic::Row(ControlName control) {
+const PortSwitchRow& PortSwitchesLogic::Row(EditorName control) {
     for (const PortSwitchRow& row : Rows())
         if (row.control == control || row.control1 == control) return row;
     throw UnknownName(u"PortSwitches control", control.str());

@@ -47,7 +47,7 @@ public:
     // flags keep the database unsaved, then IDStartSelect.
     static const QList<PortSwitchRow>& Rows();
     // The row whose control (or either option button) is named so.
-    static const PortSwitchRow& Row(ControlName control);
+    static const PortSwitchRow& Row(EditorName control);
 
 protected:
     // A port whose change flags still wait for an upload keeps the database unsaved, even

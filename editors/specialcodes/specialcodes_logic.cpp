@@ -182,7 +182,7 @@ SpecialCodesLogic::SpecialCodesLogic(QObject* parent)
       macroSubset_(fieldNamed(SpecialCodesNames::MacroSubset)),
       dtmfPort_(fieldNamed(SpecialCodesNames::DTMFPortSet)) {}
 
-int SpecialCodesLogic::fieldNamed(ControlName name) const {
+int SpecialCodesLogic::fieldNamed(EditorName name) const {
     return findField(name);
 }
 

@@ -111,7 +111,7 @@ protected:
 
 private:
     static QList<Field> specialCodesFields();
-    int fieldNamed(ControlName name) const;
+    int fieldNamed(EditorName name) const;
     void joinMacroSubset();
     // The slot Add fills next; 0 when all are taken.
     int firstFreeTollSlot() const;

@@ -194,7 +194,7 @@ TimersLogic::TimersLogic(QObject* parent)
         };
     };
     governs(TimersNames::InActivityMacroSet, perPort(inactiveTimer_));
-    for (ControlName control : std::initializer_list<ControlName>{
+    for (EditorName control : std::initializer_list<EditorName>{
              TimersNames::TailCounterSet, TimersNames::AnnounceTimer, TimersNames::TailCounterLabel,
              TimersNames::TailTimerLabel})
         governs(control, perPort(tailMessage_));

@@ -25,6 +25,11 @@ public:
     // nest.
     virtual void beginSession() {}
     virtual void endSession() {}
+    // True once a sound of the session could not be played, or the output has found that the
+    // sound server ran out of sound or stopped taking it after the session's first sound:
+    // nothing more of the session is played, and every later sound is refused at once, until
+    // the session ends.
+    virtual bool sessionCut() const { return false; }
 
     // Sounds are numbered from 1 in the order playWav is called. A sound whose playWav
     // returned true can still be found, later in its session, not to have been heard whole:

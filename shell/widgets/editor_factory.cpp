@@ -38,39 +38,12 @@ void askForWholeTexts(QWidget* window) {
 EditorWindow* createEditorWindow(EditorId id, QWidget* parent) {
     EditorWindow* w = nullptr;
     switch (id) {
-    case EditorId::Timers:
-        w = new TimersWindow(parent);
+#define KVX_EDITOR_WINDOW(id, Logic, Names, Window)                                                \
+    case EditorId::id:                                                                             \
+        w = new Window(parent);                                                                    \
         break;
-    case EditorId::Courtesy:
-        w = new CourtesyWindow(parent);
-        break;
-    case EditorId::Macros:
-        w = new MacrosWindow(parent);
-        break;
-    case EditorId::Analog:
-        w = new AnalogWindow(parent);
-        break;
-    case EditorId::ID:
-        w = new IDWindow(parent);
-        break;
-    case EditorId::MessageMacros:
-        w = new MessageMacrosWindow(parent);
-        break;
-    case EditorId::DTMF:
-        w = new DTMFWindow(parent);
-        break;
-    case EditorId::Alarms_Remote:
-        w = new AlarmsWindow(parent);
-        break;
-    case EditorId::Scheduler:
-        w = new SchedulerWindow(parent);
-        break;
-    case EditorId::SpecialCodes:
-        w = new SpecialCodesWindow(parent);
-        break;
-    case EditorId::PortSwitches:
-        w = new PortSwitchesWindow(parent);
-        break;
+        KVX_EDITORS(KVX_EDITOR_WINDOW)
+#undef KVX_EDITOR_WINDOW
     default:
         w = new PlaceholderEditor(id, parent);
         break;

@@ -8,8 +8,9 @@
 //         mdi->addSubWindow(createEditorWindow(e.id));
 //     int& word = PendingEditWord(EditorId::Timers);   // -1: nothing unapplied
 //
-// Editors not built yet are plain windows on the same base, titled, with their pending-edit
-// word, Apply and Cancel Changes.
+// The window of each editor is the one the list of editors names (KVX_EDITORS); an id outside
+// the list gets a plain window on the same base, titled, with its pending-edit word, Apply and
+// Cancel Changes.
 
 #include "editors/common/widgets/editor_window.h"
 

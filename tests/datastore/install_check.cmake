@@ -1,14 +1,15 @@
 # Installs Moxvale into a fresh DESTDIR, under the configured prefix and under another one, and
 # checks that each installed dataret-host sites the control from a form holding it, with nothing
-# of the build tree or of the environment to help it find the plugin. Then, with the plugin
-# taken away, that the same check fails: it is not passed by accident.
+# of the build tree or of the environment to help it find the plugin, and no display. Then, with
+# the plugin taken away, that the same check fails: it is not passed by accident.
 #
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DFORM=... -DPREFIX=... -DBINDIR=... -DPLUGIN_DIR=...
 #         -P install_check.cmake
 
 set(dest ${WORK_DIR}/root)
+# Nor a display: the check runs where there is none.
 set(clean_env ${CMAKE_COMMAND} -E env --unset=QT_PLUGIN_PATH --unset=MOXVALE_PLUGIN_PATH
-    --unset=LD_LIBRARY_PATH QT_QPA_PLATFORM=offscreen)
+    --unset=LD_LIBRARY_PATH --unset=QT_QPA_PLATFORM --unset=DISPLAY --unset=WAYLAND_DISPLAY)
 
 foreach(prefix IN ITEMS "${PREFIX}" /opt/moxvale-check)
     file(REMOVE_RECURSE ${dest})

@@ -1,5 +1,6 @@
 #include "datastore/collection.h"
 #include "datastore/host/form_loader.h"
+#include "datastore/host/host_window.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QtDesigner/QFormBuilder>
 #include <QtUiPlugin/QDesignerCustomWidgetCollectionInterface>
 #include <QtUiPlugin/QDesignerCustomWidgetInterface>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -181,6 +184,49 @@ private Q_SLOTS:
             QVERIFY(c);
             QCOMPARE(c->Count(), 1);
         }
+    }
+
+    // The host's "Data file" panel shows the file as the control reads it, or says why there is
+    // none to show; a pipe is neither opened nor waited on.
+    void dataFilePanelSaysWhyThereIsNoFile_data() {
+        QTest::addColumn<QString>("path"); // %1: a folder holding file.txt, pipe, folder/
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none set") << "*.txt"
+                                  << "(no data file has been set)";
+        QTest::newRow("empty") << ""
+                               << "(no data file has been set)";
+        QTest::newRow("a file") << "%1/file.txt"
+                                << "\"a (1) \"\r\n";
+        QTest::newRow("no file yet") << "%1/new.txt"
+                                     << "(no file: \"%1/new.txt\" does not exist yet)";
+        QTest::newRow("no folder") << "%1/none/new.txt"
+                                   << "(no file: the folder \"%1/none\" cannot be opened (No such "
+                                      "file or directory))";
+        QTest::newRow("a pipe") << "%1/pipe"
+                                << "(no file: \"%1/pipe\" is a pipe (FIFO), not a regular file; it "
+                                   "is left as it is)";
+        QTest::newRow("a link to a pipe")
+            << "%1/link"
+            << "(no file: \"%1/link\" is a link to a pipe (FIFO) (\"%1/pipe\"), not to a regular "
+               "file; it is left as it is)";
+        QTest::newRow("a folder") << "%1/folder"
+                                  << "(no file: \"%1/folder\" is a folder, not a regular file; it "
+                                     "is left as it is)";
+    }
+    void dataFilePanelSaysWhyThereIsNoFile() {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("file.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\"a (1) \"\r\n");
+        file.close();
+        QCOMPARE(
+            ::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("pipe")),
+                            dir.filePath(QStringLiteral("link"))));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        QCOMPARE(dataFilePanelText(path.arg(dir.path())), shown.arg(dir.path()));
     }
 
     void sitedWithSavedPropertiesAndDrivenByName() {

@@ -1,4 +1,5 @@
 #include "datastore/datafile.h"
+#include "tests/datastore/datastore_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,22 +22,6 @@ using namespace moxvale;
 
 namespace {
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFileBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray twoLines(const char* names, const char* data) {
-    return QByteArray("\"<BEGINVALUEDECLARE>") + names + "<ENDVALUEDECLARE>\"\r\n\"" + data +
-           "\"\r\n";
-}
-
 QStringList values(const DataStore& s) {
     QStringList out;
     for (const auto& e : *s.allData()) out.append(e.key + QLatin1Char('=') + e.item.toString());
@@ -47,21 +32,6 @@ QStringList names(const DataStore& s) {
     QStringList out;
     for (const auto& e : *s.valueList()) out.append(e.item.toString());
     return out;
-}
-
-void runOperation(DataStore& s, const QString& operation, const QString& name) {
-    if (operation == QLatin1String("get"))
-        s.getDataValues();
-    else if (operation == QLatin1String("add"))
-        s.addDataValue(name);
-    else if (operation == QLatin1String("rewrite"))
-        s.rewriteDataValue(name);
-    else if (operation == QLatin1String("remove"))
-        s.removeDataValue(name);
-    else if (operation == QLatin1String("clear"))
-        s.clearAll();
-    else
-        QFAIL(qPrintable(QStringLiteral("no such operation: ") + operation));
 }
 
 // Runs the call on a thread of its own, so that a call that blocks (in the open of a pipe, say)
@@ -512,7 +482,17 @@ private Q_SLOTS:
         QTest::newRow("surrogate without its other half")
             << "add"
             << "b" << QString(QChar(0xD83D)) + QStringLiteral("y")
-            << QStringLiteral("it holds \"\" (U+D83D)");
+            << QStringLiteral("it holds U+D83D (half of a surrogate pair), which the data file");
+        // The message stays on one line: line breaks in what it quotes show as \r and \n.
+        QTest::newRow("line break in value, shown")
+            << "add"
+            << "b"
+            << "one\r\ntwo\n"
+            << "The value \"one\\r\\ntwo\\n\" cannot be stored: it holds a line break";
+        QTest::newRow("line break in name, shown") << "rewrite"
+                                                   << "a\rb"
+                                                   << "1"
+                                                   << "The value name \"a\\rb\" cannot be stored";
     }
     void unsafeNamesAndValuesAreRefused() {
         QFETCH(QString, operation);
@@ -525,7 +505,21 @@ private Q_SLOTS:
         s.newValueData = value;
         runOperation(s, operation, name);
         QVERIFY2(s.lastError().contains(why), qPrintable(s.lastError()));
+        QVERIFY2(!s.lastError().contains(QLatin1Char('\r')) &&
+                     !s.lastError().contains(QLatin1Char('\n')),
+                 qPrintable(s.lastError()));
         QCOMPARE(fileBytes(path_), twoLines("(alpha)", "alpha (1) "));
+    }
+
+    // A data file path holding a line break is shown on one line too.
+    void aPathWithALineBreakIsShownOnOneLine() {
+        DataStore s;
+        s.setDataFile(dir_.filePath(QStringLiteral("two\nlines/values.txt")));
+        s.getDataValues();
+        QVERIFY2(s.lastError().startsWith(QStringLiteral("The data file \"") + dir_.path() +
+                                          QStringLiteral("/two\\nlines/values.txt\" ")),
+                 qPrintable(s.lastError()));
+        QVERIFY(!s.lastError().contains(QLatin1Char('\n')));
     }
 
     // Quote marks need no escaping: a line's text runs from its first to its last character.
@@ -856,7 +850,8 @@ private Q_SLOTS:
 
     // A path that leads, directly or through links, to a device, a pipe, a socket or a folder is
     // refused by every call, which says what it is, returns (an open of a pipe would wait for a
-    // writer for ever) and leaves it, and any link on the way, exactly as it was.
+    // writer for ever) and leaves it, and any link on the way, exactly as it was: it is never
+    // even opened (a serial port opened raises its modem lines).
     void aPathToNoRegularFileIsRefused_data() {
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("link");
@@ -919,11 +914,13 @@ private Q_SLOTS:
         for (const QString& e : entries)
             before.append(e + QLatin1Char(' ') + entryOf(dir.filePath(e)));
 
+        OpenWatch watch(made);
         DataStore s;
         s.setDataFile(path);
         s.newValueData = QStringLiteral("1");
         QVERIFY2(callReturns(s, operation, QStringLiteral("alpha"), made),
                  "the call waited on what the data file names");
+        QVERIFY2(watch.events() == 0, "what the data file names was opened");
         QVERIFY2(s.lastError().startsWith(QStringLiteral("The data file \"") + path +
                                           QStringLiteral("\" ") + says),
                  qPrintable(s.lastError()));

@@ -88,21 +88,13 @@ QStringList repeated(int value, int count) {
     return list;
 }
 
-// Settings the image does not carry; the decoder leaves them as the model held them.
+// Settings the image does not carry (the layout lists them, each with its reason), and the
+// elements of the RTC option's lists beyond what the image holds; the decoder leaves them as
+// the model held them.
 bool carried(const DatabaseKey& k, int index) {
-    static const QStringList never = {QStringLiteral("FirmwareVersion"),
-                                      QStringLiteral("APTimeOut"),
-                                      QStringLiteral("AnswerCode"),
-                                      QStringLiteral("RingNumber"),
-                                      QStringLiteral("AutoDial"),
-                                      QStringLiteral("TollRestrict"),
-                                      QStringLiteral("DTMFMuteDigitSelect"),
-                                      QStringLiteral("RxEnable"),
-                                      QStringLiteral("NewPortUnlock"),
-                                      QStringLiteral("NewLock"),
-                                      QStringLiteral("NewTerminator")};
+    for (const SettingReason& outside : SettingsOutsideTheImage())
+        if (&RequireSetting(QLatin1String(outside.setting)) == &k) return false;
     const QString name = QString::fromLatin1(k.name);
-    if (never.contains(name)) return false;
     if (name == QLatin1String("FreqString") || name == QLatin1String("CTCSS") ||
         name == QLatin1String("CTCSSMode") || name == QLatin1String("RadioMode"))
         return index <= RemoteMemoryWithoutRTC;

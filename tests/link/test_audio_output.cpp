@@ -1,115 +1,63 @@
-// The sound card's output over a scripted sink, which pulls sound as a sound server's stream
-// would and is starved where the test says: a sink whose pulls stop for longer than what it
-// holds, in the middle of a tone, fails the transmission (the sound box, the transmitter
-// dropped, the item still to be sent); a shorter stall, or one in silence, costs nothing. And
-// the stream stays open from one sound to the next.
+// The sound card's output over a scripted sound server that plays in real time and records what
+// its device played: a server that runs dry in front of a key, one that stalls, one whose
+// answers come late, one that goes away and comes back. A key cut or lost fails the
+// transmission at once: nothing of it is handed over after the cut (neither the rest of the
+// command nor its terminator), the transmitter drops, the box tells, and the item is still to
+// be sent; a clean run raises no alarm.
 
-#include "link/adapters/audio_sink.h"
+#include "link/adapters/sound_output.h"
 #include "link/dtmf.h"
+#include "link/tone.h"
 #include "link/upload_dialog.h"
 #include "model/system_error.h"
 #include "model/tables/program_init.h"
 #include "tests/link/dtmf_decoder.h"
+#include "tests/link/scripted_server.h"
 #include "tests/link/upload_fixture.h"
 
-#include <QMutex>
+#include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
-
-#include <atomic>
+#include <QtEndian>
 
 using namespace kvx;
 
 namespace {
 
-// What the scripted sinks heard and where they stall; shared with the output's worker thread.
-struct SinkScript {
-    // The sink stops pulling for stallMs once it has taken the first part of the n-th sound
-    // (from 1), so in its middle; 0: after its first pull, before any sound; -1: never.
-    int stallAtSound = -1;
-    int stallMs = 0;
-    // The sound server reports that it ran out of sound three pulls after the sink has taken
-    // the whole n-th sound; -1: never. Drained: it had played all it held when it told so (it
-    // asks for a whole buffer); else the report tells nothing of where it ran out.
-    int underflowAfterSound = -1;
-    bool underflowDrained = false;
-    std::atomic<int> sinksMade = 0;
-    QMutex mutex;
-    QByteArray heard; // every byte pulled, silence included
-};
-
-// Pulls a period every millisecond, so sound plays about twenty times as fast as on a sound
-// card, each sound in several pulls; it holds 32 periods (0.64 s of sound) ahead.
-class ScriptedSink final : public QObject, public PcmSink {
-public:
-    static constexpr qint64 Period = 640;
-    explicit ScriptedSink(SinkScript* script) : script_(script) {
-        timer_.setInterval(1);
-        connect(&timer_, &QTimer::timeout, this, [this] { pull(); });
-    }
-    bool start(QIODevice* source) override {
-        source_ = source;
-        timer_.start();
-        return true;
-    }
-    qint64 bufferBytes() const override { return 32 * Period; }
-    qint64 freeBytes() const override { return drained_ ? bufferBytes() : Period; }
-    bool failed() const override { return false; }
-    int underflows() const override { return underflows_; }
-    // What it no longer holds is played.
-    qint64 playedBytes() const override { return std::max<qint64>(pulled_ - bufferBytes(), 0); }
-
-private:
-    void pull() {
-        const QByteArray chunk = source_->read(Period);
-        pulled_ += chunk.size();
-        const bool sound = chunk.count('\0') != chunk.size();
-        if (sound && !inSound_) ++sounds_;
-        const int at = script_->stallAtSound;
-        const bool stall = at == 0 ? pulls_ == 0 : sound && !inSound_ && sounds_ == at;
-        drained_ = false;
-        if (!sound && inSound_ && sounds_ == script_->underflowAfterSound) reportAt_ = pulls_;
-        if (reportAt_ >= 0 && pulls_ == reportAt_ + 3) {
-            ++underflows_;
-            drained_ = script_->underflowDrained;
-        }
-        inSound_ = sound;
-        ++pulls_;
-        {
-            QMutexLocker lock(&script_->mutex);
-            script_->heard += chunk;
-        }
-        if (stall) {
-            timer_.stop();
-            QTimer::singleShot(script_->stallMs, this, [this] { timer_.start(); });
-        }
-    }
-
-    SinkScript* script_;
-    QIODevice* source_ = nullptr;
-    QTimer timer_;
-    int pulls_ = 0;
-    int sounds_ = 0;
-    bool inSound_ = false;
-    qint64 pulled_ = 0;
-    int reportAt_ = -1;
-    int underflows_ = 0;
-    bool drained_ = false;
-};
-
-PcmSinkMaker scriptedSinks(SinkScript* script) {
-    return [script](const QAudioFormat&, qint64) -> std::unique_ptr<PcmSink> {
-        ++script->sinksMade;
-        return std::make_unique<ScriptedSink>(script);
-    };
-}
-
-QString keysHeard(SinkScript& script) {
+QString keysHeard(test::ServerScript& script) {
     QMutexLocker lock(&script.mutex);
     QList<float> left;
     for (qsizetype at = 0; at + 4 <= script.heard.size(); at += 4)
         left.append(qFromLittleEndian<qint16>(script.heard.constData() + at) / 32768.0f);
     return test::keysOf(test::decodeDtmf(left, 8000));
+}
+
+void setUpRadio() {
+    M.ComPort = 0;
+    M.DTMFComPort = 3;
+    M.WhichSend = 1;
+    M.TxTemp = 0;
+    M.DTMFDigitDelay = 0;
+    // Short codes: fewer keys, each with its real gap.
+    M.CurrentPortUnlock[1] = QStringLiteral("1");
+    M.Lock = QStringLiteral("2");
+    test::setEveryChangeFlag(false);
+    M.HangTimeChanged[1] = true;
+}
+
+// The keys the upload of the rig plays, recorded without sound.
+QString keysOfTheUpload() {
+    test::TestHome home;
+    test::ManualClock clock;
+    test::ScriptedUi ui;
+    test::FakePttPort ptt;
+    test::AirRecorder air{&ptt};
+    M = SettingsModel{};
+    test::loadUploadDatabase(home);
+    setUpRadio();
+    test::NullView view;
+    UpdateForm form(view);
+    form.Update_Click();
+    return air.keys();
 }
 
 // The fixture database in DTMF mode with one item changed, played through the output. The
@@ -118,106 +66,184 @@ struct Rig {
     test::TestHome home;
     test::ScriptedUi ui;
     test::FakePttPort ptt;
-    SinkScript script;
-    QtAudioOutput out{scriptedSinks(&script)};
+    test::ServerScript script;
+    SoundCardOutput out{std::make_unique<test::ScriptedServer>(&script)};
     QList<bool> keyedAtBox;
     Rig() {
         M = SettingsModel{};
         test::loadUploadDatabase(home);
-        M.ComPort = 0;
-        M.DTMFComPort = 3;
-        M.WhichSend = 1;
-        M.TxTemp = 0;
-        M.DTMFDigitDelay = 0;
-        // Short codes: fewer keys, each with its real gap.
-        M.CurrentPortUnlock[1] = QStringLiteral("1");
-        M.Lock = QStringLiteral("2");
-        test::setEveryChangeFlag(false);
-        M.HangTimeChanged[1] = true;
+        setUpRadio();
         setAudio(&out);
         ui.onBox = [this](const MessageBoxRequest&) { keyedAtBox.append(ptt.keyed()); };
     }
     ~Rig() { setAudio(nullptr); }
+
+    // Runs the upload; true when it succeeded.
+    bool upload() {
+        test::NullView view;
+        UpdateForm form(view);
+        form.Update_Click();
+        const QStringList titles = ui.titles();
+        const bool told = titles.contains(QLatin1String(SystemErrorTitle));
+        const bool success = titles.contains(QStringLiteral("Selective Update"));
+        [&] {
+            QVERIFY(!ptt.isOpen());
+            QVERIFY2(!keyedAtBox.contains(true), "a box waited while the transmitter was keyed");
+            QCOMPARE(told, !success);
+            if (told)
+                QVERIFY(ui.texts()
+                            .at(titles.indexOf(QLatin1String(SystemErrorTitle)))
+                            .contains(QStringLiteral("the sound output did not play the tones")));
+        }();
+        ui.boxes.clear();
+        keyedAtBox.clear();
+        return success;
+    }
 };
 
 } // namespace
 
 class TestAudioOutput : public QObject {
     Q_OBJECT
+    QString all_; // the keys of the upload
+
 private Q_SLOTS:
-    void initTestCase() { InitProgram(); }
-
-    void stalledSinkDuringAnUpload_data() {
-        QTest::addColumn<int>("stallAtSound");
-        QTest::addColumn<int>("stallMs");
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("runs dry in silence before the first key") << 0 << 1000 << false;
-        QTest::newRow("runs dry in the middle of the first key") << 1 << 1000 << true;
-        QTest::newRow("runs dry in the middle of the fourth key") << 4 << 1000 << true;
-        QTest::newRow("stalls in the middle of a key for less than it holds") << 4 << 200 << false;
+    void initTestCase() {
+        InitProgram();
+        all_ = keysOfTheUpload();
+        QVERIFY(all_.size() > 20);
     }
-    void stalledSinkDuringAnUpload() {
-        QFETCH(int, stallAtSound);
-        QFETCH(int, stallMs);
-        QFETCH(bool, fails);
+
+    // A clean run, also when the server's answers reach the output late: no alarm.
+    void cleanRun_data() {
+        QTest::addColumn<int>("reportDelayMs");
+        QTest::newRow("answers at once") << 0;
+        QTest::newRow("answers 50 ms late") << 50;
+    }
+    void cleanRun() {
+        QFETCH(int, reportDelayMs);
         Rig rig;
-        rig.script.stallAtSound = stallAtSound;
-        rig.script.stallMs = stallMs;
-        checkUpload(rig, fails);
+        rig.script.reportDelayMs = reportDelayMs;
+        QVERIFY(rig.upload());
+        QCOMPARE(keysHeard(rig.script), all_);
+        QVERIFY(!M.HangTimeChanged[1]);
+        QCOMPARE(rig.out.firstFoundCut(1), 0);
     }
 
-    // The sound server's own report that it ran out, which comes after the sink has been
-    // handed the sound: the sounds it may have held then were not heard whole. The report may
-    // come after the item's flags were cleared; they are set again.
-    void serverRanOutDuringAnUpload_data() {
-        QTest::addColumn<int>("afterSound");
-        QTest::addColumn<bool>("drained");
-        QTest::addColumn<bool>("fails");
-        QTest::newRow("in the silence after the fourth key") << 4 << true << false;
-        QTest::newRow("while it may have held the fourth key") << 4 << false << true;
-        QTest::newRow("while it may have held the item's last key") << 29 << false << true;
+    // A write that reaches the server after its place (the server was slow to take it in): the
+    // server runs dry in front of the key and says so. Nothing more of the transmission is
+    // handed over; the item is still to be sent.
+    void serverRunsDryAtAKey_data() {
+        QTest::addColumn<int>("sound");
+        QTest::newRow("the unlock code's first key") << 1;
+        QTest::newRow("a key in the middle of a command") << 6;
+        QTest::newRow("a command's terminator") << 10;
     }
-    void serverRanOutDuringAnUpload() {
-        QFETCH(int, afterSound);
-        QFETCH(bool, drained);
-        QFETCH(bool, fails);
+    void serverRunsDryAtAKey() {
+        QFETCH(int, sound);
         Rig rig;
-        rig.script.underflowAfterSound = afterSound;
-        rig.script.underflowDrained = drained;
-        checkUpload(rig, fails);
+        rig.script.lateSound = sound;
+        rig.script.lateMs = 400;
+        QVERIFY(!rig.upload());
+        QVERIFY(M.HangTimeChanged[1]);
+        checkNothingAfterTheCut(rig, sound);
+        QVERIFY(rig.out.firstFoundCut(1) != 0 && rig.out.firstFoundCut(1) <= sound);
     }
 
-    // Single keys outside a transmission share one stream, which the first key opened.
+    // A server that stops taking sound (and answering) in the middle of a key is found within
+    // a key: at most one more sound is handed over while it stalls, and what it held of the
+    // transmission beyond the cut is not played when it goes on.
+    void serverStalls() {
+        Rig rig;
+        rig.script.stallAtSound = 6;
+        rig.script.stallMs = 1000;
+        QVERIFY(!rig.upload());
+        QVERIFY(M.HangTimeChanged[1]);
+        QVERIFY2(rig.script.soundsWrittenInStall <= 1,
+                 qPrintable(QString::number(rig.script.soundsWrittenInStall)));
+        QTest::qWait(1200); // what the server plays once it goes on
+        checkNothingAfterTheCut(rig, 6);
+        QCOMPARE(rig.out.firstFoundCut(1), 6);
+    }
+
+    // The server goes away in the middle of an upload: the upload fails at once with the box.
+    // While it is away, with the program's event loop running, a transmission fails at once;
+    // once it is back, the next one plays.
+    void serverGoesAwayAndComesBack() {
+        Rig rig;
+        rig.script.awayAtSound = 5;
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(!rig.upload());
+        QVERIFY(M.HangTimeChanged[1]);
+        QVERIFY(took.elapsed() < 5000);
+        QTest::qWait(300);
+
+        took.start();
+        QVERIFY(!rig.upload());
+        QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+        {
+            QMutexLocker lock(&rig.script.mutex);
+            rig.script.away = false;
+            rig.script.heard.clear();
+        }
+        QTest::qWait(300);
+        QVERIFY(rig.upload());
+        QCOMPARE(keysHeard(rig.script), all_);
+        QVERIFY(!M.HangTimeChanged[1]);
+    }
+
+    // Single keys outside a transmission share one stream, which the first key opened; each
+    // returns once it has been heard.
     void singleKeysShareOneStream() {
         Rig rig;
-        for (QChar k : QStringLiteral("1#5")) PlayDTMFDigit(QString(k));
-        QCOMPARE(rig.script.sinksMade.load(), 1);
+        for (QChar k : QStringLiteral("1#5")) {
+            const int before = RefusedTones();
+            PlayDTMFDigit(QString(k));
+            QCOMPARE(RefusedTones(), before);
+            QVERIFY(!rig.out.isPlaying());
+        }
+        QCOMPARE(rig.script.streamsOpened.load(), 1);
         QCOMPARE(keysHeard(rig.script), QStringLiteral("1#5"));
         QVERIFY(rig.ui.titles().isEmpty());
     }
 
+    // A transmission found cut refuses its later keys at once, without their wait, until it
+    // ends; the next transmission plays.
+    void aCutTransmissionRefusesAtOnce() {
+        Rig rig;
+        rig.script.lateSound = 2;
+        rig.script.lateMs = 400;
+        KeyTransmitter(true);
+        const ToneWatch tones;
+        for (QChar k : QStringLiteral("12345")) PlayDTMFDigit(QString(k));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.out.sessionCut(), 2000);
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < 20; ++i) PlayDTMFDigit(QStringLiteral("9"));
+        QVERIFY2(took.elapsed() < 200, qPrintable(QString::number(took.elapsed())));
+        KeyTransmitter(false);
+        QVERIFY(tones.refused());
+        QVERIFY(!rig.out.sessionCut());
+        {
+            QMutexLocker lock(&rig.script.mutex);
+            rig.script.heard.clear();
+        }
+        KeyTransmitter(true);
+        const ToneWatch next;
+        for (QChar k : QStringLiteral("*7#")) PlayDTMFDigit(QString(k));
+        KeyTransmitter(false);
+        QVERIFY(!next.refused());
+        QCOMPARE(keysHeard(rig.script), QStringLiteral("*7#"));
+    }
+
 private:
-    static void checkUpload(Rig& rig, bool fails) {
-
-        test::NullView view;
-        UpdateForm form(view);
-        form.Update_Click();
-
-        const QStringList titles = rig.ui.titles();
-        QVERIFY(!rig.ptt.isOpen());
-        QVERIFY2(!rig.keyedAtBox.contains(true), "a box waited while the transmitter was keyed");
-        const bool told = titles.contains(QLatin1String(SystemErrorTitle));
-        const bool success = titles.contains(QStringLiteral("Selective Update"));
-        QCOMPARE(told, fails);
-        QCOMPARE(success, !fails);
-        // The item the controller may not have heard is still to be sent.
-        QCOMPARE(M.HangTimeChanged[1], fails);
-        if (fails)
-            QVERIFY(rig.ui.texts()
-                        .at(titles.indexOf(QLatin1String(SystemErrorTitle)))
-                        .contains(QStringLiteral("the sound output did not play the tones")));
-        else
-            QVERIFY(keysHeard(rig.script).size() > 4);
+    // The keys heard are those before the cut, perhaps with a piece of the cut key: nothing
+    // after it, so no command is completed by a later key or its terminator.
+    void checkNothingAfterTheCut(Rig& rig, int sound) {
+        const QString heard = keysHeard(rig.script);
+        QVERIFY2(heard.size() <= sound && all_.startsWith(heard),
+                 qPrintable(heard + QStringLiteral(" of ") + all_));
     }
 };
 

@@ -1,7 +1,8 @@
-// The real sound path: a command played through QAudioSink into a private null sink of the sound
-// server, recorded from its monitor and decoded. Skipped when no sound server is reachable.
+// The real sound path: a command played through the sound server's client library into a
+// private null sink of the sound server, recorded from its monitor and decoded. Skipped when no
+// sound server is reachable.
 
-#include "link/adapters/audio_sink.h"
+#include "link/adapters/sound_output.h"
 #include "link/dtmf.h"
 #include "link/dtmf_senders.h"
 #include "link/wave.h"
@@ -10,11 +11,9 @@
 #include "tests/link/dtmf_fixture.h"
 #include "tests/support/scripted_ui.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QtTest>
 
@@ -63,11 +62,9 @@ private Q_SLOTS:
                       &ok);
         if (!ok) QSKIP("the sound server refused a null sink");
         QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (const QAudioDevice& d : QMediaDevices::audioOutputs())
-                    if (d.id() == sink_.toUtf8()) return true;
-                return false;
-            }(),
+            run(QStringLiteral("pactl"),
+                {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")}, &ok)
+                .contains(sink_),
             5000);
     }
 
@@ -102,7 +99,7 @@ private Q_SLOTS:
         M.Terminator = QStringLiteral("#");
         M.TimeOut[2] = QStringLiteral("180");
         {
-            QtAudioOutput out(sink_.toUtf8());
+            SoundCardOutput out(sink_.toUtf8());
             setAudio(&out);
             KeyTransmitter(true);
             SendUnlockCode(1);
@@ -120,7 +117,7 @@ private Q_SLOTS:
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(img) == img.size());
             f.close();
-            QtAudioOutput out(sink_.toUtf8());
+            SoundCardOutput out(sink_.toUtf8());
             QVERIFY(out.playFile(file));
             QFile::remove(file);
         }
@@ -143,7 +140,7 @@ private Q_SLOTS:
         test::ScriptedUi ui;
         setUi(&ui);
         int yieldsWhilePlaying = 0;
-        QtAudioOutput out(sink_.toUtf8());
+        SoundCardOutput out(sink_.toUtf8());
         ui.onYield = [&] {
             if (out.isPlaying()) ++yieldsWhilePlaying;
         };

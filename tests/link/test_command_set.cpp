@@ -192,7 +192,11 @@ private Q_SLOTS:
                 guarded.append(f.section(QLatin1Char('['), 0, 0));
         for (const ChangeFlagInfo& f : ChangeFlagList())
             QVERIFY2(guarded.contains(QLatin1String(f.name)), f.name);
-        QCOMPARE(ChangeFlagList().size(), size_t(99));
+        // The list is the flags the settings name, each once: no flag guards no setting.
+        QSet<QLatin1StringView> named;
+        for (const DatabaseKey& key : DatabaseKeys())
+            if (key.hasChangeFlag()) named.insert(QLatin1StringView(key.changeFlagName));
+        QCOMPARE(ChangeFlagList().size(), size_t(named.size()));
     }
 
     // Each row's lines and keys are checked above against a hand-written example: a row left

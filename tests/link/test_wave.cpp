@@ -1,7 +1,7 @@
 // WAV images of the tone synthesiser: the header byte for byte, the samples of a key, and the
 // keys a DTMF receiver hears in them.
 
-#include "link/adapters/audio_sink.h"
+#include "link/adapters/sound_server.h"
 #include "link/tone.h"
 #include "link/wave.h"
 #include "tests/link/dtmf_decoder.h"
@@ -159,9 +159,9 @@ private Q_SLOTS:
         PlayDualTone(770, 1336, 0.1);
         const auto pcm = pcmFromWav(rec.wavs.value(0));
         QVERIFY(pcm);
-        QCOMPARE(pcm->format.sampleRate(), 8000);
-        QCOMPARE(pcm->format.channelCount(), 2);
-        QCOMPARE(pcm->format.sampleFormat(), QAudioFormat::Int16);
+        QCOMPARE(pcm->format.sampleRate, 8000);
+        QCOMPARE(pcm->format.channels, 2);
+        QCOMPARE(pcm->format.sample, PcmFormat::Int16);
         QCOMPARE(pcm->data, rec.wavs[0].mid(44));
 
         // A chunk before the data, an odd-sized one, and a data size running past the end.
@@ -175,7 +175,7 @@ private Q_SLOTS:
         withList.chop(10);
         const auto eight = pcmFromWav(withList);
         QVERIFY(eight);
-        QCOMPARE(eight->format.sampleFormat(), QAudioFormat::UInt8);
+        QCOMPARE(eight->format.sample, PcmFormat::UInt8);
         QCOMPARE(eight->data, img.mid(44, 110 - 10));
 
         QVERIFY(!pcmFromWav(QByteArray("RIFF\0\0\0\0WAVE", 12)));

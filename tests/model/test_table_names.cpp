@@ -110,6 +110,18 @@ static_assert(LooksUp<QLineEdit, TextName> && LooksUp<QComboBox, ComboName> &&
 static_assert(!LooksUp<QComboBox, TextName> && !LooksUp<QLineEdit, ComboName> &&
               !LooksUp<QCheckBox, OptionName> && !LooksUp<QWidget, TextName> &&
               !LooksUp<QLineEdit, ValueName> && !LooksUp<QWidget, ValueName>);
+// Nor with the name's kind spelt out: a field name is no name of a control of another kind.
+template <typename W, typename Kind, typename Name>
+concept LooksUpAs = requires(const EditorWindow& w, Name name) {
+    w.requireControl<W, Kind>(name, 1);
+};
+static_assert(LooksUpAs<QLineEdit, TextName, TextName> &&
+              LooksUpAs<QWidget, ControlName, ControlName>);
+static_assert(!LooksUpAs<QComboBox, ControlName, TextName> &&
+              !LooksUpAs<QWidget, ControlName, ComboName> &&
+              !LooksUpAs<QLineEdit, TextName, ComboName> &&
+              !LooksUpAs<QWidget, EditorName, TextName> &&
+              !LooksUpAs<QWidget, EditorName, ControlName>);
 
 // bindControl is the windows' own; a window of the test's makes it public to ask.
 class BindProbe final : public EditorWindow {
@@ -123,6 +135,13 @@ concept Binds = requires(BindProbe& w, W* widget, Name name) {
 static_assert(Binds<QLabel, ControlName> && Binds<QComboBox, ControlName>);
 static_assert(!Binds<QLineEdit, TextName> && !Binds<QComboBox, TextName> &&
               !Binds<QComboBox, ComboName> && !Binds<QLabel, ValueName>);
+template <typename W, typename Kind, typename Name>
+concept BindsAs = requires(BindProbe& w, W* widget, Name name) {
+    w.bindControl<W, Kind>(widget, name, 1);
+};
+static_assert(BindsAs<QLabel, ControlName, ControlName>);
+static_assert(!BindsAs<QComboBox, ControlName, ComboName> &&
+              !BindsAs<QLineEdit, ControlName, TextName> && !BindsAs<QLabel, EditorName, TextName>);
 
 CommandRow commandRow(const char* serial, const char* flags) {
     return {"DTMFSendMisspelt",
@@ -294,12 +313,14 @@ private Q_SLOTS:
     }
 
     // A row that joins the item of the row before it takes the item's place from that row (the
-    // plan reads it there): a place of its own would be ignored, so the table refuses it.
+    // plan reads it there), and whether only a complete upload sends the item, whether it goes
+    // by radio and when it is not sent: any of these of its own would be ignored or would hold
+    // back the whole item, so the table refuses it.
     void aJoiningRowCarriesNoPlaceOfItsOwn_data() {
-        QTest::addColumn<std::function<void(UploadPlace&)>>("set");
+        using Set = std::function<void(CommandRow & row, CommandRow & before)>;
+        QTest::addColumn<Set>("set");
         QTest::addColumn<QString>("error");
-        const auto row = [](const char* name, std::function<void(UploadPlace&)> set,
-                            const char* refused) {
+        const auto row = [](const char* name, Set set, const char* refused) {
             QTest::newRow(name) << set
                                 << (refused ? QStringLiteral("Command DTMFSendMisspelt: joins the "
                                                              "item of the row before it, which "
@@ -309,50 +330,79 @@ private Q_SLOTS:
                                             : QString());
         };
         row(
-            "nothing of its own", [](UploadPlace&) {}, nullptr);
+            "nothing of its own", [](CommandRow&, CommandRow&) {}, nullptr);
         row(
-            "lock after each", [](UploadPlace& p) { p.end = UploadPlace::LockAfterEach; },
+            "lock after each",
+            [](CommandRow& r, CommandRow&) { r.upload.end = UploadPlace::LockAfterEach; },
             "the group's end");
         row(
-            "lock after last", [](UploadPlace& p) { p.end = UploadPlace::LockAfterLast; },
+            "lock after last",
+            [](CommandRow& r, CommandRow&) { r.upload.end = UploadPlace::LockAfterLast; },
             "the group's end");
         row(
-            "reopen after last", [](UploadPlace& p) { p.end = UploadPlace::ReopenAfterLast; },
+            "reopen after last",
+            [](CommandRow& r, CommandRow&) { r.upload.end = UploadPlace::ReopenAfterLast; },
             "the group's end");
         row(
             "flags cleared by a later row",
-            [](UploadPlace& p) { p.clears = UploadPlace::ByLaterRow; },
+            [](CommandRow& r, CommandRow&) { r.upload.clears = UploadPlace::ByLaterRow; },
             "when the flags are cleared");
         row(
-            "access code", [](UploadPlace& p) { p.takeOver = TakeOver::TakeLock; },
+            "access code",
+            [](CommandRow& r, CommandRow&) { r.upload.takeOver = TakeOver::TakeLock; },
             "an access code to take over");
         row(
-            "interrupt always", [](UploadPlace& p) { p.interruptAlways = true; },
+            "interrupt always", [](CommandRow& r, CommandRow&) { r.upload.interruptAlways = true; },
             "the interrupt test");
         row(
-            "progress", [](UploadPlace& p) { p.progress = 0; }, "progress steps");
-        row(
-            "progress after last", [](UploadPlace& p) { p.progressAfterLast = 1; },
+            "progress", [](CommandRow& r, CommandRow&) { r.upload.progress = 0; },
             "progress steps");
         row(
-            "wait after", [](UploadPlace& p) { p.waitAfterMs = 50; }, "a wait after it");
+            "progress after last",
+            [](CommandRow& r, CommandRow&) { r.upload.progressAfterLast = 1; }, "progress steps");
         row(
-            "serial wait after", [](UploadPlace& p) { p.serialWaitAfterMs = 100; },
+            "wait after", [](CommandRow& r, CommandRow&) { r.upload.waitAfterMs = 50; },
+            "a wait after it");
+        row(
+            "serial wait after",
+            [](CommandRow& r, CommandRow&) { r.upload.serialWaitAfterMs = 100; },
             "a wait after it");
         row(
             "two at once",
-            [](UploadPlace& p) {
-                p.end = UploadPlace::LockAfterEach;
-                p.waitAfterMs = 50;
+            [](CommandRow& r, CommandRow&) {
+                r.upload.end = UploadPlace::LockAfterEach;
+                r.upload.waitAfterMs = 50;
             },
             "the group's end, a wait after it");
+        row(
+            "complete only", [](CommandRow& r, CommandRow&) { r.completeOnly = true; },
+            "that only a complete upload sends it");
+        row(
+            "complete only as its item is",
+            [](CommandRow& r, CommandRow& before) { before.completeOnly = r.completeOnly = true; },
+            "that only a complete upload sends it");
+        row(
+            "serial only", [](CommandRow& r, CommandRow&) { r.dtmf = ""; }, "serial-only sending");
+        row(
+            "keys of its own in a serial-only item",
+            [](CommandRow&, CommandRow& before) { before.dtmf = ""; }, "DTMF keys of its own");
+        row(
+            "serial only as its item is",
+            [](CommandRow& r, CommandRow& before) { before.dtmf = r.dtmf = ""; }, nullptr);
+        // The row's own keys for what it carries, as the Yaesu type's by radio.
+        row(
+            "keys of another form",
+            [](CommandRow& r, CommandRow&) { r.dtmf = "*10002{trim:HangTime2}"; }, nullptr);
+        row(
+            "not sent when", [](CommandRow& r, CommandRow&) { r.notSentWhen = "0"; },
+            "when it is not sent");
     }
     void aJoiningRowCarriesNoPlaceOfItsOwn() {
-        QFETCH(std::function<void(UploadPlace&)>, set);
-        const CommandRow before = commandRow("*10001{HangTime1}", "HangTimeChanged");
+        QFETCH(std::function<void(CommandRow&, CommandRow&)>, set);
+        CommandRow before = commandRow("*10001{HangTime1}", "HangTimeChanged");
         CommandRow r = commandRow("*10002{HangTime2}", "HangTimeChanged");
         r.upload.loop = UploadPlace::JoinsPrevious;
-        set(r.upload);
+        set(r, before);
         QTEST(errorOf([&] { ResolveCommandRow(r, &before); }), "error");
     }
 
@@ -371,20 +421,34 @@ private Q_SLOTS:
                          .controlOffset = offset,
                          .code = code};
         };
+        const QStringList hangTimers{"HangTimer1(1)", "HangTimer1(2)", "HangTimer1(3)"};
         QTest::newRow("every row bound")
             << QList<Field>{textField("HangTimer1", 100), textField("Planted", 101)}
-            << QStringList{"HangTimer1(1)", "Planted(3)"} << QString();
+            << hangTimers + QStringList{"Planted(1)", "Planted(2)", "Planted(3)"} << QString();
         QTest::newRow("a text row bound to nothing")
-            << QList<Field>{textField("HangTimer1", 100), textField("Planted", 101)}
-            << QStringList{"HangTimer1(1)", "HangTimer1(2)", "HangTimer1(3)"}
+            << QList<Field>{textField("HangTimer1", 100), textField("Planted", 101)} << hangTimers
             << "Timers window binds no control to its field \"Planted\"";
+        // Ports 2 and 3 would load, save and upload while only port 1 had a box.
+        QTest::newRow("a control array bound for one port only")
+            << QList<Field>{textField("HangTimer1", 100), textField("Planted", 101)}
+            << hangTimers + QStringList{"Planted(1)"}
+            << "Timers window binds no control to its field \"Planted(2)\"";
+        QTest::newRow("a control array without its last")
+            << QList<Field>{textField("HangTimer1", 100)}
+            << QStringList{"HangTimer1(1)", "HangTimer1(2)"}
+            << "Timers window binds no control to its field \"HangTimer1(3)\"";
         QTest::newRow("a row of a shared name bound to nothing")
             << QList<Field>{shared(0, KVX_SETTING(HangTime1), 1),
                             shared(3, KVX_SETTING(HangTime2), 2)}
-            << QStringList{"Shared(1)", "Shared(2)"}
+            << QStringList{"Shared(1)", "Shared(2)", "Shared(3)"}
             << "Timers window binds no control to its field \"Shared(4-6)\"";
-        QTest::newRow("a value row") << QList<Field>{textField("HangTimer1", 100), valueRow}
-                                     << QStringList{"HangTimer1(2)"} << QString();
+        QTest::newRow("a row of a shared name bound in part")
+            << QList<Field>{shared(0, KVX_SETTING(HangTime1), 1),
+                            shared(3, KVX_SETTING(HangTime2), 2)}
+            << QStringList{"Shared(1)", "Shared(2)", "Shared(3)", "Shared(4)", "Shared(6)"}
+            << "Timers window binds no control to its field \"Shared(5)\"";
+        QTest::newRow("a value row")
+            << QList<Field>{textField("HangTimer1", 100), valueRow} << hangTimers << QString();
     }
     void aRowWithoutAControlIsRefused() {
         QFETCH(QList<Field>, rows);

@@ -134,6 +134,8 @@ public:
             QThread::msleep(20);
         return QFileInfo(file_).size() >= from + bytes;
     }
+    // The file the recording grows in.
+    QString file() const { return file_; }
     // Stops recording and returns everything recorded.
     QByteArray stop() {
         if (parec_.state() != QProcess::NotRunning) {

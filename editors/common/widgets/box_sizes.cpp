@@ -18,6 +18,8 @@ namespace {
 constexpr int TextMargin = 2;
 // The room a box of a few characters has beside them.
 constexpr int NarrowBoxRoom = 12;
+// The room a list of short rows has beside them: its frame, the rows' margins, a scroll bar.
+constexpr int NarrowListRoom = 30;
 
 int advance(const QFontMetrics& fm, const QString& text) {
     return fm.horizontalAdvance(text);
@@ -40,19 +42,37 @@ int widthShowing(const QLineEdit* box, const QString& text) {
         .width();
 }
 
+// The least width at which `box` shows each of `longest` whole.
+int widthShowingAll(const QLineEdit* box, const QStringList& longest) {
+    int width = 0;
+    for (const QString& text : longest) width = std::max(width, widthShowing(box, text));
+    return width;
+}
+
 } // namespace
 
 QLineEdit* widenFor(QLineEdit* box, const QStringList& longest) {
-    int width = 0;
-    for (const QString& text : longest) width = std::max(width, widthShowing(box, text));
+    const int width = widthShowingAll(box, longest);
     box->setMinimumWidth(width);
     if (box->maximumWidth() < width) box->setMaximumWidth(width);
+    return box;
+}
+
+QLineEdit* fitTo(QLineEdit* box, const QStringList& longest) {
+    const int width = widthShowingAll(box, longest);
+    box->setMinimumWidth(width);
+    box->setMaximumWidth(width);
     return box;
 }
 
 QLineEdit* narrowTo(QLineEdit* box, const QString& widest) {
     box->setMaximumWidth(advance(box->fontMetrics(), widest) + NarrowBoxRoom);
     return box;
+}
+
+QListWidget* narrowTo(QListWidget* list, const QString& widest) {
+    list->setMaximumWidth(advance(list->fontMetrics(), widest) + NarrowListRoom);
+    return list;
 }
 
 QLineEdit* numberBox(QWidget* parent, int digits) {

@@ -566,23 +566,33 @@ KvxError EditorWindow::unknownControl(const QString& name, int index) const {
                        index ? name + QStringLiteral("(%1)").arg(index) : name);
 }
 
-// A row no control is bound to would still load, save and upload its setting while nobody
-// could edit it.
+// A row, or a control of a control array, no control is bound to would still load, save and
+// upload its setting (or that element) while nobody could edit it.
 void EditorWindow::checkBoundRows() const {
     const QList<Field>& rows = logic_->fields();
-    QList<bool> bound(rows.size(), false);
-    for (const Binding& b : bindings_) bound[b.field] = true;
+    QSet<std::pair<int, int>> bound; // (row, control index)
+    for (const Binding& b : bindings_) bound.insert({b.field, b.control});
     for (int f = 0; f < rows.size(); ++f) {
-        if (bound.at(f) || rows.at(f).kind == FieldKind::Value) continue;
+        if (rows.at(f).kind == FieldKind::Value) continue;
+        QList<int> unbound;
+        for (int c = logic_->firstControl(f); c <= logic_->lastControl(f); ++c)
+            if (!bound.contains({f, c})) unbound.append(c);
+        if (unbound.isEmpty()) continue;
+        const int controls = logic_->lastControl(f) - logic_->firstControl(f) + 1;
         QString row = rows.at(f).name;
-        // A name several rows share is told by the controls of this one.
-        for (int g = 0; g < rows.size(); ++g)
-            if (g != f && rows.at(g).name == row) {
-                row += QStringLiteral("(%1-%2)")
-                           .arg(logic_->firstControl(f))
-                           .arg(logic_->lastControl(f));
-                break;
-            }
+        if (unbound.size() < controls) {
+            // Some controls of the array are bound: the first that is not is named.
+            row += QStringLiteral("(%1)").arg(unbound.first());
+        } else {
+            // A name several rows share is told by the controls of this one.
+            for (int g = 0; g < rows.size(); ++g)
+                if (g != f && rows.at(g).name == row) {
+                    row += QStringLiteral("(%1-%2)")
+                               .arg(logic_->firstControl(f))
+                               .arg(logic_->lastControl(f));
+                    break;
+                }
+        }
         throw KvxError(err::SubscriptOutOfRange,
                        QStringLiteral("%1 window binds no control to its field \"%2\"")
                            .arg(objectName(), row));

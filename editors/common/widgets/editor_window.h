@@ -61,9 +61,9 @@ public:
     // Fills the lists, loads the working copy, shows it, all black, first tabs forward,
     // pending-edit word -1. A step that fails is shown in the system error box and skipped.
     // First, every control whose enabled state the editor governs must be one the window
-    // has, and every row of the editor's table that has a control (all but value rows) must
-    // be bound to at least one control of the window: else a KvxError naming it, and nothing
-    // is loaded.
+    // has, and every row of the editor's table that has controls (all but value rows) must
+    // have a control of the window bound to each of them, every index of a control array
+    // (firstControl to lastControl): else a KvxError naming it, and nothing is loaded.
     void Form_Load();
     void Apply_Click();
     void DoApply();

@@ -35,7 +35,7 @@ DTMFWindow::DTMFWindow(QWidget* parent) : EditorWindow(std::make_unique<DTMFLogi
 
     keys_ = new QListWidget(this);
     keys_->setObjectName(QStringLiteral("DTMFList"));
-    keys_->setMaximumWidth(keys_->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 30);
+    narrowTo(keys_, QStringLiteral("00000"));
     setCausesValidation(keys_, false); // several keys go in before the memory is checked
     connect(keys_, &QListWidget::itemDoubleClicked, this, &DTMFWindow::DTMFList_DblClick);
 

@@ -107,13 +107,14 @@ QWidget* MacrosWindow::makeMacroPage(int first, int last) {
         const TextName codeName =
             isShort ? MacrosNames::ShortMacroCodeSet : MacrosNames::MacroCodeSet;
         QLineEdit* macro = bindText(new QLineEdit(page), macroName, i);
-        QLineEdit* code = bindText(numberBox(page, 9), codeName, i);
-        // Wide enough for the most functions a macro holds, and the longest key code.
+        QLineEdit* code = bindText(new QLineEdit(page), codeName, i);
+        // Wide enough for the most functions a macro holds; exactly as wide as the longest key
+        // code.
         const QFontMetrics fm = macro->fontMetrics();
         widenFor(macro, {QStringLiteral("NONE STORED"),
                          widestRun(fm, {QStringLiteral("000")},
                                    isShort ? ShortMacroFunctions : LongMacroFunctions)});
-        widenFor(code, {longestKeys(fm, MacroCodeKeys)});
+        fitTo(code, {longestKeys(fm, MacroCodeKeys)});
         macro->installEventFilter(this); // its tool tip describes its functions
         boxes_.insert(macro, {macroField, i});
         boxes_.insert(code, {codeField, i});

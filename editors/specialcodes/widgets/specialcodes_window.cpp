@@ -33,9 +33,7 @@ QComboBox* listCombo(QWidget* parent) {
 // A box for up to `keys` DTMF keys, as wide as the widest such code (or "NONE") needs.
 QLineEdit* keysBox(QWidget* parent, int keys) {
     auto* box = new QLineEdit(parent);
-    widenFor(box, {longestKeys(box->fontMetrics(), keys), QStringLiteral("NONE")});
-    box->setMaximumWidth(box->minimumWidth());
-    return box;
+    return fitTo(box, {longestKeys(box->fontMetrics(), keys), QStringLiteral("NONE")});
 }
 
 // The most digits a telephone number of an autodial memory is shown with whole.
