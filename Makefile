@@ -20,6 +20,14 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kvxprog kd900sim
 
+# kvxprog is a window: without a display to show it on, `make run` says so and stops before
+# installing or building anything.
+ifneq ($(filter run,$(MAKECMDGOALS)),)
+ifeq ($(DISPLAY)$(WAYLAND_DISPLAY)$(QT_QPA_PLATFORM),)
+$(error make run needs a display, and DISPLAY is not set: run it in a desktop session, or in a virtual display with xvfb-run make run)
+endif
+endif
+
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kvxprog
 	$(BUILD)/shell/kvxprog

@@ -35,7 +35,7 @@ private Q_SLOTS:
         for (int i = 0; i < Runs; ++i) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadOnly));
-            ImageLines lines(f);
+            ImageLines lines(f, LineEnds::Any);
             int n = 0;
             while (std::optional<QByteArray> l = lines.next()) n += int(ImageValue(*l).size());
             QVERIFY(n > 0);

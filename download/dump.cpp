@@ -9,6 +9,7 @@
 #include "model/seams/clock.h"
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
+#include "model/seams/programfolder.h"
 #include "model/seams/serialport.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
@@ -38,6 +39,7 @@ public:
         const QByteArray bytes = ToLatin1(text) + "\r\n";
         if (file_.write(bytes) != bytes.size() || !file_.flush())
             throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error"));
+        NoteFileWrite(file_.fileName());
     }
     void close() {
         if (file_.isOpen()) file_.close();

@@ -69,7 +69,7 @@ bool isEmptyEntry(const QString& text) {
 // The lines of an image being read, each taken as its value text.
 class ImageIn {
 public:
-    explicit ImageIn(QIODevice& image) : lines_(image) {}
+    explicit ImageIn(QIODevice& image) : lines_(image, LineEnds::Any) {}
 
     QByteArray value() { return ImageValue(lines_.take()); }
     void discard(int n) {

@@ -2,6 +2,7 @@
 
 #include "download/dump.h"
 #include "download/flows_steps.h"
+#include "download/image_lines.h"
 #include "download/load_eram.h"
 #include "model/regular_file.h"
 #include "model/seams/clock.h"
@@ -11,11 +12,9 @@
 #include "model/text.h"
 #include "storage/file_load.h"
 #include "storage/file_write.h"
-#include "storage/ini.h"
 #include "storage/program_settings.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace kvx {
 
@@ -100,28 +99,28 @@ void ReportEramDecodeError() {
           QStringLiteral("Please try the download again")});
 }
 
-void WriteKey(const QString& section, const QString& key, const QString& value, const QString& file,
-              const QString& procedure) {
-    QString why;
-    if (WriteSetting(section, key, value, file, IniKind::Database, &why) == Success) return;
-    ShowSystemError(KvxError(err::PathFileAccess, QStringLiteral("Path/File access error")),
-                    QLatin1String(ObjectName), procedure, QStringLiteral("WriteSetting"),
-                    QStringLiteral("Could not write ") + key + QStringLiteral(" to ") + file +
-                        QStringLiteral(": ") + why);
+QString TooLargeDumpWords() {
+    return QStringLiteral("It is larger than 4 MB, the most KVX reads from a memory dump (a main "
+                          "memory image is about 35 KB).");
 }
 
-void SetHasRTC(bool hasRTC, const QString& procedure) {
-    M.HasRTC = hasRTC;
-    WriteKey(QStringLiteral("Version"), QStringLiteral("HasRTC"),
-             hasRTC ? QStringLiteral("1") : QStringLiteral("0"), M.DatFileName, procedure);
-}
-
-void WriteAndLoad(const QString& stamp, bool databaseExistedBefore) {
-    if (FileWrite() != Success) {
-        // Only this run's HasRTC key could be in a file it created: no half database is left.
-        if (!databaseExistedBefore) QFile::remove(M.DatFileName);
-        return;
+QString ImageFileFault(const QString& path) {
+    QFile image;
+    switch (OpenRegularForReading(image, path, LargestDumpFile)) {
+    case FileOpen::Opened:
+        return MainImageFault(image);
+    case FileOpen::TooLarge:
+        return TooLargeDumpWords();
+    case FileOpen::Missing:
+    case FileOpen::NotRegular:
+    case FileOpen::Failed:
+        break;
     }
+    return {};
+}
+
+void WriteAndLoad(const QString& stamp) {
+    if (FileWrite() != Success) return;
     MsgBox(QStringLiteral("Your data has been downloaded and saved to file: ") + CrLf +
                M.DatFileName + CrLf + CrLf + QStringLiteral("where ") + stamp +
                QStringLiteral(" is the date/time of the download in year month day hour minute "
@@ -150,11 +149,11 @@ void RtcOption() {
     if (!AskYes(QStringLiteral("Download from RTC"),
                 QStringLiteral("Download Complete! Do you have the RTC (Real Time Clock) Option "
                                "installed?"))) {
-        SetHasRTC(false, Procedure);
+        M.HasRTC = false;
         return;
     }
     // HasRTC stays set whatever happens to the board's data: the controller has the option.
-    SetHasRTC(true, Procedure);
+    M.HasRTC = true;
     if (RTCDownload(RTCMemfile) != Success)
         Warn(title, {QStringLiteral("The RTC Option data could NOT be downloaded"),
                      QStringLiteral("The program will proceed without the RTC Option data")});
@@ -209,17 +208,26 @@ void mnuKD900Download_Click() {
         RTCMemfile = programFile(QStringLiteral("rtcdownload.mem"));
         const QString stamp = DownloadStamp();
         M.DatFileName = DownloadDatabase(stamp);
-        const bool existedBefore = SomethingAt(M.DatFileName);
 
+        const QString retry =
+            QStringLiteral("Please check your cables and connection to the controller and try "
+                           "again");
         if (KD900Download(Memfile) != Success) {
             Warn(QStringLiteral("Download Error"),
                  {QStringLiteral("An error occurred during the download"),
-                  QStringLiteral("The download is not complete and is not useable"),
-                  QStringLiteral("Please check your cables and connection to the controller and "
-                                 "try again")});
+                  QStringLiteral("The download is not complete and is not useable"), retry});
             return;
         }
         WriteProgramSetting(ProgramSetting::MemFile, Memfile);
+        // What came must be a whole image before it is decoded: the decode would take a line
+        // too many or too few without a word, or stop in the system error box.
+        if (const QString fault = ImageFileFault(Memfile); !fault.isEmpty()) {
+            Warn(QStringLiteral("Download Error"),
+                 {QStringLiteral("An error occurred during the download"),
+                  QStringLiteral("The memory image the controller sent is not useable. ") + fault,
+                  retry});
+            return;
+        }
 
         if (LoadEram(Memfile) != Success) {
             ReportEramDecodeError();
@@ -232,7 +240,7 @@ void mnuKD900Download_Click() {
         // A controller that does not answer leaves the version empty; the loader asks for it.
         VersionDownload();
 
-        WriteAndLoad(stamp, existedBefore);
+        WriteAndLoad(stamp);
     } catch (...) {
         ReportTrappedFailure(Procedure);
     }

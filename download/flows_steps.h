@@ -32,18 +32,22 @@ QString DownloadDatabase(const QString& stamp);
 // The warning after the main memory image could not be decoded.
 void ReportEramDecodeError();
 
-// HasRTC from the user's answer, also written into the new database's Version section.
-void SetHasRTC(bool hasRTC, const QString& procedure);
+// The largest dump file KVX reads, the same limit as a database's: a main memory image is
+// about 35 KB, an option board's dump less.
+inline constexpr qint64 LargestDumpFile = 4 * 1024 * 1024;
+// "It is larger than 4 MB, ...": the words a box gives for a larger one.
+QString TooLargeDumpWords();
 
-// Writes one key of a database, reporting a failure in the system error box (the command goes
-// on). The program's own settings are written through their own module.
-void WriteKey(const QString& section, const QString& key, const QString& value, const QString& file,
-              const QString& procedure);
+// Why the main memory image at `path` cannot be decoded (larger than LargestDumpFile, or
+// MainImageFault's words), or "" when it can. A file that cannot be opened is left to the
+// decode, which says why.
+QString ImageFileFault(const QString& path);
 
 // FileWrite, the information box, FileLoad and, after a successful load, the main window's
-// after-load steps. When the database cannot be written the command ends there (FileWrite has
-// told the user) and a file this run created is removed again.
-void WriteAndLoad(const QString& stamp, bool databaseExistedBefore);
+// after-load steps. The database, HasRTC from the user's answer included, appears whole in one
+// step or not at all: when it cannot be written the command ends there (FileWrite has told the
+// user).
+void WriteAndLoad(const QString& stamp);
 
 // A run-time failure trapped in either command.
 void ReportTrappedFailure(const QString& procedure);

@@ -26,18 +26,27 @@ bool ImageLines::fill() {
     return true;
 }
 
+qsizetype ImageLines::lineEnd(qsizetype from) const {
+    if (!lfEnds_) return buffer_.indexOf('\r', from);
+    const char* const data = buffer_.constData();
+    for (qsizetype i = from; i < buffer_.size(); ++i)
+        if (data[i] == '\r' || data[i] == '\n') return i;
+    return -1;
+}
+
 std::optional<QByteArray> ImageLines::next() {
     qsizetype searchFrom = pos_;
     for (;;) {
-        const qsizetype cr = buffer_.indexOf('\r', searchFrom);
-        if ((cr >= 0 ? cr : buffer_.size()) - pos_ > ImageLineLimit)
+        const qsizetype end = lineEnd(searchFrom);
+        if ((end >= 0 ? end : buffer_.size()) - pos_ > ImageLineLimit)
             throw decodeError(DecodeError::LineTooLong);
-        if (cr >= 0) {
-            QByteArray line = buffer_.mid(pos_, cr - pos_);
-            pos_ = cr + 1;
+        if (end >= 0) {
+            QByteArray line = buffer_.mid(pos_, end - pos_);
+            const bool cr = buffer_.at(end) == '\r';
+            pos_ = end + 1;
             // The LF of a CR LF pair may start the next chunk.
-            if (pos_ == buffer_.size()) fill();
-            if (pos_ < buffer_.size() && buffer_.at(pos_) == '\n') ++pos_;
+            if (cr && pos_ == buffer_.size()) fill();
+            if (cr && pos_ < buffer_.size() && buffer_.at(pos_) == '\n') ++pos_;
             ++count_;
             return line;
         }
@@ -92,11 +101,13 @@ std::optional<qint64> numberIn(QByteArrayView text, int radix) {
     return value;
 }
 
-// A garbled index is shown cut short.
-QString shownIndex(const QByteArray& index) {
+// Text from a line, as a box shows it: cut short when long, a control character as "?".
+QString shown(const QByteArray& text) {
     constexpr qsizetype Shown = 24;
-    return index.size() > Shown ? QString::fromLatin1(index.left(Shown)) + QStringLiteral("...")
-                                : QString::fromLatin1(index);
+    QString s = QString::fromLatin1(text.left(Shown));
+    for (QChar& c : s)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) c = u'?';
+    return text.size() > Shown ? s + QStringLiteral("...") : s;
 }
 
 } // namespace
@@ -118,7 +129,7 @@ bool ImageLineOrder::take(const QByteArray& line) {
         }
         if (!any) {
             broken_ = QStringLiteral("Line %1 carries the index \"%2\", which is no number.")
-                          .arg(QString::number(before + 1), shownIndex(index));
+                          .arg(QString::number(before + 1), shown(index));
             return false;
         }
         started_ = true;
@@ -135,7 +146,7 @@ bool ImageLineOrder::take(const QByteArray& line) {
     }
     if (!any) {
         broken_ = QStringLiteral("Line %1 carries the index \"%2\" where %3 was due.")
-                      .arg(QString::number(before + 1), shownIndex(index), dueText(before));
+                      .arg(QString::number(before + 1), shown(index), dueText(before));
         return false;
     }
     for (int i = 0; i < 2; ++i) numberings_[i].possible = fits[i];
@@ -157,6 +168,61 @@ QString ImageLineOrder::dueText(qint64 before) const {
     if (written(decimal) == written(hex)) return written(decimal);
     return written(decimal) + QStringLiteral(" (or ") + written(hex) +
            QStringLiteral(" in hexadecimal)");
+}
+
+namespace {
+
+// A byte of memory as an image line holds it: one to three decimal digits (zeros in front
+// allowed), a number from 0 to 255, blanks around it.
+bool holdsByte(const QByteArray& value) {
+    const QByteArray digits = value.trimmed();
+    if (digits.isEmpty()) return false;
+    int number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + (c - '0');
+        if (number > 255) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString MainImageFault(QIODevice& image) {
+    ImageLines lines(image, LineEnds::Any);
+    ImageLineOrder order;
+    try {
+        while (lines.count() < EramLineCount) {
+            const std::optional<QByteArray> line = lines.next();
+            if (!line) {
+                const int found = lines.count();
+                return QStringLiteral("It holds %1 %2 where a memory image has %3.")
+                    .arg(found)
+                    .arg(found == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+                    .arg(EramLineCount);
+            }
+            if (!order.take(*line))
+                return QStringLiteral("Its lines are out of order. ") + order.breakText();
+            if (!holdsByte(ImageValue(*line)))
+                return QStringLiteral("Line %1 holds \"%2\", which is no byte of memory (a number "
+                                      "from 0 to 255, with its index and a comma in front or "
+                                      "without).")
+                    .arg(lines.count())
+                    .arg(shown(*line));
+        }
+        // Lines holding nothing may end a file; a line with anything in it would be a value of
+        // an image that is not this one, or a value this one lost on the way.
+        while (const std::optional<QByteArray> line = lines.next())
+            if (!line->trimmed().isEmpty())
+                return QStringLiteral("Line %1 is past the last line of a memory image: an image "
+                                      "has %2 lines.")
+                    .arg(lines.count())
+                    .arg(EramLineCount);
+    } catch (const KvxError&) {
+        return QStringLiteral("Line %1 is longer than any line of a memory image.")
+            .arg(lines.count() + 1);
+    }
+    return {};
 }
 
 } // namespace kvx

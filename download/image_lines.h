@@ -1,9 +1,11 @@
 #pragma once
-// Dump files are read line by line the way the controller program always read them: CR LF or
-// a lone CR ends a line, a lone LF is an ordinary character of the line, and the last line may
-// lack its end. The file is read in chunks, so a hostile file costs no more than its longest
-// line, and no line may be longer than ImageLineLimit: no dump comes near it, so a longer line
-// is no dump at all (a binary file, say) and stops the decode.
+// Dump files are read line by line. An option board's dump is read the way the controller
+// program always read it: CR LF or a lone CR ends a line, and a lone LF is an ordinary
+// character of the line (a record carries raw bytes, 10 among them). A main memory image holds
+// only numbers, so CR LF, a lone CR and a lone LF all end its lines, whichever system wrote it.
+// The last line may lack its end. The file is read in chunks, so a hostile file costs no more
+// than its longest line, and no line may be longer than ImageLineLimit: no dump comes near it,
+// so a longer line is no dump at all (a binary file, say) and stops the decode.
 
 #include <QByteArray>
 #include <QString>
@@ -16,9 +18,14 @@ namespace kvx {
 // Longest line, without its end, that a dump may hold.
 inline constexpr qsizetype ImageLineLimit = 64 * 1024;
 
+// What ends a line: CR LF or CR (an option board's records), or any of CR LF, CR and LF (a
+// main memory image).
+enum class LineEnds { CrOrCrLf, Any };
+
 class ImageLines {
 public:
-    explicit ImageLines(QIODevice& source) : source_(source) {}
+    explicit ImageLines(QIODevice& source, LineEnds ends = LineEnds::CrOrCrLf)
+        : source_(source), lfEnds_(ends == LineEnds::Any) {}
 
     // The next line without its end, or nullopt when the file has no more lines. A line
     // longer than ImageLineLimit is the run-time error "Bad record length".
@@ -29,8 +36,10 @@ public:
     int count() const { return count_; }
 
 private:
-    bool fill(); // false at end of file
+    bool fill();                             // false at end of file
+    qsizetype lineEnd(qsizetype from) const; // the first CR (or LF) at or after `from`, or -1
     QIODevice& source_;
+    bool lfEnds_;
     QByteArray buffer_;
     qsizetype pos_ = 0;
     bool atEnd_ = false;
@@ -72,5 +81,13 @@ private:
     Numbering numberings_[2] = {{10}, {16}};
     QString broken_;
 };
+
+// Why the lines read from `image` are no main memory image the decoder can take, or "" when
+// they are one. Every line is looked at, to the end of the file: each of the image's lines must
+// hold a byte of memory (a decimal number from 0 to 255, blanks around it allowed), with its
+// index and a comma in front or without, in the order ImageLineOrder checks; there must be
+// EramLineCount of them, and nothing may follow but lines holding nothing. The text names the
+// first line that is wrong, or says how many lines there are and how many are due.
+QString MainImageFault(QIODevice& image);
 
 } // namespace kvx

@@ -83,29 +83,18 @@ void Refuse(const QString& path, const QString& file, const QString& reason,
                     after);
 }
 
-// A chosen file that is a folder, a device or a pipe is refused before anything reads it.
-bool RefusedAsNonRegular(const QString& path, const QString& file, const QStringList& after) {
-    if (!IsNonRegularFile(path)) return false;
-    Refuse(path, file, QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.'), after);
+// A chosen file that is a folder, a device or a pipe, or larger than any dump, is refused
+// before anything reads it.
+bool RefusedUnread(const QString& path, const QString& file, const QStringList& after) {
+    QString reason;
+    if (IsNonRegularFile(path))
+        reason = QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.');
+    else if (QFileInfo(path).size() > flows::LargestDumpFile)
+        reason = flows::TooLargeDumpWords();
+    else
+        return false;
+    Refuse(path, file, reason, after);
     return true;
-}
-
-// Where the lines of a main image are out of order, or "" when they are in order. A file that
-// cannot be read through is left to the decode, which says why.
-QString ImageOrderBreak(const QString& path) {
-    QFile file;
-    if (OpenRegularForReading(file, path) != FileOpen::Opened) return {};
-    ImageLines lines(file);
-    ImageLineOrder order;
-    try {
-        while (lines.count() < EramLineCount) {
-            const std::optional<QByteArray> line = lines.next();
-            if (!line) break;
-            if (!order.take(*line)) return order.breakText();
-        }
-    } catch (const KvxError&) {
-    }
-    return {};
 }
 
 // One option board's dump: asked for, converted and decoded; each way it can go missing only
@@ -123,8 +112,8 @@ void ImportOptionDump(const QString& name, QString& dumpPath, int (*decode)(cons
                             proceed});
         return;
     }
-    if (RefusedAsNonRegular(chosen, QStringLiteral("Linux ") + name + QStringLiteral(" mem file"),
-                            {proceed}))
+    if (RefusedUnread(chosen, QStringLiteral("Linux ") + name + QStringLiteral(" mem file"),
+                      {proceed}))
         return;
     dumpPath = convert_Linux(chosen);
     if (dumpPath.isEmpty()) {
@@ -154,23 +143,21 @@ void mnuImportLinux_Click() {
             Beep();
             return;
         }
-        // Refused while the loaded configuration is still there.
-        if (RefusedAsNonRegular(chosen, QStringLiteral("Linux mem file"), {})) return;
-        // A line lost, added or repeated would shift every value after it into the wrong
-        // setting.
-        if (const QString broken = ImageOrderBreak(chosen); !broken.isEmpty()) {
-            Refuse(chosen, QStringLiteral("Linux mem file"),
-                   QStringLiteral("Its lines are out of order. ") + broken, {});
+        // Refused while the loaded configuration is still there: a file that is no image, and
+        // an image with a line lost, added or repeated, which would shift every value after it
+        // into the wrong setting.
+        if (RefusedUnread(chosen, QStringLiteral("Linux mem file"), {})) return;
+        if (const QString fault = ImageFileFault(chosen); !fault.isEmpty()) {
+            Refuse(chosen, QStringLiteral("Linux mem file"), fault, {});
             return;
         }
-        // The main image is decoded as chosen: it must already end its lines with CR.
+        // The main image is decoded as chosen, whatever its line ends.
         Memfile = chosen;
 
         flowShell().fUnloadForms();
         ClearAllData();
         const QString stamp = DownloadStamp();
         M.DatFileName = DownloadDatabase(stamp);
-        const bool existedBefore = SomethingAt(M.DatFileName);
 
         if (LoadEram(Memfile) != Success) {
             ReportEramDecodeError();
@@ -180,17 +167,17 @@ void mnuImportLinux_Click() {
 
         if (AskYes(QStringLiteral("Download from RTC"),
                    QStringLiteral("Do you have the RTC (Real Time Clock) Option installed?"))) {
-            SetHasRTC(true, Procedure);
+            M.HasRTC = true;
             ImportOptionDump(QStringLiteral("RTC"), RTCMemfile, LoadRTCEram);
         } else {
-            SetHasRTC(false, Procedure);
+            M.HasRTC = false;
         }
         if (AskYes(QStringLiteral("Download from LX5"),
                    QStringLiteral("Do you have the LX5 (Autopatch) Option installed?")))
             ImportOptionDump(QStringLiteral("AP"), APMemfile, LoadAPEram);
 
         // Nothing was asked of the controller: the version stays empty for the loader to ask.
-        WriteAndLoad(stamp, existedBefore);
+        WriteAndLoad(stamp);
     } catch (...) {
         ReportTrappedFailure(Procedure);
     }

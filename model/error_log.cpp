@@ -3,57 +3,61 @@
 #include "model/regular_file.h"
 #include "model/seams/clock.h"
 #include "model/seams/errors.h"
-#include "model/seams/programfolder.h"
 #include "model/settings_model.h"
 #include "model/text.h"
 
-#include <QFile>
-#include <memory>
+#include <QFileInfo>
+#include <cerrno>
+#include <optional>
 
 namespace kvx {
 
 namespace {
 
-std::unique_ptr<QFile> logFile;
+// The log of the load under way, kept in memory until the load closes it and then written
+// whole in place of the last one: a program stopped during a load leaves the last log as it
+// was, never one cut short.
+std::optional<QByteArray> logText;
+QString logPath;
 
-void createLog() {
-    // Created owner-only and never opened when something other than a regular file stands
-    // there: a pipe would hold the load until someone reads it.
-    auto f = std::make_unique<QFile>();
-    const FileOpen opened = OpenRegularForWriting(*f, M.ErrorLogPath);
-    if (opened == FileOpen::NotRegular) throw NotRegularFileError(M.ErrorLogPath);
-    if (opened != FileOpen::Opened)
-        throw KvxError(err::PathFileAccess,
-                       QStringLiteral("Path/File access error: ") + M.ErrorLogPath);
-    logFile = std::move(f);
+[[noreturn]] void cannotWrite(const QString& path, const QString& why) {
+    throw KvxError(err::PathFileAccess, QStringLiteral("Path/File access error: ") + path +
+                                            QStringLiteral(" (") + why + QLatin1Char(')'));
 }
 
 // Writing to a log the load has not opened is a fault of the caller.
 void requireOpen() {
-    if (!logFile)
+    if (!logText)
         throw KvxError(err::BadFileNameOrNumber, QStringLiteral("Bad file name or number"));
 }
 
 void append(const QString& lines) {
     requireOpen();
-    const QByteArray bytes = ToLatin1(lines);
-    if (logFile->write(bytes) != bytes.size() || !logFile->flush())
-        throw KvxError(err::DeviceIO, QStringLiteral("Device I/O error: ") + logFile->fileName());
+    logText->append(ToLatin1(lines));
 }
 
 } // namespace
 
 void OpenErrorLog() {
-    CloseErrorLog();
-    createLog();
+    logText.reset();
+    // A pipe would hold the load until someone reads it, and a folder cannot take the log:
+    // both are refused as the load begins, and so is a log without a folder to go in.
+    if (IsNonRegularFile(M.ErrorLogPath)) throw NotRegularFileError(M.ErrorLogPath);
+    if (!QFileInfo(QFileInfo(M.ErrorLogPath).absolutePath()).isDir())
+        cannotWrite(M.ErrorLogPath, SystemReason(ENOENT));
+    logPath = M.ErrorLogPath;
+    logText.emplace();
 }
 
-void CloseErrorLog() {
-    logFile.reset();
+bool CloseErrorLog(QString* why) {
+    if (!logText) return true;
+    const QByteArray text = *std::move(logText);
+    logText.reset();
+    return ReplaceFileContent(logPath, text, why);
 }
 
 bool IsErrorLogOpen() {
-    return logFile != nullptr;
+    return logText.has_value();
 }
 
 void WriteLogHeader() {
@@ -66,9 +70,6 @@ void WriteLogHeader() {
 
 void WriteErrorLog(const QString& message, int severity) {
     requireOpen();
-    // Someone removed the log while the load ran: start a new one rather than write into
-    // a file nobody can see.
-    if (!QFile::exists(programFile(QStringLiteral("error.log")))) createLog();
     QString block = CrLf + QString(42, u'*') + CrLf;
     if (severity == LogWarning) block += QStringLiteral("WARNING ONLY") + CrLf;
     block += message + CrLf;

@@ -18,6 +18,12 @@ namespace kvx {
 namespace {
 
 constexpr mode_t OwnerReadWrite = S_IRUSR | S_IWUSR;
+
+// The mode one of the program's own files keeps when it is written again: its group and other
+// permissions removed, its owner's as they were (a file made read-only stays so).
+mode_t ownerPart(mode_t mode) {
+    return mode & S_IRWXU;
+}
 // Symbolic links followed, at most, from a database the user named to the file it stands for.
 constexpr int LinkSteps = 40;
 
@@ -134,10 +140,11 @@ FileOpen OpenRegularForWriting(QFile& file, const QString& path) {
         return errno == ENXIO || errno == EISDIR ? FileOpen::NotRegular : FileOpen::Failed;
     }
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        (::ftruncate(fd, 0) != 0 || ::fchmod(fd, OwnerReadWrite) != 0)) {
+        (::ftruncate(fd, 0) != 0 || ::fchmod(fd, ownerPart(st.st_mode)) != 0)) {
         ::close(fd);
         return FileOpen::Failed;
     }
+    NoteFileWrite(path);
     return adopt(file, path, fd, QIODevice::WriteOnly);
 }
 
@@ -148,9 +155,9 @@ bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* w
     };
     if (path.isEmpty()) return fail(SystemReason(ENOENT));
     // The program's own file replaces a link standing at its path, and is its owner's only
-    // whatever it was; a user's file is written where its links lead and keeps its
-    // permissions. The new file is renamed over this one name, so another name of the old
-    // file (a hard link) keeps the old file.
+    // (closed to others, the owner's permissions kept); a user's file is written where its links
+    // lead and keeps its permissions. The new file is renamed over this one name, so another name
+    // of the old file (a hard link) keeps the old file.
     const bool own = IsProgramOwnFile(path);
     QString target = path;
     if (own) {
@@ -165,7 +172,7 @@ bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* w
     struct stat st {};
     if (::lstat(targetName.constData(), &st) == 0) {
         if (S_ISREG(st.st_mode))
-            mode = own ? OwnerReadWrite : st.st_mode & 07777;
+            mode = own ? ownerPart(st.st_mode) : st.st_mode & 07777;
         else if (!S_ISLNK(st.st_mode))
             return fail(NotRegularFileWords());
     } else if (errno != ENOENT) {
@@ -175,6 +182,7 @@ bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* w
     // The new content is written into an unnamed file in the target's folder, given a name
     // only once it is whole and on disk, then renamed over the old file: a process killed on
     // the way leaves the old file (and at most that named temporary file).
+    NoteFileWrite(target);
     const QFileInfo info(target);
     const QByteArray folder = encoded(info.absolutePath());
     QByteArray temporary = encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
@@ -218,7 +226,9 @@ bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* w
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return abandon(errno);
+    NoteFileWrite(target);
     if (::rename(temporary.constData(), targetName.constData()) != 0) return abandon(errno);
+    NoteFileWrite(target);
     return true;
 }
 

@@ -39,8 +39,9 @@ enum class FileOpen {
 FileOpen OpenRegularForReading(QFile& file, const QString& path, qint64 maxBytes = -1,
                                QString* why = nullptr);
 
-// Creates the file, or empties an existing regular file, for writing; the file is made
-// readable and writable by its owner only (it may hold access codes). Never emptied or
+// Creates the file, or empties an existing regular file, for writing; a new file is readable
+// and writable by its owner only (it may hold access codes), an existing one is closed to
+// others with its owner's permissions kept. Never emptied or
 // touched when it is not a regular file. Meant for the program's own files (error.log,
 // download.era, the dumps): a symbolic link at the path, whatever it leads to, and a file with
 // another name (a hard link) are replaced by a new file, leaving the other name as it was.
@@ -48,10 +49,10 @@ FileOpen OpenRegularForWriting(QFile& file, const QString& path);
 
 // Replaces the file with `bytes` in one step (a temporary file beside it, on disk before it is
 // renamed over the old one), so that a failure leaves the old file as it was. A new file is
-// readable and writable by its owner only, and so is one of the program's own files whatever
-// it was; an existing database of the user's keeps its permissions. Refused when something
-// other than a regular file stands at the path. False on failure, with the reason in `why`
-// (the system's words: "No space left on device").
+// readable and writable by its owner only; one of the program's own files is closed to others,
+// its owner's permissions kept; an existing database of the user's keeps its permissions. Refused
+// when something other than a regular file stands at the path. False on failure, with the reason in
+// `why` (the system's words: "No space left on device").
 bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
 // The run-time error for a path that is not a regular file, as the system error box shows it.

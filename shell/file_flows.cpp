@@ -195,6 +195,7 @@ QString MainWindowLogic::fSelectSaveFile() {
     FileChoice c;
     c.filter = QStringLiteral("KD900 Database Files (*.dat) | *.dat");
     c.title = QStringLiteral("Save Controller Database File");
+    c.defaultSuffix = QStringLiteral("dat");
     const QFileInfo current(M.DatFileName);
     if (!M.DatFileName.isEmpty()) {
         c.initialDir = current.absolutePath();
@@ -202,7 +203,7 @@ QString MainWindowLogic::fSelectSaveFile() {
     } else {
         c.initialDir = programFolder();
     }
-    return ui().chooseSaveFile(c).trimmed();
+    return ChooseSaveFile(c);
 }
 
 QString MainWindowLogic::fGetCaption() const {

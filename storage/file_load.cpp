@@ -12,6 +12,7 @@
 #include "storage/ini.h"
 #include "storage/key_check.h"
 #include "storage/load_sections.h"
+#include "storage/program_settings.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -238,10 +239,13 @@ void FileLoad() {
 
         step.clear();
         for (const std::vector<load::KeyBlock>* section : load::LoadSections()) load.run(*section);
-        CloseErrorLog();
+        // A log the folder does not let the program write (one made read-only) is said in the
+        // box every file that cannot be written gets; the load itself stands.
+        if (QString why; !CloseErrorLog(&why)) ReportUnwritableFile(M.ErrorLogPath, why);
 
         ClosingReport();
     } catch (...) {
+        // The findings so far are kept, when they can be: the box below is what counts.
         CloseErrorLog();
         ShowLoadFailure(step);
         EndProgram();

@@ -1,5 +1,7 @@
 #include "model/seams/interaction.h"
 
+#include <QFileInfo>
+
 namespace kvx {
 namespace {
 
@@ -80,6 +82,14 @@ void DoEvents() {
 }
 void Beep() {
     ui().beep();
+}
+
+QString ChooseSaveFile(const FileChoice& choice) {
+    const QString path = ui().chooseSaveFile(choice).trimmed();
+    if (path.isEmpty() || choice.defaultSuffix.isEmpty()) return path;
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty() || name.contains(u'.')) return path;
+    return path + u'.' + choice.defaultSuffix;
 }
 
 } // namespace kvx

@@ -31,6 +31,8 @@ struct FileChoice {
     bool pathMustExist = false;
     bool hideReadOnly = false;
     int filterIndex = 1;
+    // Added, after a dot, to a name chosen to save under that has no extension ("dat").
+    QString defaultSuffix;
 };
 
 class UserInteraction {
@@ -66,5 +68,8 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title = {}
                                 const QString& defaultText = {});
 void DoEvents();
 void Beep();
+// ui().chooseSaveFile, the name trimmed of blanks and given the choice's default suffix when
+// its file name has no extension ("A5" is saved as "A5.dat"); "" when the user cancels.
+QString ChooseSaveFile(const FileChoice& choice);
 
 } // namespace kvx

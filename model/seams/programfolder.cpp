@@ -28,6 +28,11 @@ void makeOwnerOnlyFolder(const QString& folder) {
     }
 }
 
+FileWriteWatcher& fileWriteWatcher() {
+    static FileWriteWatcher watcher;
+    return watcher;
+}
+
 QString folderPath() {
     QString folder = qEnvironmentVariable("KVX_HOME");
     if (folder.isEmpty()) {
@@ -74,8 +79,19 @@ void MakeProgramFolderOwnerOnly() {
     if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
         (st.st_mode & S_ISVTX) != 0)
         return;
-    // Should it fail, the files written there are still their owner's only.
-    if ((st.st_mode & 07777) != S_IRWXU) ::chmod(folder.constData(), S_IRWXU);
+    // Only closed to others: what the owner may do stays as the owner set it, so a folder made
+    // read-only stays read-only and its writes fail. Should the change fail, the files written
+    // there are still their owner's only.
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(folder.constData(), st.st_mode & 07777 & ~mode_t(S_IRWXG | S_IRWXO));
+}
+
+void setFileWriteWatcher(FileWriteWatcher watcher) {
+    fileWriteWatcher() = std::move(watcher);
+}
+
+void NoteFileWrite(const QString& path) {
+    if (fileWriteWatcher()) fileWriteWatcher()(path);
 }
 
 } // namespace kvx

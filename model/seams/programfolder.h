@@ -2,9 +2,11 @@
 // The program folder holds kvx.ini, error.log, the dump files and downloaded databases:
 // $KVX_HOME when set, else the per-user application data folder. It is created on first use,
 // open to its owner only (0700), and so is every folder above it that the program creates. A
-// folder that was there before is closed to others when the program writes its files in it.
+// folder that was there before is closed to others when the program writes its files in it;
+// its owner's permissions are never changed.
 
 #include <QString>
+#include <functional>
 
 namespace kvx {
 
@@ -18,10 +20,19 @@ QString programFile(const QString& name);
 // Any other path (a database the user chose) is written where its link points.
 bool IsProgramOwnFile(const QString& path);
 
-// Makes the program folder open to its owner only (0700), as the writers of the program's own
-// files do before each write: kvx.ini may hold the factory access codes, the dumps and
-// downloaded databases the controller's. A folder of another user, or a shared one (the sticky
-// bit, as /tmp has), is left as it is.
+// Closes the program folder to everyone but its owner (its group and other permissions
+// removed, the owner's left as they are), as the writers of the program's own files do before
+// each write: kvx.ini may hold the factory access codes, the dumps and downloaded databases the
+// controller's. A folder of another user, or a shared one (the sticky bit, as /tmp has), is
+// left as it is.
 void MakeProgramFolderOwnerOnly();
+
+// Every write the program makes to a file is noted here at each of its steps: as a file is
+// created or emptied, after each line of a dump, and when a file replaced whole is about to be
+// written, is whole on disk beside the old one, and has taken its place. What the disk holds at
+// each note is what a program stopped there would leave; a test installs a watcher to look.
+using FileWriteWatcher = std::function<void(const QString& path)>;
+void setFileWriteWatcher(FileWriteWatcher watcher); // an empty one removes it
+void NoteFileWrite(const QString& path);
 
 } // namespace kvx

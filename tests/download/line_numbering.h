@@ -3,6 +3,8 @@
 // as rows for the tests of the import and of the serial dump: every numbering is taken, and
 // every fault in any of them is refused at the line where it happened.
 
+#include "download/eram_layout.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -84,6 +86,25 @@ inline FaultyLines WithLineFault(QList<QByteArray> lines, const LineNumbering& n
         return broken(at + 1, LineNumber(n, at));
     }
     return {};
+}
+
+// What the image check says of an image that is not whole, as its boxes show it.
+inline QString PastTheLastLine() {
+    return QStringLiteral("Line %1 is past the last line of a memory image: an image has %2 lines.")
+        .arg(EramLineCount + 1)
+        .arg(EramLineCount);
+}
+inline QString TooFewLines(int found) {
+    return QStringLiteral("It holds %1 %2 where a memory image has %3.")
+        .arg(found)
+        .arg(found == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+        .arg(EramLineCount);
+}
+inline QString NoByteOfMemory(int line, const QString& text) {
+    return QStringLiteral("Line %1 holds \"%2\", which is no byte of memory (a number from 0 to "
+                          "255, with its index and a comma in front or without).")
+        .arg(line)
+        .arg(text);
 }
 
 } // namespace kvx::test

@@ -337,7 +337,8 @@ private Q_SLOTS:
         QVERIFY(!M.CancelDownload);
         QCOMPARE(link.ui.texts(),
                  QStringList{QStringLiteral("Download Canceled. Click OK to return to KVX")});
-        QTRY_COMPARE(link.sim.lines().last(), QByteArray("4321#"));
+        // The simulator's thread may take its time to read the last line on a busy machine.
+        QTRY_VERIFY(!link.sim.lines().isEmpty() && link.sim.lines().last() == "4321#");
     }
 
     void portThatCannotBeOpenedCreatesNoFile_data() {
@@ -438,7 +439,8 @@ private Q_SLOTS:
         QCOMPARE(link.file(Dump::AP), expected + "Complete\r\n"); // "RIComplete" as "Complete"
         QCOMPARE(link.sim.dumpAcknowledgements(), ApRecords.size());
         QCOMPARE(link.sim.lines().first(), QByteArray("1SendAPEram"));
-        QTRY_COMPARE(link.sim.lines().last(), QByteArray("4321#"));
+        // The simulator's thread may take its time to read the last line on a busy machine.
+        QTRY_VERIFY(!link.sim.lines().isEmpty() && link.sim.lines().last() == "4321#");
         QCOMPARE(link.progress.caption, QStringLiteral("Downloading From Autopatch"));
         QCOMPARE(link.progress.max, 10);
         QCOMPARE(link.progress.value, 4);
@@ -472,7 +474,8 @@ private Q_SLOTS:
         QCOMPARE(VersionDownload(), result);
         QCOMPARE(M.FirmwareVersion, version);
         QVERIFY(link.ui.boxes.isEmpty()); // not even on its time-out
-        QTRY_COMPARE(link.sim.lines().last(), QByteArray("4321#"));
+        // The simulator's thread may take its time to read the last line on a busy machine.
+        QTRY_VERIFY(!link.sim.lines().isEmpty() && link.sim.lines().last() == "4321#");
         QCOMPARE(link.sim.lines().first(), QByteArray("1GetVersion"));
         if (result == Failure) {
             QCOMPARE(ticking.ticks, 4);

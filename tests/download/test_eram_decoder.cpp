@@ -10,6 +10,7 @@
 #include "model/settings_model.h"
 #include "model/tables/program_init.h"
 #include "tests/download/image_encoder.h"
+#include "tests/download/line_numbering.h"
 #include "tests/support/test_home.h"
 
 #include <QBuffer>
@@ -668,38 +669,74 @@ private Q_SLOTS:
         QCOMPARE(o.model->VoiceID1[1], config.VoiceID1[1]);
     }
 
-    void lineFeedsAloneDoNotEndLines() {
-        QByteArray file = test::EramFile(knownValues());
-        file.replace("\r\n", "\n");
-        const Outcome o = decode(file);
-        QVERIFY(o.error != 0);
-        QCOMPARE(o.location, QStringLiteral("PreAccess Prefix (0-3)"));
-        QCOMPARE(o.model->PreAccessPrefix, Sentinel);
+    // Line feeds alone end lines too, as a Linux tool writes them, and CR LF, CR and LF may
+    // be mixed: the image decodes as with CR LF.
+    void lineFeedsEndLines() {
+        QList<QByteArray> lines = knownValues();
+        const Outcome crlf = decode(test::EramFile(lines));
+        QCOMPARE(crlf.error, 0);
+        QByteArray lf = test::EramFile(lines);
+        lf.replace("\r\n", "\n");
+        QByteArray mixed;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            mixed += QByteArray::number(i) + ',' + lines[i] + (i % 3 == 0 ? "\n" : "\r\n");
+        for (const QByteArray& file : {lf, mixed}) {
+            const Outcome o = decode(file);
+            QCOMPARE(o.error, 0);
+            for (const DatabaseKey& k : DatabaseKeys())
+                if (k.kind == KeyKind::Setting)
+                    for (int i = 1; i <= k.dimension; ++i)
+                        QCOMPARE(k.value(i, *o.model), k.value(i, *crlf.model));
+        }
     }
 
+    // An option board's records end with CR LF or CR (a record may hold a byte 10); a main
+    // image's lines with CR LF, CR or LF.
     void imageLines_data() {
         QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("lfEnds");
         QTest::addColumn<QList<QByteArray>>("lines");
-        QTest::newRow("empty") << QByteArray() << QList<QByteArray>{};
-        QTest::newRow("cr lf") << QByteArray("a\r\nb\r\n") << QList<QByteArray>{"a", "b"};
-        QTest::newRow("lone cr") << QByteArray("a\rb") << QList<QByteArray>{"a", "b"};
-        QTest::newRow("lone lf is text")
-            << QByteArray("a\nb\r\nc") << QList<QByteArray>{"a\nb", "c"};
-        QTest::newRow("empty lines") << QByteArray("\r\n\r\r\n") << QList<QByteArray>{"", "", ""};
-        QTest::newRow("lf after cr lf") << QByteArray("a\r\n\nb") << QList<QByteArray>{"a", "\nb"};
-        QTest::newRow("cr cr lf") << QByteArray("a\r\r\nb") << QList<QByteArray>{"a", "", "b"};
+        for (const bool lf : {false, true}) {
+            const char* side = lf ? "image" : "records";
+            QTest::addRow("%s: empty", side) << QByteArray() << lf << QList<QByteArray>{};
+            QTest::addRow("%s: cr lf", side)
+                << QByteArray("a\r\nb\r\n") << lf << QList<QByteArray>{"a", "b"};
+            QTest::addRow("%s: lone cr", side)
+                << QByteArray("a\rb") << lf << QList<QByteArray>{"a", "b"};
+            QTest::addRow("%s: cr cr lf", side)
+                << QByteArray("a\r\r\nb") << lf << QList<QByteArray>{"a", "", "b"};
+            QByteArray big(64 * 1024 - 1, 'x');
+            QTest::addRow("%s: cr lf across chunks", side)
+                << big + "\r\n" + "y" << lf << QList<QByteArray>{big, "y"};
+            const QByteArray longest(ImageLineLimit, 'z');
+            QTest::addRow("%s: longest line", side)
+                << longest + "\r\n" + longest << lf << QList<QByteArray>{longest, longest};
+        }
+        QTest::newRow("records: lone lf is text")
+            << QByteArray("a\nb\r\nc") << false << QList<QByteArray>{"a\nb", "c"};
+        QTest::newRow("records: empty lines")
+            << QByteArray("\r\n\r\r\n") << false << QList<QByteArray>{"", "", ""};
+        QTest::newRow("records: lf after cr lf")
+            << QByteArray("a\r\n\nb") << false << QList<QByteArray>{"a", "\nb"};
+        QTest::newRow("image: lone lf")
+            << QByteArray("a\nb\r\nc\n") << true << QList<QByteArray>{"a", "b", "c"};
+        QTest::newRow("image: empty lines")
+            << QByteArray("\r\n\r\n\n\r") << true << QList<QByteArray>{"", "", "", ""};
+        QTest::newRow("image: lf after cr lf")
+            << QByteArray("a\r\n\nb") << true << QList<QByteArray>{"a", "", "b"};
+        QTest::newRow("image: lf cr")
+            << QByteArray("a\n\rb") << true << QList<QByteArray>{"a", "", "b"};
         QByteArray big(64 * 1024 - 1, 'x');
-        QTest::newRow("cr lf across chunks") << big + "\r\n" + "y" << QList<QByteArray>{big, "y"};
-        const QByteArray longest(ImageLineLimit, 'z');
-        QTest::newRow("longest line")
-            << longest + "\r\n" + longest << QList<QByteArray>{longest, longest};
+        QTest::newRow("image: lf across chunks")
+            << big + "\n" + "y" << true << QList<QByteArray>{big, "y"};
     }
     void imageLines() {
         QFETCH(QByteArray, file);
+        QFETCH(bool, lfEnds);
         QFETCH(QList<QByteArray>, lines);
         QBuffer buffer(&file);
         buffer.open(QIODevice::ReadOnly);
-        ImageLines reader(buffer);
+        ImageLines reader(buffer, lfEnds ? LineEnds::Any : LineEnds::CrOrCrLf);
         QList<QByteArray> got;
         while (std::optional<QByteArray> l = reader.next()) got << *l;
         QCOMPARE(got, lines);
@@ -819,6 +856,88 @@ private Q_SLOTS:
         QCOMPARE(taken, found.isEmpty());
         QCOMPARE(order.broken(), !found.isEmpty());
         QCOMPARE(order.breakText(), found);
+    }
+
+    // Every line of an image is looked at, to the end of the file: the first one that is
+    // wrong is named, and a file of too few lines says how many it has.
+    void mainImageFault_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("fault");
+        const QList<QByteArray> values = knownValues();
+        const QByteArray whole = test::EramFile(values);
+        const int last = EramLineCount;
+        const auto numbered = [](const QList<QByteArray>& lines) {
+            QByteArray f;
+            for (const QByteArray& l : lines) f += l + "\r\n";
+            return f;
+        };
+        QList<QByteArray> lines;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            lines << QByteArray::number(i) + ',' + values[i];
+        const QString past = test::PastTheLastLine();
+        const auto tooFew = test::TooFewLines;
+
+        QTest::newRow("whole") << whole << QString();
+        QTest::newRow("LF ends") << QByteArray(whole).replace("\r\n", "\n") << QString();
+        QTest::newRow("CR ends") << QByteArray(whole).replace("\r\n", "\r") << QString();
+        QTest::newRow("last line without its end") << whole.chopped(2) << QString();
+        QTest::newRow("empty lines after the last") << whole + "\r\n  \r\n\n" << QString();
+        QTest::newRow("values only") << values.join("\r\n") + "\r\n" << QString();
+
+        // The due number before the last line: the numbering holds to the image's end.
+        QList<QByteArray> extraBeforeLast = lines;
+        extraBeforeLast.insert(last - 1, QByteArray::number(last - 1) + ",7");
+        QTest::newRow("a line added before the last") << numbered(extraBeforeLast) << past;
+        QTest::newRow("a line after the last")
+            << numbered(lines + QList<QByteArray>{QByteArray::number(last) + ",7"}) << past;
+        QTest::newRow("the last line repeated")
+            << numbered(lines + QList<QByteArray>{lines.last()}) << past;
+        QTest::newRow("the last line repeated, LF ends")
+            << numbered(lines + QList<QByteArray>{lines.last()}).replace("\r\n", "\n") << past;
+        QTest::newRow("the first line dropped") << numbered(lines.mid(1)) << tooFew(last - 1);
+        QTest::newRow("the last line dropped")
+            << numbered(lines.mid(0, last - 1)) << tooFew(last - 1);
+        QTest::newRow("empty file") << QByteArray() << tooFew(0);
+        QTest::newRow("one line") << QByteArray("0,1\r\n") << tooFew(1);
+
+        // A value that is no byte, whatever the line's index: the first one is named.
+        const struct {
+            const char* name;
+            int line;
+            QByteArray text;
+        } noBytes[] = {{"a value that is no number", 100, "99,abc"},
+                       {"a value above 255", 3, "2,256"},
+                       {"an empty value", 5, "4,"},
+                       {"a value with a sign", 7, "6,-1"}};
+        for (const auto& n : noBytes) {
+            QList<QByteArray> garbled = lines;
+            garbled[n.line - 1] = n.text;
+            QTest::newRow(n.name) << numbered(garbled)
+                                  << test::NoByteOfMemory(n.line, QString::fromLatin1(n.text));
+        }
+        QTest::newRow("binary bytes")
+            << QByteArray("\x01\x02\xff\x00garbage\r\n", 13) + whole
+            << test::NoByteOfMemory(1, QStringLiteral("??\u00ff?garbage"));
+        QTest::newRow("a line too long")
+            << numbered(lines.mid(0, 9)) + QByteArray(ImageLineLimit + 1, '5')
+            << QStringLiteral("Line 10 is longer than any line of a memory image.");
+        QList<QByteArray> garbled = lines;
+        garbled[1499] = "0777,12";
+        QTest::newRow("out of order")
+            << numbered(garbled)
+            << QStringLiteral("Its lines are out of order. Line 1500 carries the index \"0777\" "
+                              "where 1499 was due.");
+        QTest::newRow("random lines")
+            << QByteArray("17 ab,cd\r\n").repeated(100000)
+            << QStringLiteral("Its lines are out of order. Line 1 carries the index \"17 ab\", "
+                              "which is no number.");
+    }
+    void mainImageFault() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, fault);
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+        QCOMPARE(MainImageFault(buffer), fault);
     }
 
     void decodeMacroCode_data() {

@@ -5,7 +5,9 @@
 #include "download/dump.h"
 #include "download/eram_layout.h"
 #include "download/flows.h"
+#include "download/flows_steps.h"
 #include "download/linux_import.h"
+#include "model/seams/programfolder.h"
 #include "storage/ini.h"
 #include "tests/download/image_encoder.h"
 #include "tests/download/line_numbering.h"
@@ -14,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 
@@ -193,12 +196,21 @@ private Q_SLOTS:
     // from a database. The image holds every key of a database without the RTC option except
     // the firmware version, which an import cannot ask the controller for. Its lines may be
     // numbered from any number, in decimal or hexadecimal.
+    // Its lines may end in CR LF, CR or LF.
     void importedImageLoadsAsItsConfiguration_data() {
         QTest::addColumn<LineNumbering>("numbering");
-        for (const auto& [name, numbering] : Numberings) QTest::newRow(name) << numbering;
+        QTest::addColumn<QByteArray>("end");
+        for (const auto& [name, numbering] : Numberings)
+            for (const char* end : {"\r\n", "\r", "\n"})
+                QTest::addRow("%s, %s", name,
+                              QByteArray(end) == "\n"   ? "LF"
+                              : QByteArray(end) == "\r" ? "CR"
+                                                        : "CR LF")
+                    << numbering << QByteArray(end);
     }
     void importedImageLoadsAsItsConfiguration() {
         QFETCH(LineNumbering, numbering);
+        QFETCH(QByteArray, end);
         Rig r;
         SettingsModel config;
         FillKnownConfiguration(config);
@@ -208,8 +220,7 @@ private Q_SLOTS:
         ClearAllData();
         r.ui.boxes.clear();
 
-        const QByteArray image =
-            NumberedLines(EncodeEramValues(config), numbering).join("\r\n") + "\r\n";
+        const QByteArray image = NumberedLines(EncodeEramValues(config), numbering).join(end) + end;
         r.shell.files = {r.write(QStringLiteral("linux.mem"), image)};
         mnuImportLinux_Click();
         QCOMPARE(r.titles().mid(0, 3), (QStringList{RtcTitle, Lx5Title, InfoTitle}));
@@ -224,7 +235,18 @@ private Q_SLOTS:
         const QString rtc = r.copy(QStringLiteral("download/flows/linux_rtc.mem"));
         const QString ap = r.copy(QStringLiteral("download/flows/linux_ap.mem"));
         r.shell.files = {KnownMem(), rtc, ap};
+        // At every step of every write (what an import stopped there leaves) the database is
+        // not there yet, or whole: the option answers are written with it, not before it.
+        QList<QByteArray> databases;
+        setFileWriteWatcher([&](const QString&) {
+            if (!QFileInfo::exists(r.database())) return;
+            const QByteArray now = readBytes(r.database());
+            if (databases.isEmpty() || databases.last() != now) databases << now;
+        });
+        const auto unwatch = qScopeGuard([] { setFileWriteWatcher({}); });
         mnuImportLinux_Click();
+        setFileWriteWatcher({});
+        QCOMPARE(databases, QList<QByteArray>{readBytes(r.database())});
 
         QCOMPARE(r.shell.calls,
                  (QStringList{QStringLiteral("guard"), MainDialog, QStringLiteral("unload"),
@@ -305,6 +327,16 @@ private Q_SLOTS:
                                               "a pipe, not a regular file.\r\n\r\n") +
                                rtcProceed,
                            Lx5Title, InfoTitle};
+        QTest::newRow("AP file too large")
+            << false << QStringLiteral("large")
+            << QStringList{
+                   RtcTitle, Lx5Title,
+                   warn + QStringLiteral("The Linux AP mem file cannot be imported:\r\n") +
+                       QStringLiteral("%1\r\n\r\nIt is larger than 4 MB, the most KVX reads "
+                                      "from a memory dump (a main memory image is about "
+                                      "35 KB).\r\n\r\n") +
+                       apProceed,
+                   InfoTitle};
         QTest::newRow("AP file undecodable")
             << false << QStringLiteral("download/flows/bad_ap.mem")
             << QStringList{RtcTitle, Lx5Title, SystemTitle,
@@ -322,6 +354,9 @@ private Q_SLOTS:
         r.shell.files = {KnownMem()};
         if (file == QLatin1String("missing"))
             r.shell.files.push_back(r.home.file(QStringLiteral("gone.mem")));
+        else if (file == QLatin1String("large"))
+            r.shell.files.push_back(
+                r.write(QStringLiteral("large.mem"), QByteArray(flows::LargestDumpFile + 1, '\n')));
         else if (file.startsWith(u'/'))
             r.shell.files.push_back(file);
         else if (!file.isEmpty())
@@ -335,6 +370,7 @@ private Q_SLOTS:
                           : b.request.title);
             if (b.request.title == InfoTitle) break;
         }
+        for (QString& b : boxes) b.replace(QStringLiteral("%1"), r.home.file("large.mem"));
         QCOMPARE(shown, boxes);
         QVERIFY(M.DatFileLoaded);
         QCOMPARE(r.shell.calls.last(), QStringLiteral("after load"));
@@ -395,44 +431,79 @@ private Q_SLOTS:
         if (pipe) QCOMPARE(pipe->openings(), 0);
     }
 
-    // A main file with a line lost, added or repeated is refused before the loaded
-    // configuration is touched: its values would land in the wrong settings. The numbering is
-    // the one its first lines start, whatever it is.
-    void importOfMainImageOutOfOrder_data() {
+    // A main file that is no whole image is refused before the loaded configuration is
+    // touched, with a plain box that says what is wrong: a line lost, added or repeated (its
+    // values would land in the wrong settings; the numbering is the one its first lines
+    // start, whatever it is), a line past the image's last, too few lines, a line that holds no
+    // byte, a file larger than any image. Nothing is decoded and no database is written.
+    void importOfDamagedMainImage_data() {
         QTest::addColumn<QByteArray>("image");
         QTest::addColumn<QString>("found");
         SettingsModel config;
         FillKnownConfiguration(config);
         const QList<QByteArray> values = EncodeEramValues(config);
+        const QString outOfOrder = QStringLiteral("Its lines are out of order. ");
         for (const auto& [numberingName, numbering] : Numberings)
             for (const auto& [faultName, fault] : LineFaults) {
                 if (fault == LineFault::None) continue;
                 const FaultyLines f =
                     WithLineFault(NumberedLines(values, numbering), numbering, fault, 1500);
                 QTest::addRow("%s, %s", numberingName, faultName) << f.lines.join("\r\n") + "\r\n"
-                                                                  << f.found;
+                                                                  << outOfOrder + f.found;
             }
-        const QList<QByteArray> lines = readBytes(KnownMem()).split('\n');
         const int last = EramLineCount;
+        const QString past = PastTheLastLine();
+        const QString tooFew = TooFewLines(last - 1);
+        // Every numbering, every line end: the due number inserted before the last line.
+        for (const auto& [numberingName, numbering] : Numberings)
+            for (const char* end : {"\r\n", "\r", "\n"}) {
+                QList<QByteArray> lines = NumberedLines(values, numbering);
+                lines.insert(last - 1, LineNumber(numbering, last) + ",7");
+                QTest::addRow("%s, %s, a line added before the last", numberingName,
+                              QByteArray(end) == "\n"   ? "LF"
+                              : QByteArray(end) == "\r" ? "CR"
+                                                        : "CR LF")
+                    << lines.join(end) + end << past;
+            }
+        const QList<QByteArray> lines = NumberedLines(values, Numberings[0].numbering);
+        QTest::newRow("a line after the last")
+            << (lines + QList<QByteArray>{QByteArray::number(last) + ",7"}).join("\r\n") << past;
         QTest::newRow("last line repeated, CR ends")
-            << (lines.mid(0, last - 1) + QList<QByteArray>{lines[last - 2]})
-                   .join('\n')
-                   .replace("\r\n", "\r")
-            << QStringLiteral("Line %1 carries the index \"%2\" where %3 was due.")
-                   .arg(last)
-                   .arg(last - 2)
-                   .arg(last - 1);
+            << (lines + QList<QByteArray>{lines.last()}).join("\r") << past;
+        QTest::newRow("last line repeated, LF ends")
+            << (lines + QList<QByteArray>{lines.last()}).join("\n") + "\n"
+            << past;
+        QTest::newRow("first line dropped") << lines.mid(1).join("\r\n") + "\r\n" << tooFew;
+        QTest::newRow("last line dropped, LF ends") << lines.mid(0, last - 1).join("\n") + "\n"
+                                                    << tooFew;
         QTest::newRow("first number not a number")
             << "x0," + readBytes(KnownMem()).mid(2)
-            << QStringLiteral("Line 1 carries the index \"x0\", which is no number.");
+            << outOfOrder + QStringLiteral("Line 1 carries the index \"x0\", which is no number.");
+        QList<QByteArray> garbled = lines;
+        garbled[2000] = "2000,TWELVE";
+        QTest::newRow("a value that is no byte")
+            << garbled.join("\r\n") << NoByteOfMemory(2001, QStringLiteral("2000,TWELVE"));
+        QByteArray noise;
+        for (int i = 0; i < 100000; ++i) noise += QByteArray::number(i * 7919 % 100003) + "\n";
+        QTest::newRow("100,000 lines of numbers")
+            << noise << NoByteOfMemory(2, QStringLiteral("7919"));
+        QTest::newRow("4 MB and a byte")
+            << readBytes(KnownMem()) +
+                   QByteArray(flows::LargestDumpFile + 1 - readBytes(KnownMem()).size(), '\n')
+            << QStringLiteral("It is larger than 4 MB, the most KVX reads from a memory dump (a "
+                              "main memory image is about 35 KB).");
     }
-    void importOfMainImageOutOfOrder() {
+    void importOfDamagedMainImage() {
         QFETCH(QByteArray, image);
         QFETCH(QString, found);
         Rig r;
-        M.HangTime1[1] = QStringLiteral("77");
+        SettingsModel open;
+        FillKnownConfiguration(open);
+        static_cast<ControllerSettings&>(M) = open;
         M.DatFileName = QStringLiteral("/somewhere/open.dat");
         M.DatFileLoaded = true;
+        M.HasRTC = true;
+        const auto before = std::make_unique<SettingsModel>(M);
         const QString path = r.write(QStringLiteral("main.mem"), image);
         r.shell.files = {path};
         mnuImportLinux_Click();
@@ -440,24 +511,26 @@ private Q_SLOTS:
         QCOMPARE(r.titles(), QStringList{WarnTitle});
         QCOMPARE(r.ui.boxes[0].request.text,
                  QStringLiteral("The Linux mem file cannot be imported:\r\n") + path +
-                     QStringLiteral("\r\n\r\nIts lines are out of order. ") + found);
+                     QStringLiteral("\r\n\r\n") + found);
         QCOMPARE(r.ui.boxes[0].request.icon, Icon::Exclamation);
         QCOMPARE(r.shell.calls, (QStringList{QStringLiteral("guard"), MainDialog}));
-        QCOMPARE(M.HangTime1[1], QStringLiteral("77"));
+        // The open configuration is as it was, every setting of it.
+        QCOMPARE(Differences(M, *before, true), QStringList());
         QCOMPARE(M.DatFileName, QStringLiteral("/somewhere/open.dat"));
         QVERIFY(M.DatFileLoaded);
+        QVERIFY(M.HasRTC);
         QVERIFY(!QFileInfo::exists(r.database()));
         QVERIFY(!QFileInfo::exists(r.home.file(QStringLiteral("download.era"))));
     }
 
-    // Lines that carry no index are read as they come, and lines after the last one the
-    // decode reads are not looked at.
+    // Lines that carry no index are read as they come, and lines holding nothing may follow
+    // the last one.
     void importOfMainImageWithoutIndices() {
         Rig r;
         QByteArray image;
         for (const QByteArray& line : readBytes(KnownMem()).split('\n'))
             if (!line.isEmpty()) image += line.mid(line.indexOf(',') + 1) + '\n';
-        image += "not,in order\r\n";
+        image += "\r\n \n";
         r.shell.files = {r.write(QStringLiteral("values.mem"), image)};
         mnuImportLinux_Click();
         QVERIFY(M.DatFileLoaded);
@@ -479,11 +552,6 @@ private Q_SLOTS:
                               "Value has been defaulted to NONE STORED");
         QTest::newRow("byte 10 in the first unlock code")
             << QByteArray("74,10") << QStringLiteral("DAT item: CurrentPortUnlock(1)");
-        // A line feed alone does not end a line: it stays in a cell kept as its text.
-        QTest::newRow("line feed in port 1's hang time")
-            << QByteArray("11,1\n")
-            << QStringLiteral("DAT item: HangTime1(1)\r\nValue received "
-                              "was '1?'");
     }
     void importOfAnImageWithALineEndInATextCell() {
         QFETCH(QByteArray, line);
@@ -506,22 +574,35 @@ private Q_SLOTS:
         QVERIFY2(log.contains(logged), qPrintable(log.right(600)));
     }
 
-    // The main image is decoded as chosen; one that cannot be decoded ends the import with the
-    // editors closed and no database.
-    void importOfUnusableMainImage_data() {
-        QTest::addColumn<QByteArray>("image");
-        QByteArray known = readBytes(KnownMem());
-        QTest::newRow("too short") << known.left(known.indexOf("\r\n200,"));
-        QTest::newRow("LF line ends") << known.replace("\r\n", "\n");
+    // A whole image whose values cannot be decoded (a set point no number can hold, a macro
+    // whose escape runs past its block) ends the import in the decode, after the configuration
+    // was cleared: the editors stay closed and no database is written.
+    void importOfImageThatCannotBeDecoded_data() {
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QList<QByteArray>>("values");
+        QTest::addColumn<QString>("location");
+        QTest::newRow("set point out of range") << 281 << QList<QByteArray>{"0", "0", "64", "68"}
+                                                << QStringLiteral("Meter Alarm Setpoint (292-331)");
+        QTest::newRow("macro escape past its block")
+            << 2062 << (QList<QByteArray>(15, "12") + QList<QByteArray>{"255"})
+            << QStringLiteral("Macros 1 - 40 (2469 - 3108)");
     }
-    void importOfUnusableMainImage() {
-        QFETCH(QByteArray, image);
+    void importOfImageThatCannotBeDecoded() {
+        QFETCH(int, line);
+        QFETCH(QList<QByteArray>, values);
+        QFETCH(QString, location);
         Rig r;
         M.DownloadMode = false;
-        r.shell.files = {r.write(QStringLiteral("main.mem"), image)};
+        SettingsModel config;
+        FillKnownConfiguration(config);
+        QList<QByteArray> image = EncodeEramValues(config);
+        for (qsizetype i = 0; i < values.size(); ++i) image[line - 1 + i] = values[i];
+        r.shell.files = {r.write(QStringLiteral("main.mem"), EramFile(image))};
         mnuImportLinux_Click();
 
         QCOMPARE(r.titles(), (QStringList{SystemTitle, QStringLiteral("ERAM Decode Error")}));
+        QVERIFY(
+            r.ui.boxes[0].request.text.contains(QStringLiteral("LoadEram: LoadEram: ") + location));
         QCOMPARE(r.ui.boxes[1].request.text,
                  QStringLiteral("An error occurred while decoding the download\r\n\r\n"
                                 "The data is not complete and is not useable\r\n\r\n"

@@ -2,9 +2,12 @@
 // and each way a dump or a decode can fail on the way.
 
 #include "download/dump.h"
+#include "download/eram_layout.h"
 #include "download/flows.h"
+#include "model/seams/programfolder.h"
 #include "storage/ini.h"
 #include "tests/download/image_encoder.h"
+#include "tests/download/line_numbering.h"
 #include "tests/download/test_flows_support.h"
 #include "tests/link/test_serial_fixture.h"
 #include "tests/support/planted_link.h"
@@ -14,6 +17,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -355,23 +359,115 @@ private Q_SLOTS:
         QCOMPARE(r.memFileKey(), QString());
     }
 
-    void mainImageCannotBeDecoded() {
-        DownloadRig r;
+    // A dump that came to its end but is no whole image (a line too many, before the last or
+    // after it, the last repeated, the first or the last missing) is refused with a plain box
+    // that says what is wrong, before anything is decoded. The configuration was cleared
+    // before the dump and stays so; no database is written.
+    void dumpThatIsNoWholeImage_data() {
+        QTest::addColumn<QList<QByteArray>>("image");
+        QTest::addColumn<QString>("fault");
         SettingsModel config;
         FillKnownConfiguration(config);
-        r.sim.setMainImage(kd900sim::EncodeMainImage(config).mid(0, 100));
+        const QList<QByteArray> image = kd900sim::EncodeMainImage(config);
+        const int last = EramLineCount;
+        const QString past = PastTheLastLine();
+        const auto tooFew = TooFewLines;
+        QList<QByteArray> extra = image;
+        extra.insert(last - 1, QByteArray::number(last - 1) + ",7");
+        QTest::newRow("a line added before the last") << extra << past;
+        QTest::newRow("a line after the last")
+            << image + QList<QByteArray>{QByteArray::number(last) + ",7"} << past;
+        QTest::newRow("the last line repeated") << image + QList<QByteArray>{image.last()} << past;
+        QTest::newRow("the first line missing") << image.mid(1) << tooFew(last - 1);
+        QTest::newRow("the last line missing") << image.mid(0, last - 1) << tooFew(last - 1);
+        QTest::newRow("100 lines") << image.mid(0, 100) << tooFew(100);
+    }
+    void dumpThatIsNoWholeImage() {
+        QFETCH(QList<QByteArray>, image);
+        QFETCH(QString, fault);
+        DownloadRig r;
+        r.sim.setMainImage(image);
+        M.HangTime1[1] = QStringLiteral("77");
         M.DownloadMode = false;
 
         mnuKD900Download_Click();
 
-        QCOMPARE(r.ui.titles(),
-                 (QStringList{ConfirmTitle, SystemTitle, QStringLiteral("ERAM Decode Error")}));
+        QCOMPARE(r.ui.titles(), (QStringList{ConfirmTitle, QStringLiteral("Download Error")}));
+        const MessageBoxRequest box = r.ui.boxes.last().request;
+        QCOMPARE(box.text, QStringLiteral("An error occurred during the download\r\n\r\n"
+                                          "The memory image the controller sent is not "
+                                          "useable. ") +
+                               fault +
+                               QStringLiteral("\r\n\r\nPlease check your cables and connection "
+                                              "to the controller and try again"));
+        QCOMPARE(box.icon, Icon::Exclamation);
         QCOMPARE(r.shell.calls, (QStringList{QStringLiteral("guard"), QStringLiteral("unload")}));
-        QCOMPARE(r.memFileKey(), Memfile); // the dump itself was complete
+        QCOMPARE(r.memFileKey(), Memfile); // the dump itself came to its end
+        QCOMPARE(M.HangTime1[1], QString());
         QVERIFY(!M.DownloadMode);
         QVERIFY(!M.DatFileLoaded);
         QVERIFY(!QFileInfo::exists(r.database()));
+        QVERIFY(!QFileInfo::exists(r.home.file(QStringLiteral("download.era")))); // no decode
         QCOMPARE(Requests(r.sim), QStringList{QStringLiteral("1SendEram")});
+    }
+
+    // A download stopped at any of its writes (the disk as each write step leaves it, which
+    // is what a program killed there leaves) never leaves a database that is not whole: until
+    // the database is written there is none, and from then on it is the whole one. error.log
+    // is the last one or the new one, whole, at every step too.
+    void downloadStoppedAtAnyWriteLeavesNoPartDatabase_data() {
+        QTest::addColumn<bool>("rtc");
+        QTest::newRow("with the RTC option") << true;
+        QTest::newRow("without") << false;
+    }
+    void downloadStoppedAtAnyWriteLeavesNoPartDatabase() {
+        QFETCH(bool, rtc);
+        DownloadRig r;
+        const SettingsModel config = KnownConfiguration(r.home.file(QStringLiteral("x.dat")));
+        ClearAllData();
+        r.ui.boxes.clear();
+        r.serve(config);
+        r.answers.on(RtcTitle, rtc ? Answer::Yes : Answer::No);
+        r.answers.on(Lx5Title, Answer::Yes);
+        const QString log = r.home.file(QStringLiteral("error.log"));
+        QVERIFY(writeBytes(log, "the last load's log\r\n"));
+
+        QList<QByteArray> databases; // each database seen, once per change
+        QList<QByteArray> logs;
+        QStringList written;
+        int steps = 0;
+        setFileWriteWatcher([&](const QString& path) {
+            ++steps;
+            written << QFileInfo(path).fileName();
+            const QStringList found =
+                QDir(r.home.path()).entryList({QStringLiteral("Dwnld_*.dat")}, QDir::Files);
+            QVERIFY(found.isEmpty() || found == QStringList{QFileInfo(r.database()).fileName()});
+            if (!found.isEmpty() &&
+                (databases.isEmpty() || databases.last() != readBytes(r.database())))
+                databases << readBytes(r.database());
+            const QByteArray logNow = readBytes(log);
+            if (logs.isEmpty() || logs.last() != logNow) logs << logNow;
+        });
+        const auto unwatch = qScopeGuard([] { setFileWriteWatcher({}); });
+
+        mnuKD900Download_Click();
+        setFileWriteWatcher({});
+
+        QCOMPARE(r.ui.titles(), (QStringList{ConfirmTitle, RtcTitle, Lx5Title, InfoTitle}));
+        QVERIFY(M.DatFileLoaded);
+        QCOMPARE(Differences(M, config, rtc), QStringList());
+        // Every file of the download was watched as it was written.
+        for (const char* f :
+             {"download.mem", "download.era", "apdownload.mem", "kvx.ini", "error.log"})
+            QVERIFY2(written.contains(QLatin1String(f)), f);
+        QCOMPARE(written.contains(QStringLiteral("rtcdownload.mem")), rtc);
+        QVERIFY(steps > EramLineCount);
+        // The database appeared once, whole, as it is now.
+        QCOMPARE(databases, QList<QByteArray>{readBytes(r.database())});
+        QCOMPARE(ReadSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"), r.database()),
+                 rtc ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(logs, (QList<QByteArray>{"the last load's log\r\n", readBytes(log)}));
+        QVERIFY(readBytes(log).startsWith("RESULTS OF dat EDIT/VALIDATION"));
     }
 
     // A board whose data cannot be had only warns; the download goes on to a loaded database,

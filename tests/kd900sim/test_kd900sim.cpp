@@ -130,9 +130,9 @@ private Q_SLOTS:
         Simulator sim;
         End end(sim.devicePath());
         sim.addFault(Fault::normal().withCrLfBefore().withCrLfAfter());
-        end.send("1*2000\r\n"); // an LF after the CR is ignored
+        end.send("1*2104\r\n"); // an LF after the CR is ignored
         QCOMPARE(end.readAtLeast(5, 2000), QByteArray("\r\n+\r\n"));
-        QCOMPARE(sim.lines(), QList<QByteArray>{"1*2000"});
+        QCOMPARE(sim.lines(), QList<QByteArray>{"1*2104"});
     }
 
     void faultsChooseTheirLines() {
@@ -166,10 +166,86 @@ private Q_SLOTS:
         end.send("1GetVersion\r");
         QCOMPARE(end.readAtLeast(4, 2000), QByteArray("702+")); // "G" and "S" get no answer
         QCOMPARE(sim.lines(), (QList<QByteArray>{"1*700212", "1*700112", "G", "S", "1GetVersion"}));
-        // Only at the start of a line: within one they are ordinary characters.
+        // Only at the start of a line: within one they are ordinary characters, and make the
+        // line no command.
         end.send("1*GS\r");
-        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("-"));
         QCOMPARE(sim.lines().last(), QByteArray("1*GS"));
+    }
+
+    // The simulator holds each line against the controller's command set: a line that is no
+    // command is answered "-" and marked so in the transcript, whatever comes before or after.
+    void linesThatAreNoCommand_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("letters") << QByteArray("XYZ");
+        QTest::newRow("a word in the wrong case") << QByteArray("1getversion");
+        QTest::newRow("a word with more after it") << QByteArray("1SendEram2");
+        QTest::newRow("binary bytes") << QByteArray("\x01\x02\xfe\xff\x7f", 5);
+        QTest::newRow("5000 keys") << "1*1001" + QByteArray(4994, '5');
+        QTest::newRow("no command code") << QByteArray("1*9999123");
+        QTest::newRow("context digit 4") << QByteArray("4*1001180");
+        QTest::newRow("context digit missing") << QByteArray("*1001180");
+        QTest::newRow("context digit doubled") << QByteArray("11*1001180");
+        QTest::newRow("a blank in the value") << QByteArray("1*1001 180");
+        QTest::newRow("a lower-case key") << QByteArray("1*2104a");
+        QTest::newRow("port switch out of range") << QByteArray("112310");
+        QTest::newRow("meter 9") << QByteArray("1160091");
+        QTest::newRow("an acknowledgement with more") << QByteArray("OKAY");
+    }
+    void linesThatAreNoCommand() {
+        QFETCH(QByteArray, line);
+        Simulator sim;
+        End end(sim.devicePath());
+        end.send(line + '\r');
+        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("-"));
+        end.send("1*1001180\r");
+        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        const auto t = sim.transcript();
+        QCOMPARE(t.size(), 2);
+        QCOMPARE(t[0].line, line);
+        QVERIFY(!t[0].command);
+        QVERIFY(t[1].command);
+        // A fault still decides the answer to the lines it chooses.
+        sim.addFault(Fault::reply("+").onLine(3));
+        end.send(line + '\r');
+        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+    }
+
+    // Every line of a complete upload (the fixture written from the controller's command
+    // tables), the program's requests and acknowledgements, the access-code and console lines
+    // are commands: each is answered as the controller answers it.
+    void everyLineOfACompleteUploadIsACommand() {
+        QFile fixture(kvx::test::fixture(QStringLiteral("commands/upload_complete.txt")));
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines;
+        for (const QByteArray& l : fixture.readAll().split('\n'))
+            if (!l.trimmed().isEmpty()) lines << l.trimmed();
+        QVERIFY(lines.size() > 1000);
+        lines << "8*95420"
+              << "1*5101121726"
+              << "1*5100093000"
+              << "1*400499"
+              << "1*400699"
+              << "1*700212"
+              << "1*700112"
+              << "D#"
+              << "4321#"
+              << "999512"
+              << "2*9000123456";
+        Simulator sim;
+        End end(sim.devicePath());
+        for (const QByteArray& l : lines) {
+            end.send(l + '\r');
+            QVERIFY2(end.readAtLeast(1, 2000) == "+", l.constData());
+        }
+        // Requests answered by their words, acknowledgements and the DVR's keys by nothing.
+        end.send("1GetVersion\rOK\rr\ro\r");
+        QCOMPARE(end.readAtLeast(4, 2000), QByteArray("702+"));
+        end.send("GS");
+        QVERIFY(sim.waitForLines(int(lines.size()) + 6, 2000));
+        QCOMPARE(end.read(50), QByteArray());
+        for (const kd900sim::TranscriptEntry& e : sim.transcript())
+            QVERIFY2(e.command, e.line.constData());
     }
 
     void fromALineOn() {
@@ -534,6 +610,79 @@ private Q_SLOTS:
         QCOMPARE(program.exitCode(), 0);
         // What the load found is said; as written, nothing is loaded.
         QCOMPARE(program.readAllStandardError().contains("has errors or warnings"), !asWritten);
+    }
+
+    // The program says on stderr which line it refused, unless it is quiet.
+    void programSaysWhatItRefused_data() {
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("printing") << false;
+        QTest::newRow("quiet") << true;
+    }
+    void programSaysWhatItRefused() {
+        QFETCH(bool, quiet);
+        QProcess program;
+        program.start(QStringLiteral(KD900SIM_PROGRAM),
+                      quiet ? QStringList{QStringLiteral("--quiet")} : QStringList());
+        QVERIFY(program.waitForStarted(5000));
+        QVERIFY(program.waitForReadyRead(5000));
+        const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
+        {
+            End end(path);
+            end.send(QByteArray("X\x01YZ\r", 5));
+            QCOMPARE(end.readAtLeast(1, 2000), QByteArray("-"));
+            end.send("1*1001180\r");
+            QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        }
+        program.terminate();
+        QVERIFY(program.waitForFinished(5000));
+        const QByteArray said = program.readAllStandardError();
+        const QByteArray refusal = "kd900sim: \"X\\x01YZ\" is no command of the controller; "
+                                   "answered \"-\"\n";
+        QCOMPARE(said.contains(refusal), !quiet);
+        QVERIFY(!said.contains("1*1001180"));
+        QCOMPARE(program.readAllStandardOutput().contains("X\\x01YZ"), !quiet);
+    }
+
+    // Options are checked before anything starts: what is wrong is said, naming the simulator,
+    // and no device is offered.
+    void programRefusesOptionsItCannotTake_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("negative delay")
+            << QStringList{QStringLiteral("--reply-delay"), QStringLiteral("-5")}
+            << QByteArray(
+                   "kd900sim: --reply-delay takes a whole number of milliseconds, 0 or more, "
+                   "not \"-5\"\n");
+        QTest::newRow("delay not a number")
+            << QStringList{QStringLiteral("--reply-delay"), QStringLiteral("abc")}
+            << QByteArray(
+                   "kd900sim: --reply-delay takes a whole number of milliseconds, 0 or more, "
+                   "not \"abc\"\n");
+        QTest::newRow("delay with a unit")
+            << QStringList{QStringLiteral("--reply-delay=20ms")} << QByteArray("not \"20ms\"");
+        QTest::newRow("stray argument")
+            << QStringList{QStringLiteral("--quiet"), QStringLiteral("some.dat")}
+            << QByteArray("kd900sim: unexpected argument \"some.dat\": every setting is an "
+                          "option\n");
+        QTest::newRow("unknown option")
+            << QStringList{QStringLiteral("--delay"), QStringLiteral("5")}
+            << QByteArray("kd900sim: Unknown option 'delay'.\n");
+        QTest::newRow("option without its value")
+            << QStringList{QStringLiteral("--link")}
+            << QByteArray("kd900sim: Missing value after '--link'.\n");
+    }
+    void programRefusesOptionsItCannotTake() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, said);
+        QProcess program;
+        program.start(QStringLiteral(KD900SIM_PROGRAM), arguments);
+        QVERIFY(program.waitForFinished(5000));
+        QCOMPARE(program.exitCode(), 2);
+        const QByteArray error = program.readAllStandardError();
+        QVERIFY2(error.startsWith("kd900sim: ") && error.contains(said), error.constData());
+        QVERIFY2(error.contains("kd900sim --help"), error.constData());
+        QVERIFY(!error.contains("kvx"));
+        QVERIFY(program.readAllStandardOutput().isEmpty()); // no device offered
     }
 
     void asWrittenNeedsADatabase() {

@@ -1,4 +1,5 @@
 #include "model/error_log.h"
+#include "model/regular_file.h"
 #include "model/seams/audio.h"
 #include "model/seams/programfolder.h"
 #include "model/settings_model.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 #include <stdexcept>
 
@@ -112,16 +114,42 @@ private Q_SLOTS:
                  QFile::Permissions());
     }
 
-    void errorLogStartsAfreshWhenRemoved() {
+    // The log is written whole when the load closes it: until then the last log stays as it
+    // was, so a program stopped during a load never leaves one cut short. One that cannot be
+    // written says why.
+    void errorLogIsReplacedWhole() {
         test::TestHome home;
         test::ManualClock clock;
         M.ErrorLogPath = programFile(QStringLiteral("error.log"));
+        QVERIFY(test::writeBytes(M.ErrorLogPath, "the last load's log\r\n"));
+        QStringList seen;
+        setFileWriteWatcher([&](const QString& path) {
+            if (path == M.ErrorLogPath) seen << QString::fromLatin1(test::readBytes(path));
+        });
+        const auto unwatch = qScopeGuard([] { setFileWriteWatcher({}); });
         OpenErrorLog();
         WriteLogHeader();
-        QVERIFY(QFile::remove(M.ErrorLogPath));
-        WriteErrorLog(QStringLiteral("second"), LogError);
+        for (int i = 0; i < 1000; ++i) WriteErrorLog(QStringLiteral("finding %1").arg(i), LogError);
+        QCOMPARE(test::readBytes(M.ErrorLogPath), QByteArray("the last load's log\r\n"));
         CloseErrorLog();
-        QCOMPARE(test::readBytes(M.ErrorLogPath), "\r\n" + Stars + "\r\nsecond\r\n");
+        const QByteArray whole = test::readBytes(M.ErrorLogPath);
+        QVERIFY(whole.startsWith("RESULTS OF dat EDIT/VALIDATION\r\n"));
+        QVERIFY(whole.endsWith("\r\nfinding 999\r\n"));
+        // At every step of the write the file was the last log or the new one, whole.
+        QVERIFY(!seen.isEmpty());
+        for (const QString& s : seen)
+            QVERIFY(s == QLatin1String("the last load's log\r\n") || s == QLatin1String(whole));
+        QVERIFY(!IsErrorLogOpen());
+
+        OpenErrorLog();
+        WriteErrorLog(QStringLiteral("never written"), LogError);
+        QVERIFY(QFile::remove(M.ErrorLogPath));
+        QVERIFY(QDir().mkdir(M.ErrorLogPath)); // a folder took its place meanwhile
+        QString why;
+        QVERIFY(!CloseErrorLog(&why));
+        QCOMPARE(why, NotRegularFileWords());
+        QVERIFY(!IsErrorLogOpen());
+        QVERIFY(QFileInfo(M.ErrorLogPath).isDir());
     }
 
     void errorLogFailuresReachTheCaller() {

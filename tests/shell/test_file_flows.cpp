@@ -48,6 +48,8 @@ private Q_SLOTS:
     void chosenDatabaseMayBeALink();
     void openingSomethingThatIsNoFile_data();
     void openingSomethingThatIsNoFile();
+    void saveAsGivesANameWithoutExtensionDat_data();
+    void saveAsGivesANameWithoutExtensionDat();
 };
 
 // Every row starts with one.dat loaded (unless "loaded" is false); "unsaved" then marks the
@@ -493,6 +495,48 @@ void TestFileFlows::openingSomethingThatIsNoFile() {
     QCOMPARE(f.ui.beeps, 1);
     QVERIFY(!M.DatFileLoaded);
     if (pipe) QCOMPARE(pipe->openings(), 0);
+}
+
+// A name typed in the save dialog without an extension is saved as a database, ".dat" added;
+// one with an extension of its own keeps it. The overwrite question is about the file saved.
+void TestFileFlows::saveAsGivesANameWithoutExtensionDat_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no extension") << "A5"
+                                  << "A5.dat";
+    QTest::newRow("blanks around it") << " A5 "
+                                      << "A5.dat";
+    QTest::newRow(".dat") << "A5.dat"
+                          << "A5.dat";
+    QTest::newRow("another extension") << "A5.bak"
+                                       << "A5.bak";
+    QTest::newRow("a dot in the folder only") << "sub.d/A5"
+                                              << "sub.d/A5.dat";
+}
+
+void TestFileFlows::saveAsGivesANameWithoutExtensionDat() {
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    MainWindowFixture f;
+    f.startWithDatabase();
+    QVERIFY(QDir(f.home.path()).mkpath(QStringLiteral("sub.d")));
+    const QString path = f.home.file(saved);
+    const QString chosen = typed.startsWith(u' ')
+                               ? QStringLiteral(" ") + f.home.file(typed.trimmed()) + u' '
+                               : f.home.file(typed);
+    f.ui.saveFile(chosen);
+    f.click(QStringLiteral("mnuFileSaveAs"));
+    QCOMPARE(f.ui.fileChoices.last().defaultSuffix, QStringLiteral("dat"));
+    QCOMPARE(M.DatFileName, path);
+    QVERIFY(QFileInfo(path).isFile());
+    QVERIFY(!QFileInfo::exists(f.home.file(typed.trimmed())) || typed.trimmed() == saved);
+    QVERIFY(f.ui.boxes.isEmpty());
+
+    // Saved again under the same typed name: the question is about the file there now.
+    f.ui.saveFile(chosen);
+    f.ui.answer(Answer::No);
+    f.click(QStringLiteral("mnuFileSaveAs"));
+    QCOMPARE(f.ui.titles(), QStringList{"Save Database"});
 }
 
 QTEST_MAIN(TestFileFlows)

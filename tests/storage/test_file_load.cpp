@@ -727,6 +727,41 @@ private Q_SLOTS:
             home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
 
+    // A program folder the program may not write (made read-only): the load goes through,
+    // one "File Write Error" box says that error.log could not be written and why, and the
+    // last log is left as it was.
+    void logThatCannotBeWrittenIsSaidAndTheLoadStands() {
+        ManualClock clock;
+        const QString file =
+            place(QStringLiteral("log-cannot-be-written.dat"),
+                  IniDocument::parse(valid).toBytes().replace("FanTime=1", "FanTime=x"));
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+        const QString log = home.file(QStringLiteral("error.log"));
+        QFile::remove(log);
+        QVERIFY(writeBytes(log, "previous load"));
+        QVERIFY(QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadOther));
+        QVERIFY(ReadOnlyFiles::openToOthers(home.path(), false));
+        ScriptedUi ui;
+        ui.answer(Answer::No); // the report of the invalid fan time: no viewer
+        CountingProgramEnd end;
+        {
+            ReadOnlyFiles readOnly;
+            QVERIFY(readOnly.permissionsApply());
+            FileLoad();
+        }
+        QVERIFY(QFile::setPermissions(
+            home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(M.DatFileLoaded);
+        QCOMPARE(end.ends, 0);
+        QCOMPARE(M.FanTime, QStringLiteral("1")); // defaulted, as the log would have said
+        QCOMPARE(ui.titles(), (QStringList{QStringLiteral("File Write Error"),
+                                           QStringLiteral("DAT File Errors")}));
+        QCOMPARE(ui.boxes[0].request.text, QStringLiteral("The file could not be written:\r\n") +
+                                               log + QStringLiteral("\r\n\r\nPermission denied"));
+        QCOMPARE(readBytes(log), QByteArray("previous load"));
+    }
+
     // A database that is no regular file, or cannot be read at all, is refused in one box
     // before anything is asked; a pipe is never opened and error.log stays as it was.
     void unreadableDatabaseIsRefused_data() {

@@ -3,6 +3,7 @@
 
 #include "storage/ini.h"
 #include "storage/program_settings.h"
+#include "tests/storage/read_only_files.h"
 #include "tests/support/planted_link.h"
 #include "tests/support/scripted_ui.h"
 #include "tests/support/test_home.h"
@@ -14,6 +15,7 @@
 #include <stdexcept>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kvx;
 using namespace kvx::test;
@@ -186,24 +188,32 @@ private Q_SLOTS:
         QVERIFY(planted.untouched());
     }
 
-    // kvx.ini may hold the factory access codes: a write leaves it and its folder open to
-    // their owner only, whatever they were (the README's first run makes both readable by
-    // all), except a shared folder such as /tmp, which is not the program's to close.
+    // kvx.ini may hold the factory access codes: a write leaves it and its folder closed to
+    // everyone but their owner, whatever they were (the README's first run makes both readable
+    // by all), except a shared folder such as /tmp, which is not the program's to close. Only
+    // group and other permissions go: what the owner may do is never added to, so a folder or a
+    // file made read-only stays so.
     void writeLeavesFileAndFolderOwnerOnly_data() {
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<int>("fileMode"); // -1: no kvx.ini yet
         QTest::addColumn<int>("folderAfter");
-        QTest::newRow("0644 file, 0755 folder") << 0755 << 0644 << 0700;
-        QTest::newRow("0666 file, 0777 folder") << 0777 << 0666 << 0700;
-        QTest::newRow("no file, 0755 folder") << 0755 << -1 << 0700;
-        QTest::newRow("0600 file, 0700 folder") << 0700 << 0600 << 0700;
-        QTest::newRow("0644 file, shared folder") << 01777 << 0644 << 01777;
+        QTest::addColumn<int>("fileAfter");
+        QTest::newRow("0644 file, 0755 folder") << 0755 << 0644 << 0700 << 0600;
+        QTest::newRow("0666 file, 0777 folder") << 0777 << 0666 << 0700 << 0600;
+        QTest::newRow("no file, 0755 folder") << 0755 << -1 << 0700 << 0600;
+        QTest::newRow("0600 file, 0700 folder") << 0700 << 0600 << 0700 << 0600;
+        QTest::newRow("0644 file, shared folder") << 01777 << 0644 << 01777 << 0600;
+        QTest::newRow("0444 file, 0755 folder") << 0755 << 0444 << 0700 << 0400;
+        QTest::newRow("0640 file, 0555 folder") << 0555 << 0640 << 0500 << 0600;
+        QTest::newRow("0644 file, 0511 folder") << 0511 << 0644 << 0500 << 0600;
     }
     void writeLeavesFileAndFolderOwnerOnly() {
         QFETCH(int, folderMode);
         QFETCH(int, fileMode);
         QFETCH(int, folderAfter);
+        QFETCH(int, fileAfter);
         TestHome home;
+        ScriptedUi ui;
         const QByteArray ini = QFile::encodeName(ProgramSettingsFile());
         const QByteArray folder = QFile::encodeName(home.path());
         if (fileMode >= 0) {
@@ -211,15 +221,52 @@ private Q_SLOTS:
             QCOMPARE(::chmod(ini.constData(), mode_t(fileMode)), 0);
         }
         QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
+        // Root writes in a folder without its write permission; anyone else is refused.
+        const bool writable = (folderMode & 0200) != 0 || ::geteuid() == 0;
 
-        QVERIFY(WriteProgramSetting(ProgramSetting::ComPort, QStringLiteral("2")));
+        QCOMPARE(WriteProgramSetting(ProgramSetting::ComPort, QStringLiteral("2")), writable);
         struct stat st {};
         QCOMPARE(::stat(folder.constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 07777), folderAfter);
-        QCOMPARE(::stat(ini.constData(), &st), 0);
-        QCOMPARE(int(st.st_mode & 07777), 0600);
-        QCOMPARE(ReadProgramNumber(ProgramSetting::ComPort), 2);
+        QCOMPARE(ui.titles(), writable ? QStringList() : QStringList{"File Write Error"});
+        if (writable) {
+            QCOMPARE(::stat(ini.constData(), &st), 0);
+            QCOMPARE(int(st.st_mode & 07777), fileAfter);
+        }
+        QCOMPARE(ReadProgramNumber(ProgramSetting::ComPort), writable ? 2 : 0);
         QCOMPARE(ReadProgramNumber(ProgramSetting::SerialDelay), fileMode >= 0 ? 1 : 0);
+        QCOMPARE(::chmod(folder.constData(), 0700), 0);
+    }
+
+    // A program folder the program may not write, such as one of the user's made read-only:
+    // every change says so in the "File Write Error" box, and kvx.ini and the folder are left
+    // as they were. (Root is lowered to a plain user for it.)
+    void folderThatCannotBeWrittenKeepsSayingSo() {
+        TestHome home;
+        ScriptedUi ui;
+        QVERIFY(writeBytes(ProgramSettingsFile(), "[Main]\r\nComPort=3\r\n"));
+        QVERIFY(QFile::setPermissions(ProgramSettingsFile(), QFileDevice::ReadOwner |
+                                                                 QFileDevice::WriteOwner |
+                                                                 QFileDevice::ReadOther));
+        const QByteArray folder = QFile::encodeName(home.path());
+        QCOMPARE(::chmod(folder.constData(), 0555), 0);
+        {
+            ReadOnlyFiles readOnly;
+            QVERIFY(readOnly.permissionsApply());
+            for (const char* port : {"1", "2"}) {
+                QVERIFY(!WriteProgramSetting(ProgramSetting::ComPort, QLatin1String(port)));
+                QCOMPARE(ReadProgramNumber(ProgramSetting::ComPort), 3);
+            }
+        }
+        QCOMPARE(ui.titles(), (QStringList{"File Write Error", "File Write Error"}));
+        QVERIFY2(ui.boxes[0].request.text.startsWith(QStringLiteral("The file could not be written:"
+                                                                    "\r\n") +
+                                                     ProgramSettingsFile()),
+                 qPrintable(ui.boxes[0].request.text));
+        struct stat st {};
+        QCOMPARE(::stat(folder.constData(), &st), 0);
+        QVERIFY((st.st_mode & 0222) == 0); // never made writable
+        QCOMPARE(readBytes(ProgramSettingsFile()), QByteArray("[Main]\r\nComPort=3\r\n"));
         QCOMPARE(::chmod(folder.constData(), 0700), 0);
     }
 

@@ -23,21 +23,24 @@ int main(int argc, char* argv[]) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     QCoreApplication app(argc, argv);
-    // KVX's name, so that the program folder is KVX's own: its kvx.ini names the factory codes.
-    QCoreApplication::setApplicationName(QStringLiteral("kvx"));
+    // Its own name while it reads its options, so that what it says about them names it.
+    QCoreApplication::setApplicationName(QStringLiteral("kd900sim"));
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Simulated KD900 controller on a pseudo-terminal.\n\n") +
+        QStringLiteral("Simulated KD900 controller on a pseudo-terminal. A line that is no "
+                       "command of the controller is answered \"-\" and reported on stderr.\n\n") +
         kd900sim::FaultSyntaxHelp());
     parser.addHelpOption();
     const QCommandLineOption versionReply(QStringLiteral("version-reply"),
                                           QStringLiteral("Answer to 1GetVersion (default 702+)."),
                                           QStringLiteral("text"), QStringLiteral("702+"));
     const QCommandLineOption replyDelay(QStringLiteral("reply-delay"),
-                                        QStringLiteral("Milliseconds before every answer."),
+                                        QStringLiteral("Milliseconds before every answer (a "
+                                                       "whole number, 0 or more)."),
                                         QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption quiet(QStringLiteral("quiet"),
-                                   QStringLiteral("Do not print the lines received."));
+                                   QStringLiteral("Do not print the lines received, nor report "
+                                                  "those that are no command."));
     const QCommandLineOption config(
         QStringLiteral("config"),
         QStringLiteral("Database (.dat) whose configuration the memory dumps serve, read as KVX "
@@ -69,7 +72,23 @@ int main(int argc, char* argv[]) {
         QStringLiteral("A scripted fault, WHAT@WHERE[xCOUNT] (see above); may be repeated."),
         QStringLiteral("fault"));
     parser.addOptions({versionReply, replyDelay, quiet, config, asWritten, link, pacing, fault});
-    parser.process(app);
+    const auto refuse = [](const QString& why) {
+        std::fprintf(stderr, "kd900sim: %s\nkd900sim --help lists the options.\n", qPrintable(why));
+        return 2;
+    };
+    if (!parser.parse(QCoreApplication::arguments())) return refuse(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty())
+        return refuse(QStringLiteral("unexpected argument \"%1\": every setting is an option")
+                          .arg(parser.positionalArguments().first()));
+    const std::optional<int> delayMs = kd900sim::ParseMilliseconds(parser.value(replyDelay));
+    if (!delayMs)
+        return refuse(QStringLiteral("--reply-delay takes a whole number of milliseconds, 0 or "
+                                     "more, not \"%1\"")
+                          .arg(parser.value(replyDelay)));
+    // KVX's name from here on, so that the program folder is KVX's own: its kvx.ini names the
+    // factory codes.
+    QCoreApplication::setApplicationName(QStringLiteral("kvx"));
 
     QList<kd900sim::Fault> faults;
     for (const QString& faultText : parser.values(fault)) {
@@ -88,7 +107,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     sim.setVersionReply(parser.value(versionReply).toLatin1());
-    sim.setReplyDelay(parser.value(replyDelay).toInt());
+    sim.setReplyDelay(*delayMs);
     for (const kd900sim::Fault& f : faults) sim.addFault(f);
     const QString mode = parser.value(pacing);
     if (mode == QStringLiteral("burst"))
@@ -139,8 +158,14 @@ int main(int argc, char* argv[]) {
     }
     if (!parser.isSet(quiet)) {
         sim.setLineObserver([](const kd900sim::TranscriptEntry& e) {
-            std::printf("%8.3f  %s\n", static_cast<double>(e.ms) / 1000.0, e.line.constData());
+            const QByteArray shown = kd900sim::PrintableLine(e.line);
+            std::printf("%8.3f  %s\n", static_cast<double>(e.ms) / 1000.0, shown.constData());
             std::fflush(stdout);
+            if (!e.command)
+                std::fprintf(stderr,
+                             "kd900sim: \"%s\" is no command of the controller; answered "
+                             "\"-\"\n",
+                             shown.constData());
         });
     }
 

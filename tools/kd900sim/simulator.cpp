@@ -1,5 +1,7 @@
 #include "tools/kd900sim/simulator.h"
 
+#include "tools/kd900sim/controller_commands.h"
+
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -198,7 +200,7 @@ struct Simulator::State {
     void run();
     void take(const char* data, qsizetype n);
     void handleLine(const QByteArray& line);
-    QByteArray normalAnswer(const QByteArray& line);
+    QByteArray normalAnswer(const TranscriptEntry& entry);
     bool startDump(const QByteArray& line, qint64 at);
     bool takeAcknowledgement(const QByteArray& line, qint64 at);
     void sendNextChunk(qint64 at);
@@ -246,7 +248,9 @@ void Simulator::State::sendNextChunk(qint64 at) {
     }
 }
 
-QByteArray Simulator::State::normalAnswer(const QByteArray& line) {
+QByteArray Simulator::State::normalAnswer(const TranscriptEntry& entry) {
+    const QByteArray& line = entry.line;
+    if (!entry.command) return QByteArrayLiteral("-");
     if (line == "1GetVersion") return versionReply;
     // Acknowledgements of dump records, not commands: the controller answers none of them.
     if (line == "OK" || line == "r" || line == "o") return {};
@@ -258,7 +262,7 @@ QByteArray Simulator::State::normalAnswer(const QByteArray& line) {
 void Simulator::State::handleLine(const QByteArray& line) {
     if (line.isEmpty()) return; // the CR sent when the program opens the port
     const qint64 now = nowMs();
-    transcript.append({now, line});
+    transcript.append({now, line, IsControllerCommand(line)});
     linesChanged.notify_all();
     if (observer) observer(transcript.last());
     const int number = static_cast<int>(transcript.size());
@@ -286,7 +290,7 @@ void Simulator::State::handleLine(const QByteArray& line) {
     case Fault::Kind::Normal:
         if (takeAcknowledgement(line, at)) return;
         if (startDump(line, at)) return;
-        answer = normalAnswer(line);
+        answer = normalAnswer(transcript.last());
         break;
     case Fault::Kind::Reply:
         answer = chosen.text;
@@ -640,6 +644,26 @@ std::optional<Fault> ParseFault(const QString& faultText, QString* error) {
     if (!positiveNumber(onward ? where.chopped(1) : where, &line))
         return fail(QStringLiteral("where is a line number, N-, /REGEX/ or *"));
     return onward ? f.fromLine(line) : f.onLine(line);
+}
+
+std::optional<int> ParseMilliseconds(const QString& text) {
+    int ms = 0;
+    if (!positiveNumber(text, &ms, true)) return std::nullopt;
+    return ms;
+}
+
+QByteArray PrintableLine(const QByteArray& line) {
+    constexpr qsizetype Shown = 200;
+    QByteArray out;
+    for (const char c : line.left(Shown)) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\')
+            out += c;
+        else
+            out += "\\x" + QByteArray::number(b, 16).rightJustified(2, '0');
+    }
+    if (line.size() > Shown) out += "... (" + QByteArray::number(line.size()) + " bytes)";
+    return out;
 }
 
 QString FaultSyntaxHelp() {

@@ -4,7 +4,8 @@
 //
 // Every line the program sends (bytes up to a CR; LF is ignored) is recorded with its time.
 // An empty line (the lone CR the program sends when it opens the port) gets no answer; a
-// command line gets "+", the version query "1GetVersion" gets the version reply. The DVR's
+// command line gets "+", the version query "1GetVersion" gets the version reply, and a line that
+// is no command of the controller (controller_commands.h) gets "-". The DVR's
 // one-character commands "G" (start recording) and "S" (stop), sent without a CR, are lines
 // of their own and get no answer. Faults change the answer to chosen lines. A worker thread
 // serves the line, so the program under test can block in its own waits while the simulator
@@ -158,10 +159,17 @@ struct DumpFault {
 std::optional<Fault> ParseFault(const QString& faultText, QString* error = nullptr);
 // The fault syntax as --help shows it.
 QString FaultSyntaxHelp();
+// A number of milliseconds as an option gives it: a whole number, 0 or more; nothing when the
+// text is not one.
+std::optional<int> ParseMilliseconds(const QString& text);
+// A received line as a terminal can show it: a byte that is no printable ASCII as \xHH, a
+// line longer than 200 bytes cut short with its length said.
+QByteArray PrintableLine(const QByteArray& line);
 
 struct TranscriptEntry {
-    qint64 ms = 0;   // since the simulator started
-    QByteArray line; // without its CR
+    qint64 ms = 0;       // since the simulator started
+    QByteArray line;     // without its CR
+    bool command = true; // a command of the controller (IsControllerCommand); else answered "-"
 };
 
 class Simulator {
@@ -193,7 +201,7 @@ public:
     void clearTranscript();
     // Waits until at least n lines have been received; false after timeoutMs.
     bool waitForLines(int n, int timeoutMs) const;
-    // Called on the simulator's thread for every line as it is recorded.
+    // Called on the simulator's thread for every line as it is recorded, before it is answered.
     void setLineObserver(std::function<void(const TranscriptEntry&)> observer);
 
     // Drops the line now, as a pulled cable would.
