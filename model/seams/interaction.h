@@ -58,6 +58,19 @@ UserInteraction& ui();
 // Installs an implementation (not owned); nullptr restores the headless default.
 void setUi(UserInteraction* implementation);
 
+// Installs an implementation for as long as it lives, and puts back the one it found however
+// the scope is left (an error thrown included).
+class UiInUse {
+public:
+    explicit UiInUse(UserInteraction& implementation) : previous_(ui()) { setUi(&implementation); }
+    ~UiInUse() { setUi(&previous_); }
+    UiInUse(const UiInUse&) = delete;
+    UiInUse& operator=(const UiInUse&) = delete;
+
+private:
+    UserInteraction& previous_;
+};
+
 // Title given to boxes that name none.
 inline constexpr const char* ApplicationTitle = "KVX";
 

@@ -33,8 +33,15 @@ FileWriteWatcher& fileWriteWatcher() {
     return watcher;
 }
 
+// The folder a ProgramFolderAt in force names; empty when none is.
+QString& folderInForce() {
+    static QString folder;
+    return folder;
+}
+
 QString folderPath() {
-    QString folder = qEnvironmentVariable("KVX_HOME");
+    QString folder = folderInForce();
+    if (folder.isEmpty()) folder = qEnvironmentVariable("KVX_HOME");
     if (folder.isEmpty()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
         if (folder.isEmpty()) folder = QDir::homePath() + QStringLiteral("/.local/share/kvx");
@@ -49,6 +56,14 @@ QString resolvedFolder(const QString& folder) {
 }
 
 } // namespace
+
+ProgramFolderAt::ProgramFolderAt(const QString& folder) : previous_(folderInForce()) {
+    folderInForce() = folder;
+}
+
+ProgramFolderAt::~ProgramFolderAt() {
+    folderInForce() = previous_;
+}
 
 QString programFolder() {
     const QString folder = folderPath();

@@ -11,6 +11,21 @@
 namespace kvx {
 
 QString programFolder();
+
+// Makes `folder` the program folder for as long as it lives, in place of $KVX_HOME or the
+// per-user folder, and puts back what it found however the scope is left. The environment is
+// not touched. Not for use while another thread may ask for the program folder.
+class ProgramFolderAt {
+public:
+    explicit ProgramFolderAt(const QString& folder);
+    ~ProgramFolderAt();
+    ProgramFolderAt(const ProgramFolderAt&) = delete;
+    ProgramFolderAt& operator=(const ProgramFolderAt&) = delete;
+
+private:
+    QString previous_;
+};
+
 // programFolder() + "/" + name
 QString programFile(const QString& name);
 

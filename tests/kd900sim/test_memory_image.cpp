@@ -3,6 +3,8 @@
 #include "download/eram_layout.h"
 #include "download/option_decoders.h"
 #include "model/key_registry.h"
+#include "model/seams/interaction.h"
+#include "model/seams/programfolder.h"
 #include "model/text.h"
 #include "storage/ini.h"
 #include "tests/support/test_home.h"
@@ -10,6 +12,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -278,9 +281,26 @@ private Q_SLOTS:
             QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         M.HangTime1[2] = QStringLiteral("12");
 
+        // The load works in a folder of its own without touching the environment, which
+        // another thread may read, and puts the program's interaction back.
+        const QByteArray environment = qgetenv("KVX_HOME");
+        QStringList environmentAtWrites;
+        int writes = 0;
+        setFileWriteWatcher([&](const QString&) {
+            ++writes;
+            if (qgetenv("KVX_HOME") != environment)
+                environmentAtWrites << QString::fromLocal8Bit(qgetenv("KVX_HOME"));
+        });
+        const auto noWatcher = qScopeGuard([] { setFileWriteWatcher({}); });
+        UserInteraction& interaction = ui();
+
         SettingsModel m;
         QString findings;
         QVERIFY(kd900sim::LoadConfiguration(dat, m, &findings));
+        QVERIFY(writes > 0); // the copy, kvx.ini and error.log in the load's own folder
+        QCOMPARE(environmentAtWrites, QStringList());
+        QCOMPARE(qgetenv("KVX_HOME"), environment);
+        QCOMPARE(&ui(), &interaction);
         QCOMPARE(m.HangTime1[2], QStringLiteral("77"));
         QCOMPARE(m.TimeOut[1], QStringLiteral("180"));  // the loader's default for an empty value
         QCOMPARE(m.HangTime1[3], QStringLiteral("50")); // and for one out of range

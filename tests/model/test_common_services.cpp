@@ -1,6 +1,7 @@
 #include "model/error_log.h"
 #include "model/regular_file.h"
 #include "model/seams/audio.h"
+#include "model/seams/interaction.h"
 #include "model/seams/programfolder.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
 
@@ -183,6 +185,31 @@ private Q_SLOTS:
         QVERIFY(QDir().mkdir(M.ErrorLogPath));
         QVERIFY_THROWS_EXCEPTION(KvxError, OpenErrorLog());
         QVERIFY(QFileInfo(M.ErrorLogPath).isDir());
+    }
+
+    // The program folder and the user interaction a scope puts in place are put back when it
+    // is left by an error, and the environment is never touched.
+    void scopesPutBackWhatTheyFoundWhenAnErrorLeavesThem() {
+        test::TestHome home;
+        QTemporaryDir other;
+        const QString folderBefore = programFolder();
+        const QByteArray environmentBefore = qgetenv("KVX_HOME");
+        test::ScriptedUi scripted; // installs itself: the headless default goes back first
+        setUi(nullptr);
+        UserInteraction& uiBefore = ui();
+        try {
+            const UiInUse asked(scripted);
+            const ProgramFolderAt at(other.path());
+            QCOMPARE(&ui(), static_cast<UserInteraction*>(&scripted));
+            QCOMPARE(programFolder(), QDir::cleanPath(other.path()));
+            QCOMPARE(programFile(QStringLiteral("kvx.ini")),
+                     QDir::cleanPath(other.path()) + QStringLiteral("/kvx.ini"));
+            QCOMPARE(qgetenv("KVX_HOME"), environmentBefore);
+            throw std::runtime_error("left by an error");
+        } catch (const std::runtime_error&) {
+        }
+        QCOMPARE(&ui(), &uiBefore);
+        QCOMPARE(programFolder(), folderBefore);
     }
 
     void fileNameFromPath_data() {

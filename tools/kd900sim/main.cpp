@@ -101,19 +101,12 @@ int main(int argc, char* argv[]) {
         faults.append(*f);
     }
 
-    kd900sim::Simulator sim;
-    if (!sim.isRunning()) {
-        std::fprintf(stderr, "kd900sim: no pseudo-terminal: %s\n", qPrintable(sim.errorString()));
-        return 1;
-    }
-    sim.setVersionReply(parser.value(versionReply).toLatin1());
-    sim.setReplyDelay(*delayMs);
-    for (const kd900sim::Fault& f : faults) sim.addFault(f);
     const QString mode = parser.value(pacing);
+    kd900sim::Pacing dumpPacing = kd900sim::Pacing::LockStep;
     if (mode == QStringLiteral("burst"))
-        sim.setPacing(kd900sim::Pacing::Burst);
+        dumpPacing = kd900sim::Pacing::Burst;
     else if (mode == QStringLiteral("split"))
-        sim.setPacing(kd900sim::Pacing::SplitLine);
+        dumpPacing = kd900sim::Pacing::SplitLine;
     else if (mode != QStringLiteral("lockstep")) {
         std::fprintf(stderr, "kd900sim: unknown pacing %s\n", qPrintable(mode));
         return 2;
@@ -122,6 +115,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "kd900sim: --as-written needs --config\n");
         return 2;
     }
+    // What the simulator serves is loaded before its thread starts: the loader works on the
+    // process-wide configuration and program folder.
+    QByteArray version = parser.value(versionReply).toLatin1();
     auto model = std::make_unique<kvx::SettingsModel>();
     if (parser.isSet(config)) {
         const QString file = parser.value(config);
@@ -142,10 +138,20 @@ int main(int argc, char* argv[]) {
                 qPrintable(file),
                 qPrintable(findings.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))));
         if (!parser.isSet(versionReply) && !model->FirmwareVersion.isEmpty())
-            sim.setVersionReply(model->FirmwareVersion.toLatin1() + '+');
+            version = model->FirmwareVersion.toLatin1() + '+';
     } else if (!kd900sim::FactoryConfiguration(*model)) {
         return 1;
     }
+
+    kd900sim::Simulator sim;
+    if (!sim.isRunning()) {
+        std::fprintf(stderr, "kd900sim: no pseudo-terminal: %s\n", qPrintable(sim.errorString()));
+        return 1;
+    }
+    sim.setVersionReply(version);
+    sim.setReplyDelay(*delayMs);
+    for (const kd900sim::Fault& f : faults) sim.addFault(f);
+    sim.setPacing(dumpPacing);
     kd900sim::ServeConfiguration(sim, *model);
 
     std::optional<kd900sim::DeviceLink> deviceLink;

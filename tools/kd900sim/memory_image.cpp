@@ -5,6 +5,7 @@
 #include "model/key_registry.h"
 #include "model/regular_file.h"
 #include "model/seams/interaction.h"
+#include "model/seams/programfolder.h"
 #include "model/system_error.h"
 #include "model/tables/init_ids.h"
 #include "model/tables/program_init.h"
@@ -67,26 +68,17 @@ public:
     bool reported = false; // the loader's closing report of its findings was shown
 };
 
-// Points the program folder somewhere else for as long as it lives.
-class ProgramFolderAt {
+// The program's configuration put back as it was found however the scope is left: the loader
+// works on the process-wide model.
+class ModelKept {
 public:
-    explicit ProgramFolderAt(const QString& folder)
-        : had_(qEnvironmentVariableIsSet(Name)), previous_(qgetenv(Name)) {
-        qputenv(Name, QFile::encodeName(folder));
-    }
-    ~ProgramFolderAt() {
-        if (had_)
-            qputenv(Name, previous_);
-        else
-            qunsetenv(Name);
-    }
-    ProgramFolderAt(const ProgramFolderAt&) = delete;
-    ProgramFolderAt& operator=(const ProgramFolderAt&) = delete;
+    ModelKept() : saved_(std::make_unique<kvx::SettingsModel>(kvx::M)) {}
+    ~ModelKept() { kvx::M = *saved_; }
+    ModelKept(const ModelKept&) = delete;
+    ModelKept& operator=(const ModelKept&) = delete;
 
 private:
-    static constexpr const char* Name = "KVX_HOME";
-    bool had_;
-    QByteArray previous_;
+    std::unique_ptr<kvx::SettingsModel> saved_;
 };
 
 QByteArray fileBytes(const QString& path) {
@@ -127,13 +119,12 @@ bool LoadConfiguration(const QString& source, kvx::SettingsModel& into, QString*
         return false;
     }
 
-    auto saved = std::make_unique<kvx::SettingsModel>(kvx::M);
-    kvx::UserInteraction& previousUi = kvx::ui();
-    AnswersItself answers;
-    kvx::setUi(&answers);
     bool loaded = false;
     {
-        const ProgramFolderAt home(folder.path());
+        const ModelKept model;
+        AnswersItself answers;
+        const kvx::UiInUse asked(answers);
+        const kvx::ProgramFolderAt home(folder.path());
         kvx::ProgramSettingsChange factory;
         for (int p = 1; p <= 3; ++p)
             factory.set(kvx::ProgramSetting::FactoryUnlock, codes.portUnlock[p - 1], p);
@@ -158,6 +149,7 @@ bool LoadConfiguration(const QString& source, kvx::SettingsModel& into, QString*
             kvx::M.DatFileName = dat;
             kvx::FileLoad();
             loaded = kvx::M.DatFileLoaded;
+            if (loaded) into = kvx::M;
             // The log names the file the user gave, not its copy.
             if (findings)
                 *findings = loaded && answers.reported
@@ -166,9 +158,6 @@ bool LoadConfiguration(const QString& source, kvx::SettingsModel& into, QString*
                                 : QString();
         }
     }
-    kvx::setUi(&previousUi);
-    if (loaded) into = kvx::M;
-    kvx::M = *saved;
     if (!loaded) std::fprintf(stderr, "kd900sim: %s did not load\n", qPrintable(source));
     return loaded;
 }
