@@ -67,10 +67,12 @@ fault-sweep: configure
 	QT_QPA_PLATFORM=offscreen KVX_FIXTURES=$(CURDIR)/tests/fixtures QTEST_FUNCTION_TIMEOUT=3600000 \
 	    $(BUILD)/tests/reliability/fault_sweep
 
-# 1,000 DTMF keys through the real sound path into a sound server of its own while every core
-# is kept busy (two busy loops per core), recorded and checked: every key heard whole (a few
-# minutes; not part of `make test`). STRESS=heavy: six busy loops per core and a build of the
-# tree beside it; every key missing or cut must be one the program reported.
+# 1,000 DTMF keys in keyed transmissions of 20 through the real sound path into a sound server
+# of its own while every core is kept busy (two busy loops per core), recorded and checked:
+# every key heard whole and none reported (a few minutes; not part of `make test`).
+# STRESS=heavy: six busy loops per core and a build of the tree beside it; every key missing or
+# cut must be one the program reported, and nothing of a transmission may be heard after a key
+# of it was cut or lost (scripts/stress-audio.sh; KVX_STRESS_FREEZE=1 freezes the run too).
 STRESS ?= normal
 stress-audio: configure
 	cmake --build $(BUILD) -j $(JOBS) --target audio_stress
