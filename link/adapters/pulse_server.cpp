@@ -134,13 +134,13 @@ public:
     std::unique_ptr<ServerStream> open(const PcmFormat& format, qint64 latencyUs, qint64 requestUs,
                                        QString* why) override {
         if (!connect(why)) return nullptr;
-        const pa_sample_spec spec{sampleFormatOf(format.sample), uint32_t(format.sampleRate),
-                                  uint8_t(format.channels)};
-        if (!pa_sample_spec_valid(&spec)) {
+        const pa_sample_spec sound{sampleFormatOf(format.sample), uint32_t(format.sampleRate),
+                                   uint8_t(format.channels)};
+        if (!pa_sample_spec_valid(&sound)) {
             *why = QStringLiteral("the sound server cannot play this format");
             return nullptr;
         }
-        pa_stream* s = pa_stream_new(context_, "DTMF", &spec, nullptr);
+        pa_stream* s = pa_stream_new(context_, "DTMF", &sound, nullptr);
         if (!s) {
             *why = reason();
             return nullptr;
