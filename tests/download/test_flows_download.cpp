@@ -53,6 +53,9 @@ struct DownloadRig : SimulatedLink {
         sim.setRecords(Dump::RTC, kd900sim::EncodeRtcRecords(config));
         sim.setRecords(Dump::AP, kd900sim::EncodeApRecords(config));
     }
+    // The known configuration (below) served by the controller, the program's own cleared and
+    // no box recorded yet.
+    SettingsModel serveKnownConfiguration();
     QString database() const {
         return home.file(QStringLiteral("Dwnld_") + Stamp + QStringLiteral(".dat"));
     }
@@ -86,6 +89,14 @@ SettingsModel KnownConfiguration(const QString& scratchFile) {
     config.RingNumber = QStringLiteral("4");
 
     return LoadedForm(config, scratchFile);
+}
+
+SettingsModel DownloadRig::serveKnownConfiguration() {
+    const SettingsModel config = KnownConfiguration(home.file(QStringLiteral("x.dat")));
+    ClearAllData();
+    ui.boxes.clear();
+    serve(config);
+    return config;
 }
 
 // A database with a valid value for every key, every seventh value of it emptied and some
@@ -128,15 +139,12 @@ class TestFlowsDownload : public QObject {
 private Q_SLOTS:
     void downloadLoadsTheControllersConfiguration() {
         DownloadRig r;
-        const SettingsModel config = KnownConfiguration(r.home.file(QStringLiteral("x.dat")));
+        const SettingsModel config = r.serveKnownConfiguration();
         QVERIFY(config.DatFileLoaded);
         QCOMPARE(config.FreqString[15], QStringLiteral("4465002"));
         QCOMPARE(config.MessageMacro[45], QStringLiteral("TWO FIVE"));
         QCOMPARE(config.DTMFMemory[25], QStringLiteral("1 2 3 #"));
         QCOMPARE(config.AutoDial[3], QStringLiteral("5551234"));
-        ClearAllData();
-        r.ui.boxes.clear();
-        r.serve(config);
         r.answers.on(RtcTitle, Answer::Yes);
         r.answers.on(Lx5Title, Answer::Yes);
 
@@ -271,10 +279,7 @@ private Q_SLOTS:
     void linksInTheProgramFolderAreNotWrittenThrough() {
         QFETCH(QString, link);
         DownloadRig r;
-        const SettingsModel config = KnownConfiguration(r.home.file(QStringLiteral("x.dat")));
-        ClearAllData();
-        r.ui.boxes.clear();
-        r.serve(config);
+        const SettingsModel config = r.serveKnownConfiguration();
         r.answers.on(RtcTitle, Answer::Yes);
         r.answers.on(Lx5Title, Answer::Yes);
         QStringList files{QStringLiteral("error.log"),       QStringLiteral("download.mem"),
@@ -423,10 +428,7 @@ private Q_SLOTS:
     void downloadStoppedAtAnyWriteLeavesNoPartDatabase() {
         QFETCH(bool, rtc);
         DownloadRig r;
-        const SettingsModel config = KnownConfiguration(r.home.file(QStringLiteral("x.dat")));
-        ClearAllData();
-        r.ui.boxes.clear();
-        r.serve(config);
+        const SettingsModel config = r.serveKnownConfiguration();
         r.answers.on(RtcTitle, rtc ? Answer::Yes : Answer::No);
         r.answers.on(Lx5Title, Answer::Yes);
         const QString log = r.home.file(QStringLiteral("error.log"));
