@@ -72,7 +72,7 @@ public:
     void endProgram() override;
 
     // EditorFrame: the editor of the tab the guard looks at is in front; a reach for another
-    // one while it holds an unapplied edit is a click on that one's tab.
+    // one (while it holds an unapplied edit, or a drop) is a click on that one's tab.
     EditorWindow* frontEditor() const override;
     void reachedFor(EditorWindow* other) override;
 

@@ -6,8 +6,10 @@
 #include "tests/shell/main_window_fixture.h"
 
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStyleOptionTitleBar>
 #include <QTabWidget>
 #include <QWheelEvent>
@@ -100,6 +102,60 @@ struct Frame {
     }
     void doubleClickAt(QPoint p) const {
         QTest::mouseDClick(main->windowHandle(), Qt::LeftButton, {}, p);
+        settle();
+    }
+    // Text dragged from another program (which offers it to copy or move) over the main window
+    // to `p` and let go there, as the window system delivers it. What that program hears: the
+    // action the drop was taken with; else the last answer to the drag, which some programs
+    // take for the drop's; else Qt::IgnoreAction.
+    Qt::DropAction dropAt(QPoint p, const QString& text) const {
+        QMimeData data;
+        data.setText(text);
+        const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+        QWindow* window = main->windowHandle();
+        QDragEnterEvent enter(p, offered, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(p, offered, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &move);
+        settle();
+        if (!move.isAccepted()) {
+            // Nothing to take it there: the drag leaves without a drop.
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(window, &leave);
+            settle();
+            return Qt::IgnoreAction;
+        }
+        QDropEvent drop(p, offered, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(window, &drop);
+        settle();
+        return drop.isAccepted() ? drop.dropAction() : move.dropAction();
+    }
+    // A click at `p`, and a double-click on the box it brings up where the box covers `p`: the
+    // double-click's first click closes the box, its second lands on the main window beneath.
+    void clickThenDoubleClickItsBox(QPoint p) {
+        const QPointF global = main->mapToGlobal(QPointF(p));
+        int t = QTest::lastMouseTimestamp + 1000;
+        const auto send = [&](QWindow* w, QEvent::Type type) {
+            const bool press = type == QEvent::MouseButtonPress;
+            qt_handleMouseEvent(w, w->mapFromGlobal(global), global,
+                                press ? Qt::LeftButton : Qt::NoButton, Qt::LeftButton, type, {},
+                                t++);
+        };
+        bool closed = false;
+        f.ui.onBox = [&](const MessageBoxRequest&) {
+            QWidget* box = QApplication::activeWindow();
+            if (closed || !box || box == main) return;
+            box->move((global - QPointF(box->rect().center())).toPoint());
+            send(box->windowHandle(), QEvent::MouseButtonPress);
+            send(box->windowHandle(), QEvent::MouseButtonRelease);
+            closed = true;
+        };
+        clickAt(p);
+        f.ui.onBox = nullptr;
+        QVERIFY2(closed, "no box came up");
+        send(main->windowHandle(), QEvent::MouseButtonPress);
+        send(main->windowHandle(), QEvent::MouseButtonRelease);
+        QTest::lastMouseTimestamp = t + QTest::mouseDoubleClickInterval;
         settle();
     }
     // A part of an editor's title bar: a button (minimise, maximise or restore) or its label.

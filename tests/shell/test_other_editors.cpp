@@ -182,8 +182,9 @@ private Q_SLOTS:
     // Every editor behind Timers (201 typed in Hang #1), Special Codes (123 typed as its
     // pre-access code) and Port Switches (a switch clicked): every button of it clicked, its
     // boxes, lists, choice boxes and pages clicked, its lists double-clicked, its choice boxes
-    // turned by the wheel, its buttons' mnemonics typed, its title bar clicked and
-    // double-clicked.
+    // turned by the wheel, text from another program dropped onto a box of it, the question's
+    // box double-clicked where it covers a button of it (the second click lands on the button),
+    // its buttons' mnemonics typed, its title bar clicked and double-clicked.
     void nothingBehindTheEditorInFrontActs_data() {
         QTest::addColumn<int>("front");
         QTest::addColumn<int>("other");
@@ -237,6 +238,12 @@ private Q_SLOTS:
                 [&](QWidget* w, QPoint) { d.clickAt(d.at(w, firstEntry(w))); });
         tryEach("list entry, double-click", lists, 2,
                 [&](QWidget* w, QPoint) { d.doubleClickAt(d.at(w, firstEntry(w))); });
+        tryEach("drop", enabled<QLineEdit>(e), 1, [&](QWidget*, QPoint p) {
+            // Neither taken nor answered as a move, which would delete the text at its source.
+            QVERIFY(d.dropAt(p, QStringLiteral("NO77NE")) != Qt::MoveAction);
+        });
+        tryEach("its box double-clicked over it", enabled<QAbstractButton>(e), 1,
+                [&](QWidget*, QPoint p) { d.clickThenDoubleClickItsBox(p); });
 
         // The mnemonics of its buttons that neither the editor in front nor the main window's
         // menu bar has ("&DTMF Test Pad" takes Alt+D).
@@ -269,6 +276,52 @@ private Q_SLOTS:
         QCOMPARE(d.f.ui.titles(), QStringList());
         QCOMPARE(d.strip(), other);
         QCOMPARE(d.main->mdiArea()->activeSubWindow(), d.main->editorWindow(other));
+    }
+
+    // With nothing unapplied in front, text dropped from another program onto a box of an
+    // editor behind brings that editor forward, as a click into the box would, and lands there:
+    // the edit is the one in front's, and going back asks about it.
+    void aDropBringsTheEditorBehindForward() {
+        Frame d;
+        test::NoWindowManagerUi noManager(d.f.ui);
+        QMdiSubWindow* timers = d.main->editorWindow(0);
+        const QRect area = d.main->mdiArea()->viewport()->rect();
+        timers->setGeometry(area.right() - 240, area.bottom() - 100, 240, 100);
+        d.main->editorWindow(9)->raise();
+        timers->raise();
+        d.settle();
+        auto* pre = qobject_cast<QLineEdit*>(d.editor(9)->control(QStringLiteral("PreAccessSet")));
+        const QPoint p = d.at(pre);
+        QVERIFY(d.main->childAt(p) == pre || pre->isAncestorOf(d.main->childAt(p)));
+        QCOMPARE(d.strip(), 0);
+        // The program the text comes from is the active one.
+        QWidget source;
+        source.show();
+        source.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&source));
+
+        QVERIFY(d.dropAt(p, QStringLiteral("77")) != Qt::IgnoreAction);
+        for (int i = 0; i < 3; ++i) d.settle();
+        QVERIFY(QTest::qWaitForWindowActive(d.main));
+        QCOMPARE(d.f.ui.titles(), QStringList());
+        QCOMPARE(d.strip(), 9);
+        QCOMPARE(d.main->logic().CurrentTab, 9);
+        QCOMPARE(d.main->mdiArea()->activeSubWindow(), d.main->editorWindow(9));
+        const QString dropped = pre->text();
+        QVERIFY2(dropped.contains(QStringLiteral("77")), qPrintable(dropped));
+        QCOMPARE(d.focus(), pre);
+        QVERIFY(M.SpecialCodesPendingEdit != -1);
+        QCOMPARE(M.TimersPendingEdit, -1);
+
+        // Its value is too long, and is checked when the box is left: the guard's question
+        // alone, and the focus back where the drop put it.
+        d.clickStrip(0);
+        for (int i = 0; i < 3; ++i) d.settle();
+        QCOMPARE(d.f.ui.titles(), QStringList{"Unapplied Special Codes/Autopatch Changes"});
+        QCOMPARE(d.strip(), 9);
+        QCOMPARE(d.focus(), pre);
+        QCOMPARE(pre->text(), dropped);
+        QCOMPARE(M.TimersPendingEdit, -1);
     }
 
     // The issue's own case: with Timers minimised and 201 in Hang #1, a toll entry of Special

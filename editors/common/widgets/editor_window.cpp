@@ -12,9 +12,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -28,11 +30,14 @@
 #include <QSet>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cmath>
 #include <optional>
+#include <utility>
 
 namespace kvx {
 
@@ -125,6 +130,13 @@ public:
         pressedIn_ = reason == Qt::MouseFocusReason ? w : nullptr;
         if (window_->quiet_ || byUser(reason)) lastControl_ = w;
         entered(w, reason);
+    }
+
+    // Text dropped into `w` puts the focus there as a press would, whether the window holding
+    // it is active yet or not: the window comes back to it.
+    void droppedInto(QWidget* w) {
+        lastControl_ = w;
+        w->setFocus(Qt::MouseFocusReason);
     }
 
     // Where the focus goes when the window comes forward: see comeForward.
@@ -391,7 +403,9 @@ bool isModifier(int key) {
 // of the window it concerns, and inside a frame keeps the editors behind the one in front from
 // acting while that one holds an unapplied edit: whatever is aimed at them goes nowhere, and
 // the frame hears of the reach once per gesture (a press with its moves, release and second
-// click; a turn of the wheel going on; a key held down), after the event has been delivered.
+// click; a turn of the wheel going on; a key held down; a drag let go), after the event has
+// been delivered. A double-click whose first click closed the window it went to (a box's
+// button) ends there: its second click reaches nothing beneath.
 class EditorWindow::Input final : public QObject {
 public:
     // Made with the first editor window, it lives as long as the application.
@@ -431,24 +445,30 @@ protected:
             return type == QEvent::MouseButtonRelease || buttons != Qt::NoButton;
         }
         case QEvent::MouseButtonPress:
+            // A new press, a new gesture, unless it is the rest of one that closed a box.
+            held_ = object->isWindowType() && restOfAClosedClick(static_cast<QWindow*>(object),
+                                                                 static_cast<QMouseEvent*>(event));
+            if (held_) return true;
+            break;
         case QEvent::MouseButtonDblClick:
+            if (held_) return true;
+            break;
         case QEvent::KeyPress:
         case QEvent::Shortcut:
         case QEvent::Wheel:
+            break;
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
-            break;
+            return !windows_.isEmpty() &&
+                   dropBehind(static_cast<QDropEvent*>(event), qobject_cast<QWidget*>(object));
         default:
             return false;
         }
-        if (type == QEvent::MouseButtonPress) held_ = false; // a new press, a new gesture
         if (windows_.isEmpty()) return false;
         QWidget* aimed = aimedAt(object, event);
         EditorWindow* target = editorOf(aimed);
         if (reachRefused(event, aimed, target)) return true;
-        if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)
-            return false;
         // A check scheduled in any window runs before the input goes anywhere; when it fails,
         // input aimed at that window is dropped.
         const QList<EditorWindow*> windows = windows_;
@@ -501,12 +521,18 @@ private:
         return nullptr;
     }
 
+    // The editor in front of the frame; nullptr outside one.
+    EditorWindow* frontEditor() const {
+        EditorWindow* front = theFrame ? theFrame->frontEditor() : nullptr;
+        return windows_.contains(front) ? front : nullptr;
+    }
+
     // Whether the event reaches for another editor than the one in front while that one holds
     // an unapplied edit: aimed at it, or the mnemonic of one of its controls. The frame hears
     // of it once per gesture.
     bool reachRefused(QEvent* event, const QWidget* aimed, EditorWindow* target) {
-        EditorWindow* front = theFrame ? theFrame->frontEditor() : nullptr;
-        if (!front || !windows_.contains(front) || front->logic().pendingEdit() == -1) return false;
+        EditorWindow* front = frontEditor();
+        if (!front || front->logic().pendingEdit() == -1) return false;
         const QEvent::Type type = event->type();
         EditorWindow* other = target != front ? target : nullptr;
         if (!other && type == QEvent::KeyPress && aimed && aimed->window() == front->window())
@@ -532,14 +558,68 @@ private:
             if (!key->isAutoRepeat() && !isModifier(key->key())) tell(other);
             break;
         }
-        case QEvent::Shortcut:
+        default: // a shortcut
             tell(other);
-            break;
-        default: // a drag over it is refused without a word
             break;
         }
         event->ignore();
         return true;
+    }
+
+    // A drop onto an editor behind the one in front is a click on it: it brings that editor
+    // forward, the focus in the control it lands in, or, while the one in front holds an
+    // unapplied edit, is refused and asks the guard's question. A drag over it is then taken on
+    // its behalf as a copy, its controls untouched, so that letting go there is heard (a drag
+    // that can only move is refused). `control` is the widget the event is delivered to (or the
+    // top-level window's). True when the event goes no further.
+    bool dropBehind(QDropEvent* event, QWidget* control) {
+        EditorWindow* front = frontEditor();
+        EditorWindow* target = editorOf(control);
+        if (!front || !target || target == front) return false;
+        const bool unapplied = front->logic().pendingEdit() != -1;
+        if (event->type() != QEvent::Drop) {
+            if (!unapplied) return false;
+            // Never as a move: a program that takes the last answer for the drop's would
+            // delete what it gave.
+            if (event->possibleActions() & Qt::CopyAction) {
+                event->setDropAction(Qt::CopyAction);
+                event->accept();
+            } else {
+                event->ignore();
+            }
+            return true;
+        }
+        if (unapplied) {
+            tell(target);
+        } else {
+            theFrame->reachedFor(target);
+            if (frontEditor() == target) {
+                if (control->focusPolicy() & Qt::ClickFocus) target->guard_->droppedInto(control);
+                return false;
+            }
+        }
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return true;
+    }
+
+    // Whether the press is the second click of a double-click whose first went to another
+    // window, not a menu or list, that has closed since (a box its button closed on that
+    // click): what lies beneath the box was never aimed at, and the rest of the gesture goes
+    // nowhere. Every press at a window is remembered for the next.
+    bool restOfAClosedClick(QWindow* window, const QMouseEvent* press) {
+        const std::optional<Press> last =
+            std::exchange(lastPress_, Press{window, window->type() == Qt::Popup, press->timestamp(),
+                                            press->globalPosition(), press->button()});
+        if (!last || last->popup || last->window == window ||
+            (last->window && last->window->isVisible()))
+            return false;
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        const QPointF moved = press->globalPosition() - last->global;
+        return press->button() == last->button &&
+               press->timestamp() - last->at < quint64(hints->mouseDoubleClickInterval()) &&
+               std::max(std::abs(moved.x()), std::abs(moved.y())) <=
+                   hints->mouseDoubleClickDistance();
     }
 
     // The editor other than the one in front that has a control whose mnemonic the key is: the
@@ -581,8 +661,17 @@ private:
         if (entered && entered != left) entered->guard_->focusChanged(old, now);
     }
 
+    struct Press {
+        QPointer<QWindow> window;
+        bool popup;
+        quint64 at;
+        QPointF global;
+        Qt::MouseButton button;
+    };
+
     QList<EditorWindow*> windows_;
-    bool held_ = false;                // a refused press is held: its moves and release go nowhere
+    bool held_ = false; // a press that goes nowhere is held: its moves and release go nowhere too
+    std::optional<Press> lastPress_;   // the last press at a window of the program
     bool telling_ = false;             // the frame is to hear of a reach, or is hearing of it
     std::optional<quint64> lastWheel_; // the last wheel event refused
 };

@@ -57,14 +57,16 @@ class EditorWindow;
 
 // The frame the editor windows live in (the main window): which editor is in front, and what
 // becomes of a reach for another one while the one in front holds an unapplied edit. Such a
-// reach (a press, double-click, wheel or drag anywhere on the other editor's window, its frame
+// reach (a press, double-click, wheel or drop anywhere on the other editor's window, its frame
 // and title bar included; a key or shortcut aimed at it; the mnemonic of one of its controls)
 // goes nowhere: the frame is told once per gesture, after the event, and asks the guard's
-// question.
+// question. A drop there while the one in front holds nothing unapplied is a click too: the
+// frame is told at once, brings that editor forward, and the drop lands in it.
 class EditorFrame {
 public:
     virtual ~EditorFrame() = default;
     virtual EditorWindow* frontEditor() const = 0;
+    // Another editor than the one in front is reached for, as by a click on its tab.
     virtual void reachedFor(EditorWindow* other) = 0;
 };
 
