@@ -6,6 +6,11 @@
 // run in memory (/dev/shm) where there is such a folder; an add, which puts the file on the disk
 // before it takes the old one's place, is then timed on the disk too (the system's folder for
 // temporary files, with its file system named), where that wait is most of its cost.
+//
+// An add must cost the same however many other files share the data file's folder: it is timed
+// on a small file beside 10 and beside 100,000 other files, in memory and on the disk (target:
+// the full folder at most 3 times the nearly empty one). DATARET_BENCH_DISK names another folder
+// on the disk to time this in as well (say, one on another file system).
 
 #include "datastore/datafile.h"
 
@@ -68,6 +73,28 @@ const char* fileSystemOf(const QString& folder) {
     default:
         return "another file system";
     }
+}
+
+// The median time of an add to a data file of 10 entries beside `others` other files, in a new
+// folder under `base`.
+double addBesideOthers(const QString& base, int others, QString* fileSystem) {
+    QTemporaryDir dir(base + QStringLiteral("/bench-dataret-folder-XXXXXX"));
+    if (!dir.isValid()) return -1;
+    *fileSystem = QString::fromLatin1(fileSystemOf(dir.path()));
+    for (int i = 0; i < others; ++i) {
+        QFile f(dir.filePath(QStringLiteral("other-%1.txt").arg(i, 6, 10, QLatin1Char('0'))));
+        if (!f.open(QIODevice::WriteOnly)) return -1;
+    }
+    const QString path = dir.filePath(QStringLiteral("values.txt"));
+    if (!writeFile(path, dataFileOf(10))) return -1;
+    DataStore store;
+    store.setDataFile(path);
+    store.newValueData = QStringLiteral("new");
+    int n = 0;
+    const double add = msPerRun(41, [&] {
+        store.addDataValue(QStringLiteral("added") + QString::number(++n) + QStringLiteral("x"));
+    });
+    return store.lastError().isEmpty() ? add : -1;
 }
 
 } // namespace
@@ -148,6 +175,23 @@ private Q_SLOTS:
             QVERIFY2(store.lastError().isEmpty(), qPrintable(store.lastError()));
             std::printf("DataRet AddDataValue on the disk (%s, %s), %d entries: %.2f ms\n",
                         fileSystemOf(onDisk.path()), qPrintable(onDisk.path()), entries, add);
+        }
+
+        QStringList bases;
+        if (QDir(QStringLiteral("/dev/shm")).exists()) bases.append(QStringLiteral("/dev/shm"));
+        bases.append(disk);
+        if (const QString more = qEnvironmentVariable("DATARET_BENCH_DISK"); !more.isEmpty())
+            bases.append(more);
+        for (const QString& base : bases) {
+            QString fs;
+            const double few = addBesideOthers(base, 10, &fs);
+            const double many = addBesideOthers(base, 100000, &fs);
+            QVERIFY2(few > 0 && many > 0, qPrintable(base));
+            const double ratio = many / few;
+            std::printf("DataRet AddDataValue beside other files (%s, %s): 10 others %.3f ms, "
+                        "100,000 others %.3f ms; ratio %.1f; target at most 3 (%s)\n",
+                        qPrintable(fs), qPrintable(base), few, many, ratio,
+                        ratio <= 3 ? "met" : "NOT met");
         }
     }
 };

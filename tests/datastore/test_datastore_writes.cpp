@@ -63,10 +63,10 @@ QStringList entriesOf(const QString& dir) {
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// The hidden name a write gives its temporary file beside values.txt.
+// A hidden name a write gives its temporary file beside values.txt.
 bool isHiddenTemporary(const QString& name) {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\.values\\.txt\\.dataret-[0-9a-z]{8}$"));
+        QStringLiteral("^\\.values\\.txt\\.dataret-temporary-[0-7]$"));
     return pattern.match(name).hasMatch();
 }
 
@@ -309,8 +309,9 @@ private Q_SLOTS:
     }
 
     // A hidden temporary file that another program is still writing is no leftover: a write of
-    // this program leaves it to that program, whose write then takes the file's place, the last
-    // writer winning as ever.
+    // this program leaves it to that program. That program's write, which then finds the file it
+    // looked at replaced, leaves the newer file in place and says so, and removes only its own
+    // temporary file.
     void aWriteInProgressElsewhereIsLeftToIt_data() {
         QTest::addColumn<bool>("unnamed");
         QTest::newRow("unnamed temporary file") << true;
@@ -343,14 +344,18 @@ private Q_SLOTS:
         here.newValueData = QStringLiteral("here");
         here.addDataValue(QStringLiteral("fromHere"));
         QVERIFY2(here.lastError().isEmpty(), qPrintable(here.lastError()));
-        QCOMPARE(fileBytes(path), twoLines("(alpha)(fromHere)", "alpha (1) fromHere (here) "));
+        const QByteArray fromHere = twoLines("(alpha)(fromHere)", "alpha (1) fromHere (here) ");
+        QCOMPARE(fileBytes(path), fromHere);
         QStringList left = entriesOf(dir.path());
         QCOMPARE(left.removeIf(isHiddenTemporary), 1);
 
         other.go();
-        QCOMPARE(other.heard(), QStringLiteral("done: "));
+        QCOMPARE(other.heard(), QStringLiteral("done: The data file \"") + path +
+                                    QStringLiteral("\" was replaced by another file while this "
+                                                   "call wrote it; that file is left as it is, "
+                                                   "and this change was not made"));
         QCOMPARE(other.finish(), 0);
-        QCOMPARE(fileBytes(path), twoLines("(alpha)(fromOther)", "alpha (1) fromOther (other) "));
+        QCOMPARE(fileBytes(path), fromHere);
         QCOMPARE(entriesOf(dir.path()), QStringList({QStringLiteral("values.txt")}));
     }
 
