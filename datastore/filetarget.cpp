@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <pwd.h>
@@ -26,9 +27,9 @@ constexpr int MaxLinks = 40;
 // places, so that a write finds what a process left without listing the folder.
 constexpr char TemporaryMarker[] = ".dataret-temporary-";
 constexpr int TemporarySlots = 8;
-// What a swap took out of the file's place is put back; when the place keeps changing, this
-// many swaps are tried before it is kept aside under a name of its own.
-constexpr int MaxPutBacks = 64;
+// What a swap took out of the file's place is put back; when other programs keep moving things,
+// this many swaps are tried before it is kept aside under a name of its own.
+constexpr int MaxPutBacks = 16;
 // A name beside the file for what a write could not put back: the file's name, this, a number.
 constexpr char KeptMarker[] = ".dataret-kept-";
 constexpr int MaxKept = 100;
@@ -497,12 +498,16 @@ int FileTarget::createNamed(QByteArray* hidden) {
             return fd;
         ::close(fd);
     }
-    why_ = QStringLiteral("every name for its temporary file beside it is taken (") +
-           shownName(temporaryName(0)) +
-           QStringLiteral(" and the like): too many writes of it "
-                          "are under way");
+    noTemporaryName();
     hidden->clear();
     return -1;
+}
+
+void FileTarget::noTemporaryName() {
+    why_ = QStringLiteral("every hidden name its temporary file may take beside it (") +
+           shownName(temporaryName(0)) + QStringLiteral(" to ") +
+           shownName(temporaryName(TemporarySlots - 1)) +
+           QStringLiteral(") is in use, by other writes of it or by what is no temporary file");
 }
 
 void FileTarget::keepOwner(int fd, const struct stat& own) const {
@@ -563,10 +568,7 @@ bool FileTarget::linkHidden(int temporary, QByteArray* hidden) {
             return false;
         }
     }
-    why_ = QStringLiteral("every name for its temporary file beside it is taken (") +
-           shownName(temporaryName(0)) +
-           QStringLiteral(" and the like): too many writes of it "
-                          "are under way");
+    noTemporaryName();
     hidden->clear();
     return false;
 }
@@ -640,28 +642,30 @@ bool FileTarget::renameOver(const struct stat& own, QByteArray* hidden, bool* go
 
 bool FileTarget::settle(const struct stat& own, QByteArray* hidden) {
     // The hidden name holds what had the file's name. The file looked at is the old content,
-    // removed; anything else goes back where it came from by a swap back, once the file's name
-    // is seen to lead to this write's own file: the hidden name then holds that, which is
-    // removed. Another program that takes the place again meanwhile has what it put there
-    // swapped out in turn, until this write's own file comes back; what cannot be put back is
-    // kept aside under a name of its own. Nothing is removed that is not this write's own.
+    // removed. Anything else goes back by the swap undone: it takes the place of this write's
+    // own file, which is then back under the hidden name and removed. That file is in the
+    // file's place, or, when another program has taken it out meanwhile, where that program
+    // took it (the place the program's own thing came from). Nothing is removed that is not
+    // this write's own; what cannot be put back is kept aside under a name of its own.
     const char* const out = hidden->constData();
-    const char* const in = name_.constData();
-    struct stat was;
-    bool pushed = false; // what is in the file's place is what the last swap put there
-    struct stat put {};
+    QByteArray ours;    // where this write's own file is
+    QByteArray putBack; // where what was taken out went back to
     for (int round = 0; round <= MaxPutBacks; ++round) {
         struct stat there;
         if (!at(out, &there)) {
             // Taken away, not by this write.
-            const bool ours = round == 0 && holds(in, own);
-            if (!ours && round == 0) why_ = systemError(EBUSY);
+            const bool done = round == 0 && holds(name_.constData(), own);
+            if (!done && round == 0) why_ = systemError(EBUSY);
             hidden->clear();
-            return ours;
+            return done;
         }
         if (sameFile(there, own)) {
             ::unlinkat(folder_, out, 0);
             hidden->clear();
+            if (putBack != name_)
+                why_ += QStringLiteral("; the file's place was taken again meanwhile, and what "
+                                       "this write took out of it is now ") +
+                        shownName(putBack);
             return false;
         }
         if (round == 0) {
@@ -673,23 +677,40 @@ bool FileTarget::settle(const struct stat& own, QByteArray* hidden) {
             describeNewcomer(there);
         }
         if (round == MaxPutBacks) break;
-        if (!at(in, &was)) {
-            // The place is empty: what was taken out of it goes back, replacing nothing.
-            if (::renameat2(folder_, out, folder_, in, RENAME_NOREPLACE) == 0) {
-                hidden->clear();
-                return false;
-            }
+        // (A listing that runs while names are swapped may miss one: looked for again.)
+        if (holds(name_.constData(), own))
+            ours = name_;
+        else if (!findInFolder(own, &ours))
             continue;
-        }
-        // Swapped back when the place holds this write's own file; otherwise only while the
-        // place keeps changing (a program still swapping there brings this write's file back).
-        if (!sameFile(was, own) && pushed && sameFile(was, put)) break;
-        if (::renameat2(folder_, out, folder_, in, RENAME_EXCHANGE) != 0) break;
-        put = there;
-        pushed = true;
+        if (::renameat2(folder_, out, folder_, ours.constData(), RENAME_EXCHANGE) != 0) break;
+        putBack = ours;
+    }
+    // Nothing to swap with: back into the file's place when that is empty, else aside.
+    if (::renameat2(folder_, out, folder_, name_.constData(), RENAME_NOREPLACE) == 0) {
+        hidden->clear();
+        return false;
     }
     keepAside(hidden);
     return false;
+}
+
+bool FileTarget::findInFolder(const struct stat& file, QByteArray* name) const {
+    // The folder is listed only here, after another program has moved this write's file.
+    const int listing = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return false;
+    bool found = false;
+    alignas(dirent64) char buffer[4096];
+    for (ssize_t n; !found && (n = ::getdents64(listing, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; !found && at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if (entry->d_ino == file.st_ino && holds(entry->d_name, file)) {
+                *name = entry->d_name;
+                found = true;
+            }
+        }
+    ::close(listing);
+    return found;
 }
 
 void FileTarget::keepAside(QByteArray* hidden) {

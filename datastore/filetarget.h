@@ -127,6 +127,7 @@ private:
     // it has one.
     int writeTemporary(const QByteArray& content, QByteArray* hidden);
     int createNamed(QByteArray* hidden);
+    void noTemporaryName();
     void keepOwner(int fd, const struct stat& own) const;
     // Gives the temporary file the file's name. Afterwards nothing of it is left, nor anything
     // else under a hidden name.
@@ -138,6 +139,7 @@ private:
     bool settle(const struct stat& own, QByteArray* hidden);
     void describeNewcomer(const struct stat& st);
     void keepAside(QByteArray* hidden);
+    bool findInFolder(const struct stat& file, QByteArray* name) const;
 
     State state_ = State::Failed;
     QString why_;
