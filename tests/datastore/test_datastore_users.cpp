@@ -52,6 +52,22 @@ bool openToOthers(const QTemporaryDir& dir) {
     return ::chmod(encoded(dir.path()).constData(), 0755) == 0;
 }
 
+// The file values.txt with Alpha in it, of the given owner, group and permissions, in the
+// folder "shared" with the given permissions in the test's folder (which lets the other users
+// through); "" when it cannot be made.
+QString sharedFile(const QTemporaryDir& dir, mode_t folderMode, uid_t owner, gid_t group,
+                   mode_t fileMode) {
+    const QString folder = dir.filePath(QStringLiteral("shared"));
+    const QString path = folder + QStringLiteral("/values.txt");
+    QFile file(path);
+    const bool made = openToOthers(dir) && QDir().mkdir(folder) &&
+                      ::chmod(encoded(folder).constData(), folderMode) == 0 &&
+                      file.open(QIODevice::WriteOnly) && file.write(Alpha) == Alpha.size() &&
+                      ::chown(encoded(path).constData(), owner, group) == 0 &&
+                      ::chmod(encoded(path).constData(), fileMode) == 0;
+    return made ? path : QString();
+}
+
 } // namespace
 
 class TestDataStoreUsers : public QObject {
@@ -167,14 +183,9 @@ private Q_SLOTS:
         QFETCH(uint, ownerAfter);
         QFETCH(uint, groupAfter);
         QTemporaryDir dir;
-        QVERIFY(openToOthers(dir));
-        const QString folder = dir.filePath(QStringLiteral("data"));
-        const QString path = folder + QStringLiteral("/values.txt");
-        QVERIFY(QDir().mkdir(folder));
-        QCOMPARE(::chmod(encoded(folder).constData(), 0777), 0);
-        writeFileBytes(path, Alpha);
-        QCOMPARE(::chown(encoded(path).constData(), Alice, Staff), 0);
-        QCOMPARE(::chmod(encoded(path).constData(), mode_t(fileMode)), 0);
+        const QString path = sharedFile(dir, 0777, Alice, Staff, mode_t(fileMode));
+        QVERIFY(!path.isEmpty());
+        const QString folder = QFileInfo(path).path();
 
         const auto add = [&path](const QString& name) {
             DataStore s;
@@ -184,10 +195,10 @@ private Q_SLOTS:
             return s.lastError();
         };
         const std::optional<QString> error =
-            writer == 0 ? std::optional<QString>(add(QStringLiteral("beta")))
-                        : asUser(writer, writer, inGroup ? std::vector<gid_t>{Staff}
-                                                         : std::vector<gid_t>{},
-                                 [&] { return add(QStringLiteral("beta")); });
+            writer == 0
+                ? std::optional<QString>(add(QStringLiteral("beta")))
+                : asUser(writer, writer, inGroup ? std::vector<gid_t>{Staff} : std::vector<gid_t>{},
+                         [&] { return add(QStringLiteral("beta")); });
         QVERIFY2(error, "cannot run as another user here");
         QVERIFY2(error->isEmpty(), qPrintable(*error));
         QCOMPARE(fileBytes(path), twoLines("(alpha)(beta)", "alpha (1) beta (2) "));
@@ -210,14 +221,9 @@ private Q_SLOTS:
     // rule refuses it, and the file is left as it is.
     void anotherUsersFileInAStickyFolderIsRefusedSayingWhy() {
         QTemporaryDir dir;
-        QVERIFY(openToOthers(dir));
-        const QString shared = dir.filePath(QStringLiteral("shared"));
-        const QString path = shared + QStringLiteral("/values.txt");
-        QVERIFY(QDir().mkdir(shared));
-        QCOMPARE(::chmod(encoded(shared).constData(), 01777), 0);
-        writeFileBytes(path, Alpha);
-        QCOMPARE(::chown(encoded(path).constData(), Alice, Alice), 0);
-        QCOMPARE(::chmod(encoded(path).constData(), 0666), 0);
+        const QString path = sharedFile(dir, 01777, Alice, Alice, 0666);
+        QVERIFY(!path.isEmpty());
+        const QString shared = QFileInfo(path).path();
         const std::optional<QString> error = asUser(Bob, Bob, {}, [&] {
             DataStore s;
             s.setDataFile(path);
@@ -226,10 +232,11 @@ private Q_SLOTS:
             return s.lastError();
         });
         QVERIFY2(error, "cannot run as another user here");
-        QCOMPARE(*error, QStringLiteral("The data file \"") + path +
-                             QStringLiteral("\" could not be written: it belongs to another user (") +
-                             userShown(Alice) + QStringLiteral("), and the folder \"") + shared +
-                             QStringLiteral("\" lets only a file's owner replace it (sticky bit)"));
+        QCOMPARE(*error,
+                 QStringLiteral("The data file \"") + path +
+                     QStringLiteral("\" could not be written: it belongs to another user (") +
+                     userShown(Alice) + QStringLiteral("), and the folder \"") + shared +
+                     QStringLiteral("\" lets only a file's owner replace it (sticky bit)"));
         QCOMPARE(fileBytes(path), Alpha);
         QCOMPARE(lookAt(path).st_uid, Alice);
         QCOMPARE(entriesOf(shared), QStringList({QStringLiteral("values.txt")}));
