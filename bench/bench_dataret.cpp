@@ -75,26 +75,43 @@ const char* fileSystemOf(const QString& folder) {
     }
 }
 
-// The median time of an add to a data file of 10 entries beside `others` other files, in a new
-// folder under `base`.
-double addBesideOthers(const QString& base, int others, QString* fileSystem) {
-    QTemporaryDir dir(base + QStringLiteral("/bench-dataret-folder-XXXXXX"));
-    if (!dir.isValid()) return -1;
-    *fileSystem = QString::fromLatin1(fileSystemOf(dir.path()));
-    for (int i = 0; i < others; ++i) {
-        QFile f(dir.filePath(QStringLiteral("other-%1.txt").arg(i, 6, 10, QLatin1Char('0'))));
-        if (!f.open(QIODevice::WriteOnly)) return -1;
+// A data file of 10 entries beside `others` other files, in a new folder under `base`.
+class FolderWithOthers {
+public:
+    FolderWithOthers(const QString& base, int others)
+        : dir_(base + QStringLiteral("/bench-dataret-folder-XXXXXX")) {
+        if (!dir_.isValid()) return;
+        for (int i = 0; i < others; ++i) {
+            QFile f(dir_.filePath(QStringLiteral("other-%1.txt").arg(i, 6, 10, QLatin1Char('0'))));
+            if (!f.open(QIODevice::WriteOnly)) return;
+        }
+        const QString path = dir_.filePath(QStringLiteral("values.txt"));
+        if (!writeFile(path, dataFileOf(10))) return;
+        store_.setDataFile(path);
+        store_.newValueData = QStringLiteral("new");
+        ready_ = true;
     }
-    const QString path = dir.filePath(QStringLiteral("values.txt"));
-    if (!writeFile(path, dataFileOf(10))) return -1;
-    DataStore store;
-    store.setDataFile(path);
-    store.newValueData = QStringLiteral("new");
-    int n = 0;
-    const double add = msPerRun(41, [&] {
-        store.addDataValue(QStringLiteral("added") + QString::number(++n) + QStringLiteral("x"));
-    });
-    return store.lastError().isEmpty() ? add : -1;
+    bool ready() const { return ready_ && store_.lastError().isEmpty(); }
+    QString fileSystem() const { return QString::fromLatin1(fileSystemOf(dir_.path())); }
+    // The time of one add, in ms.
+    double add() {
+        QElapsedTimer t;
+        t.start();
+        store_.addDataValue(QStringLiteral("added") + QString::number(++added_) +
+                            QStringLiteral("x"));
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    QTemporaryDir dir_;
+    DataStore store_;
+    bool ready_ = false;
+    int added_ = 0;
+};
+
+double median(std::vector<double> ms) {
+    std::nth_element(ms.begin(), ms.begin() + qsizetype(ms.size()) / 2, ms.end());
+    return ms[ms.size() / 2];
 }
 
 } // namespace
@@ -183,14 +200,21 @@ private Q_SLOTS:
         if (const QString more = qEnvironmentVariable("DATARET_BENCH_DISK"); !more.isEmpty())
             bases.append(more);
         for (const QString& base : bases) {
-            QString fs;
-            const double few = addBesideOthers(base, 10, &fs);
-            const double many = addBesideOthers(base, 100000, &fs);
-            QVERIFY2(few > 0 && many > 0, qPrintable(base));
-            const double ratio = many / few;
+            // The adds to the two folders take turns, so that the machine's load (and, on the
+            // disk, the wait for it) falls on both alike.
+            FolderWithOthers few(base, 10), many(base, 100000);
+            QVERIFY2(few.ready() && many.ready(), qPrintable(base));
+            std::vector<double> fewMs, manyMs;
+            for (int i = 0; i < 41; ++i) {
+                fewMs.push_back(few.add());
+                manyMs.push_back(many.add());
+            }
+            QVERIFY(few.ready() && many.ready());
+            const double fewAdd = median(fewMs), manyAdd = median(manyMs);
+            const double ratio = manyAdd / fewAdd;
             std::printf("DataRet AddDataValue beside other files (%s, %s): 10 others %.3f ms, "
                         "100,000 others %.3f ms; ratio %.1f; target at most 3 (%s)\n",
-                        qPrintable(fs), qPrintable(base), few, many, ratio,
+                        qPrintable(few.fileSystem()), qPrintable(base), fewAdd, manyAdd, ratio,
                         ratio <= 3 ? "met" : "NOT met");
         }
     }
