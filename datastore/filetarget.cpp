@@ -29,7 +29,9 @@ constexpr char TemporaryMarker[] = ".dataret-temporary-";
 constexpr int TemporarySlots = 8;
 // What a swap took out of the file's place is put back; when other programs keep moving things,
 // this many swaps are tried before it is kept aside under a name of its own.
-constexpr int MaxPutBacks = 16;
+constexpr int MaxPutBacks = 64;
+// And this many lookups of where this write's own file is.
+constexpr int MaxLookups = 4096;
 // A name beside the file for what a write could not put back: the file's name, this, a number.
 constexpr char KeptMarker[] = ".dataret-kept-";
 constexpr int MaxKept = 100;
@@ -640,58 +642,89 @@ bool FileTarget::renameOver(const struct stat& own, QByteArray* hidden, bool* go
     return false;
 }
 
-bool FileTarget::settle(const struct stat& own, QByteArray* hidden) {
+bool FileTarget::settle(const struct stat& own, QByteArray* hidden, int tracker) {
     // The hidden name holds what had the file's name. The file looked at is the old content,
     // removed. Anything else goes back by the swap undone: it takes the place of this write's
     // own file, which is then back under the hidden name and removed. That file is in the
     // file's place, or, when another program has taken it out meanwhile, where that program
-    // took it (the place the program's own thing came from). Nothing is removed that is not
-    // this write's own; what cannot be put back is kept aside under a name of its own.
+    // took it (the place the program's own thing came from); while other programs go on moving
+    // things, it is followed. Nothing is removed that is not this write's own; what cannot be
+    // put back is kept aside under a name of its own.
     const char* const out = hidden->constData();
-    QByteArray ours;    // where this write's own file is
-    QByteArray putBack; // where what was taken out went back to
-    for (int round = 0; round <= MaxPutBacks; ++round) {
-        struct stat there;
+    struct stat there;
+    if (!at(out, &there)) {
+        // Taken away, not by this write.
+        const bool done = holds(name_.constData(), own);
+        if (!done) why_ = systemError(EBUSY);
+        hidden->clear();
+        return done;
+    }
+    if (sameFile(there, looked_)) {
+        ::unlinkat(folder_, out, 0);
+        hidden->clear();
+        return true;
+    }
+    describeNewcomer(there);
+    const QByteArray folder = folderPath();
+    QByteArray ours; // where this write's own file is
+    for (int swaps = 0, lookups = 0; swaps < MaxPutBacks && lookups < MaxLookups; ++lookups) {
+        // Looked up as close to the swap as may be; moved again before it was seen there (or
+        // missed by a listing run while names swap), it is looked for again.
+        const Found found = whereIs(tracker, folder, own, &ours);
+        if (found == Found::Gone) break;
+        if (found == Found::NotYet) continue;
+        if (::renameat2(folder_, out, folder_, ours.constData(), RENAME_EXCHANGE) != 0) break;
+        ++swaps;
         if (!at(out, &there)) {
-            // Taken away, not by this write.
-            const bool done = round == 0 && holds(name_.constData(), own);
-            if (!done && round == 0) why_ = systemError(EBUSY);
-            hidden->clear();
-            return done;
+            hidden->clear(); // taken away, not by this write
+            return false;
         }
         if (sameFile(there, own)) {
             ::unlinkat(folder_, out, 0);
             hidden->clear();
-            if (putBack != name_)
+            if (ours != name_)
                 why_ += QStringLiteral("; the file's place was taken again meanwhile, and what "
                                        "this write took out of it is now ") +
-                        shownName(putBack);
+                        shownName(ours);
             return false;
         }
-        if (round == 0) {
-            if (sameFile(there, looked_)) {
-                ::unlinkat(folder_, out, 0);
-                hidden->clear();
-                return true;
-            }
-            describeNewcomer(there);
-        }
-        if (round == MaxPutBacks) break;
-        // (A listing that runs while names are swapped may miss one: looked for again.)
-        if (holds(name_.constData(), own))
-            ours = name_;
-        else if (!findInFolder(own, &ours))
-            continue;
-        if (::renameat2(folder_, out, folder_, ours.constData(), RENAME_EXCHANGE) != 0) break;
-        putBack = ours;
     }
     // Nothing to swap with: back into the file's place when that is empty, else aside.
-    if (::renameat2(folder_, out, folder_, name_.constData(), RENAME_NOREPLACE) == 0) {
+    if (::renameat2(folder_, out, folder_, name_.constData(), RENAME_NOREPLACE) == 0)
         hidden->clear();
-        return false;
-    }
-    keepAside(hidden);
+    else
+        keepAside(hidden);
+    // This write's own file is where another program took it.
+    if (whereIs(tracker, folder, own, &ours) == Found::Here)
+        why_ += QStringLiteral("; what this write wrote is left as ") + shownName(ours);
     return false;
+}
+
+QByteArray FileTarget::folderPath() const {
+    char path[PATH_MAX];
+    const ssize_t n = ::readlink(ProcPath(folder_).text, path, sizeof path);
+    if (n <= 0 || n == sizeof path) return {};
+    QByteArray folder(path, n);
+    if (!folder.endsWith('/')) folder += '/';
+    return folder;
+}
+
+FileTarget::Found FileTarget::whereIs(int tracker, const QByteArray& folder,
+                                      const struct stat& file, QByteArray* name) const {
+    // The tracked entry's path as the system shows it: in the folder, outside it, or removed.
+    char path[PATH_MAX];
+    const ssize_t n = tracker < 0 || folder.isEmpty()
+                          ? -1
+                          : ::readlink(ProcPath(tracker).text, path, sizeof path);
+    if (n > 0 && n < ssize_t(sizeof path)) {
+        const QByteArrayView at(path, n);
+        if (!at.startsWith(folder) || at.endsWith(" (deleted)")) return Found::Gone;
+        *name = at.sliced(folder.size()).toByteArray();
+        if (name->contains('/')) return Found::Gone;
+        // Only a name seen to hold it is swapped with: nothing else is moved.
+        return holds(name->constData(), file) ? Found::Here : Found::NotYet;
+    }
+    return findInFolder(file, name) ? Found::Here : Found::NotYet;
 }
 
 bool FileTarget::findInFolder(const struct stat& file, QByteArray* name) const {
@@ -767,10 +800,19 @@ bool FileTarget::putInPlace(int temporary, QByteArray* hidden) {
         return gone && putNew(temporary, own, hidden);
     };
     if (!renameFlagsAllowed) return overOrNew();
+    // The hidden name's entry, which stays with the file through every rename and swap: where
+    // it is now tells where another program has taken the file.
+    int tracker = ::openat(folder_, hidden->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat tracked;
+    if (tracker >= 0 && (::fstat(tracker, &tracked) != 0 || !sameFile(tracked, own))) {
+        ::close(tracker);
+        tracker = -1;
+    }
     // Swapped in, so that what had the name is looked at once it is out of the way: the file
     // looked at is removed, anything else goes back.
     if (::renameat2(folder_, hidden->constData(), folder_, name_.constData(), RENAME_EXCHANGE) !=
         0) {
+        if (tracker >= 0) ::close(tracker);
         const int error = errno;
         if (error == EINVAL || error == ENOSYS) return overOrNew();
         if (error == ENOENT && holds(hidden->constData(), own))
@@ -783,7 +825,9 @@ bool FileTarget::putInPlace(int temporary, QByteArray* hidden) {
         return false;
     }
     step(Step::InPlace, temporary);
-    return settle(own, hidden);
+    const bool done = settle(own, hidden, tracker);
+    if (tracker >= 0) ::close(tracker);
+    return done;
 }
 
 bool FileTarget::replace(const QByteArray& content) {

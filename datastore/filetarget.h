@@ -136,9 +136,15 @@ private:
     bool linkHidden(int temporary, QByteArray* hidden);
     bool renameOver(const struct stat& own, QByteArray* hidden, bool* gone);
     // After the swap: removes the old file, or puts back what was there instead.
-    bool settle(const struct stat& own, QByteArray* hidden);
+    bool settle(const struct stat& own, QByteArray* hidden, int tracker);
     void describeNewcomer(const struct stat& st);
     void keepAside(QByteArray* hidden);
+    // Where in the folder a file is now: by the entry a path descriptor holds (which follows
+    // the file through renames), else by listing the folder.
+    enum class Found { Here, NotYet, Gone };
+    Found whereIs(int tracker, const QByteArray& folder, const struct stat& file,
+                  QByteArray* name) const;
+    QByteArray folderPath() const; // as the system shows it, ending in "/"; "" if it cannot
     bool findInFolder(const struct stat& file, QByteArray* name) const;
 
     State state_ = State::Failed;
