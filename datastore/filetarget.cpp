@@ -860,6 +860,7 @@ bool FileTarget::replace(const QByteArray& content) {
     QByteArray hidden;
     const int temporary = writeTemporary(content, &hidden);
     if (temporary < 0) return false;
+    lock.shared(); // again, in case another write was removing leftovers the first time
     if (!putInPlace(temporary, &hidden)) {
         ::close(temporary);
         return false;
