@@ -6,6 +6,11 @@
 // run in memory (/dev/shm) where there is such a folder; an add, which puts the file on the disk
 // before it takes the old one's place, is then timed on the disk too (the system's folder for
 // temporary files, with its file system named), where that wait is most of its cost.
+//
+// An add must cost the same however many other files share the data file's folder: it is timed
+// on a small file beside 10 and beside 100,000 other files, in memory and on the disk (target:
+// the full folder at most 3 times the nearly empty one). DATARET_BENCH_DISK names another folder
+// on the disk to time this in as well (say, one on another file system).
 
 #include "datastore/datafile.h"
 
@@ -68,6 +73,45 @@ const char* fileSystemOf(const QString& folder) {
     default:
         return "another file system";
     }
+}
+
+// A data file of 10 entries beside `others` other files, in a new folder under `base`.
+class FolderWithOthers {
+public:
+    FolderWithOthers(const QString& base, int others)
+        : dir_(base + QStringLiteral("/bench-dataret-folder-XXXXXX")) {
+        if (!dir_.isValid()) return;
+        for (int i = 0; i < others; ++i) {
+            QFile f(dir_.filePath(QStringLiteral("other-%1.txt").arg(i, 6, 10, QLatin1Char('0'))));
+            if (!f.open(QIODevice::WriteOnly)) return;
+        }
+        const QString path = dir_.filePath(QStringLiteral("values.txt"));
+        if (!writeFile(path, dataFileOf(10))) return;
+        store_.setDataFile(path);
+        store_.newValueData = QStringLiteral("new");
+        ready_ = true;
+    }
+    bool ready() const { return ready_ && store_.lastError().isEmpty(); }
+    QString fileSystem() const { return QString::fromLatin1(fileSystemOf(dir_.path())); }
+    // The time of one add, in ms.
+    double add() {
+        QElapsedTimer t;
+        t.start();
+        store_.addDataValue(QStringLiteral("added") + QString::number(++added_) +
+                            QStringLiteral("x"));
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    QTemporaryDir dir_;
+    DataStore store_;
+    bool ready_ = false;
+    int added_ = 0;
+};
+
+double median(std::vector<double> ms) {
+    std::nth_element(ms.begin(), ms.begin() + qsizetype(ms.size()) / 2, ms.end());
+    return ms[ms.size() / 2];
 }
 
 } // namespace
@@ -148,6 +192,30 @@ private Q_SLOTS:
             QVERIFY2(store.lastError().isEmpty(), qPrintable(store.lastError()));
             std::printf("DataRet AddDataValue on the disk (%s, %s), %d entries: %.2f ms\n",
                         fileSystemOf(onDisk.path()), qPrintable(onDisk.path()), entries, add);
+        }
+
+        QStringList bases;
+        if (QDir(QStringLiteral("/dev/shm")).exists()) bases.append(QStringLiteral("/dev/shm"));
+        bases.append(disk);
+        if (const QString more = qEnvironmentVariable("DATARET_BENCH_DISK"); !more.isEmpty())
+            bases.append(more);
+        for (const QString& base : bases) {
+            // The adds to the two folders take turns, so that the machine's load (and, on the
+            // disk, the wait for it) falls on both alike.
+            FolderWithOthers few(base, 10), many(base, 100000);
+            QVERIFY2(few.ready() && many.ready(), qPrintable(base));
+            std::vector<double> fewMs, manyMs;
+            for (int i = 0; i < 41; ++i) {
+                fewMs.push_back(few.add());
+                manyMs.push_back(many.add());
+            }
+            QVERIFY(few.ready() && many.ready());
+            const double fewAdd = median(fewMs), manyAdd = median(manyMs);
+            const double ratio = manyAdd / fewAdd;
+            std::printf("DataRet AddDataValue beside other files (%s, %s): 10 others %.3f ms, "
+                        "100,000 others %.3f ms; ratio %.1f; target at most 3 (%s)\n",
+                        qPrintable(few.fileSystem()), qPrintable(base), fewAdd, manyAdd, ratio,
+                        ratio <= 3 ? "met" : "NOT met");
         }
     }
 };

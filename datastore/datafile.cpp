@@ -151,7 +151,7 @@ void setText(QString* text, QByteArrayView line, bool utf8) {
 // Why a call on the file failed: what the path names when that is no regular file, else what
 // the call could not do and the system's reason.
 QString reason(const FileTarget& target, const QString& couldNot) {
-    if (target.state() == FileTarget::State::NotRegular) return target.why();
+    if (target.state() == FileTarget::State::Refused) return target.why();
     return couldNot + QStringLiteral(": ") + target.why();
 }
 

@@ -38,7 +38,9 @@ public:
     // the path the store starts with, and "": each means "no data file" whenever it is set,
     // and every call then fails and says so. A path leading (through links or not) to anything
     // but a regular file, a device, pipe, socket or folder, is refused by every call, which
-    // says what it is and leaves it as it is; a link to a regular file is written through.
+    // says what it is and leaves it as it is; a link to a regular file is written through,
+    // unless another user planted it in a sticky folder anyone may write to. A file named as a
+    // write's temporary file (".values.txt.dataret-temporary-0") is refused as well.
     const QString& dataFile() const { return dataFile_; }
     void setDataFile(const QString& path);
 

@@ -50,7 +50,7 @@ QString dataFilePanelText(const QString& path) {
     case FileTarget::State::Missing:
         why = file.why().isEmpty() ? quoted + QStringLiteral(" does not exist yet") : file.why();
         break;
-    case FileTarget::State::NotRegular:
+    case FileTarget::State::Refused:
         why = quoted + QLatin1Char(' ') + file.why();
         break;
     default:

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers the data store's tests share: files as bytes, the store's two lines, a call by
-// its short name, and a watch on the opens of a file.
+// its short name, a watch on the opens of a file, and another program (a child process).
 
 #include "datastore/datafile.h"
 
@@ -9,8 +9,16 @@
 #include <QString>
 #include <QTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <optional>
+#include <poll.h>
 #include <sys/inotify.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 inline QByteArray fileBytes(const QString& path) {
     QFile f(path);
@@ -72,3 +80,86 @@ public:
 private:
     int fd_ = -1;
 };
+
+// Another program, as far as the file is concerned: the body runs in a child process, which
+// tells the test lines through say() and waits for it in wait().
+class Child {
+public:
+    explicit Child(const std::function<void(Child&)>& body) {
+        if (::pipe2(toTest_, O_CLOEXEC) != 0 || ::pipe2(toChild_, O_CLOEXEC) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(toTest_[0]);
+            ::close(toChild_[1]);
+            body(*this);
+            ::_exit(0);
+        }
+        ::close(toTest_[1]);
+        ::close(toChild_[0]);
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            finish();
+        }
+        ::close(toTest_[0]);
+        ::close(toChild_[1]);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // In the child.
+    void say(const QString& line) {
+        const QByteArray bytes = line.toUtf8() + '\n';
+        if (::write(toTest_[1], bytes.constData(), size_t(bytes.size())) < 0) ::_exit(2);
+    }
+    void wait() {
+        char c;
+        if (::read(toChild_[0], &c, 1) != 1) ::_exit(3);
+    }
+
+    // In the test: the child's next line (a null string when it ended or said nothing for 20 s).
+    QString heard() {
+        QByteArray line;
+        for (char c;;) {
+            pollfd p{toTest_[0], POLLIN, 0};
+            if (::poll(&p, 1, 20000) != 1 || ::read(toTest_[0], &c, 1) != 1) return {};
+            if (c == '\n') return QString::fromUtf8(line);
+            line.append(c);
+        }
+    }
+    void go() {
+        if (::write(toChild_[1], "g", 1) != 1) qWarning("the child is gone");
+    }
+    // How the child ended (a wait status).
+    int finish() {
+        int status = -1;
+        if (pid_ > 0) ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int toTest_[2] = {-1, -1};
+    int toChild_[2] = {-1, -1};
+};
+
+// The body, run in a child process as the given user with the given groups: what it returned,
+// or nothing when the child could not become that user (only the administrator can).
+inline std::optional<QString> asUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups,
+                                     const std::function<QString()>& body) {
+    Child child([&](Child& self) {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 ||
+            ::setuid(uid) != 0)
+            self.say(QStringLiteral("cannot"));
+        else
+            self.say(QStringLiteral("ran: ") + body());
+    });
+    const QString said = child.heard();
+    child.finish();
+    if (!said.startsWith(QLatin1String("ran: "))) return std::nullopt;
+    return said.mid(5);
+}

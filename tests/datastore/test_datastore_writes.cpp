@@ -8,22 +8,27 @@
 #include "tests/datastore/datastore_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <linux/fs.h>
+#include <memory>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace moxvale;
 using Step = FileTarget::Step;
@@ -63,10 +68,10 @@ QStringList entriesOf(const QString& dir) {
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// The hidden name a write gives its temporary file beside values.txt.
+// A hidden name a write gives its temporary file beside values.txt.
 bool isHiddenTemporary(const QString& name) {
     static const QRegularExpression pattern(
-        QStringLiteral("^\\.values\\.txt\\.dataret-[0-9a-z]{8}$"));
+        QStringLiteral("^\\.values\\.txt\\.dataret-temporary-[0-7]$"));
     return pattern.match(name).hasMatch();
 }
 
@@ -79,85 +84,22 @@ mode_t modeOf(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-// The hook and the choice of temporary file for as long as it lives.
+// The hook and the way a write goes (an unnamed or a named temporary file; the system's swap of
+// two names, or a plain rename as where there is none) for as long as it lives.
 class StepSeam {
 public:
-    explicit StepSeam(FileTarget::StepHook hook, bool unnamed = true) {
+    explicit StepSeam(FileTarget::StepHook hook, bool unnamed = true, bool renameFlags = true) {
         FileTarget::setStepHook(std::move(hook));
         FileTarget::setUnnamedTemporaries(unnamed);
+        FileTarget::setRenameFlags(renameFlags);
     }
     ~StepSeam() {
         FileTarget::setStepHook({});
         FileTarget::setUnnamedTemporaries(true);
+        FileTarget::setRenameFlags(true);
     }
     StepSeam(const StepSeam&) = delete;
     StepSeam& operator=(const StepSeam&) = delete;
-};
-
-// Another program, as far as the file is concerned: the body runs in a child process, which
-// tells the test lines through say() and waits for it in wait().
-class Child {
-public:
-    explicit Child(const std::function<void(Child&)>& body) {
-        if (::pipe2(toTest_, O_CLOEXEC) != 0 || ::pipe2(toChild_, O_CLOEXEC) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(toTest_[0]);
-            ::close(toChild_[1]);
-            body(*this);
-            ::_exit(0);
-        }
-        ::close(toTest_[1]);
-        ::close(toChild_[0]);
-    }
-    ~Child() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            finish();
-        }
-        ::close(toTest_[0]);
-        ::close(toChild_[1]);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool started() const { return pid_ > 0; }
-
-    // In the child.
-    void say(const QString& line) {
-        const QByteArray bytes = line.toUtf8() + '\n';
-        if (::write(toTest_[1], bytes.constData(), size_t(bytes.size())) < 0) ::_exit(2);
-    }
-    void wait() {
-        char c;
-        if (::read(toChild_[0], &c, 1) != 1) ::_exit(3);
-    }
-
-    // In the test: the child's next line (a null string when it ended or said nothing for 20 s).
-    QString heard() {
-        QByteArray line;
-        for (char c;;) {
-            pollfd p{toTest_[0], POLLIN, 0};
-            if (::poll(&p, 1, 20000) != 1 || ::read(toTest_[0], &c, 1) != 1) return {};
-            if (c == '\n') return QString::fromUtf8(line);
-            line.append(c);
-        }
-    }
-    void go() {
-        if (::write(toChild_[1], "g", 1) != 1) qWarning("the child is gone");
-    }
-    // How the child ended (a wait status).
-    int finish() {
-        int status = -1;
-        if (pid_ > 0) ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int toTest_[2] = {-1, -1};
-    int toChild_[2] = {-1, -1};
 };
 
 // The call by its short name, on the entry alpha (an add: a new entry beta).
@@ -167,7 +109,62 @@ void runOperation(DataStore& s, const QString& operation) {
                                                      : QStringLiteral("alpha"));
 }
 
+// A column "unnamed" with a row for each kind of temporary file a write may use.
+void addTemporaryFileWays() {
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed temporary file") << true;
+    QTest::newRow("named temporary file") << false;
+}
+
 const QByteArray Alpha = twoLines("(alpha)", "alpha (1) ");
+const QByteArray AlphaBeta = twoLines("(alpha)(beta)", "alpha (1) beta (2) ");
+const QByteArray Empty = twoLines("(NULL)", "NULL (0)");
+
+// What another program puts in the data file's place: "device" (the system's null device, made
+// anew where only the test uses it), "pipe", "folder" or "file" (a regular file of its own);
+// false when it cannot be made here.
+bool makeObject(const QString& kind, const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("device"))
+        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (kind == QLatin1String("pipe")) return ::mkfifo(name.constData(), 0666) == 0;
+    if (kind == QLatin1String("folder")) return ::mkdir(name.constData(), 0755) == 0;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("its own\n") == 8;
+}
+
+// How a message names what a path leads to.
+QString kindSaid(const QString& kind) {
+    if (kind == QLatin1String("device")) return QStringLiteral("a character device");
+    if (kind == QLatin1String("pipe")) return QStringLiteral("a pipe (FIFO)");
+    return QStringLiteral("a folder");
+}
+
+// What a name stands for (its device and inode), {} when nothing.
+struct stat lookAt(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+bool sameObject(const struct stat& a, const struct stat& b) {
+    return a.st_ino != 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Another program's move: what has the one name swaps places with what has the other, or, when
+// the second has none, takes it.
+bool swapNames(const QString& from, const QString& to) {
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_EXCHANGE) == 0)
+        return true;
+    return errno == ENOENT &&
+           ::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0;
+}
+
+// Whether the bytes are a whole data file as the store writes it.
+bool isWholeDataFile(const QByteArray& bytes) {
+    return bytes.startsWith("\"<BEGINVALUEDECLARE>") && bytes.endsWith("\"\r\n") &&
+           bytes.count("\r\n") == 2;
+}
 
 } // namespace
 
@@ -309,13 +306,10 @@ private Q_SLOTS:
     }
 
     // A hidden temporary file that another program is still writing is no leftover: a write of
-    // this program leaves it to that program, whose write then takes the file's place, the last
-    // writer winning as ever.
-    void aWriteInProgressElsewhereIsLeftToIt_data() {
-        QTest::addColumn<bool>("unnamed");
-        QTest::newRow("unnamed temporary file") << true;
-        QTest::newRow("named temporary file") << false;
-    }
+    // this program leaves it to that program. That program's write, which then finds the file it
+    // looked at replaced, leaves the newer file in place and says so, and removes only its own
+    // temporary file.
+    void aWriteInProgressElsewhereIsLeftToIt_data() { addTemporaryFileWays(); }
     void aWriteInProgressElsewhereIsLeftToIt() {
         QFETCH(bool, unnamed);
         QTemporaryDir dir;
@@ -343,14 +337,18 @@ private Q_SLOTS:
         here.newValueData = QStringLiteral("here");
         here.addDataValue(QStringLiteral("fromHere"));
         QVERIFY2(here.lastError().isEmpty(), qPrintable(here.lastError()));
-        QCOMPARE(fileBytes(path), twoLines("(alpha)(fromHere)", "alpha (1) fromHere (here) "));
+        const QByteArray fromHere = twoLines("(alpha)(fromHere)", "alpha (1) fromHere (here) ");
+        QCOMPARE(fileBytes(path), fromHere);
         QStringList left = entriesOf(dir.path());
         QCOMPARE(left.removeIf(isHiddenTemporary), 1);
 
         other.go();
-        QCOMPARE(other.heard(), QStringLiteral("done: "));
+        QCOMPARE(other.heard(), QStringLiteral("done: The data file \"") + path +
+                                    QStringLiteral("\" was replaced by another file while this "
+                                                   "call wrote it; that file is left as it is, "
+                                                   "and this change was not made"));
         QCOMPARE(other.finish(), 0);
-        QCOMPARE(fileBytes(path), twoLines("(alpha)(fromOther)", "alpha (1) fromOther (other) "));
+        QCOMPARE(fileBytes(path), fromHere);
         QCOMPARE(entriesOf(dir.path()), QStringList({QStringLiteral("values.txt")}));
     }
 
@@ -369,9 +367,13 @@ private Q_SLOTS:
                     << QStringLiteral("could not be written: it is read-only (permissions %1)")
                            .arg(mode, 4, 8, QLatin1Char('0'));
             QTest::addRow("immutable, %s", op)
-                << 0644 << int(FS_IMMUTABLE_FL) << op << QStringLiteral("could not be written: ");
+                << 0644 << int(FS_IMMUTABLE_FL) << op
+                << QStringLiteral("could not be written: it is marked immutable, so no one may "
+                                  "change it");
             QTest::addRow("append-only, %s", op)
-                << 0644 << int(FS_APPEND_FL) << op << QStringLiteral("could not be written: ");
+                << 0644 << int(FS_APPEND_FL) << op
+                << QStringLiteral("could not be written: it is marked append-only, so it may only "
+                                  "be added to, never replaced");
         }
     }
     void readOnlyFileIsRefusedForEveryone() {
@@ -398,9 +400,8 @@ private Q_SLOTS:
         const QStringList entries = entriesOf(dir.path());
         if (flags) setFlags(0);
         ::close(fd);
-        QVERIFY2(s.lastError().startsWith(QStringLiteral("The data file \"") + path +
-                                          QStringLiteral("\" ") + says),
-                 qPrintable(s.lastError()));
+        QCOMPARE(s.lastError(),
+                 QStringLiteral("The data file \"") + path + QStringLiteral("\" ") + says);
         QCOMPARE(fileBytes(path), Alpha);
         QCOMPARE(modeOf(path), mode_t(fileMode));
         QCOMPARE(entries, QStringList({QStringLiteral("values.txt")}));
@@ -482,6 +483,378 @@ private Q_SLOTS:
         QVERIFY(fd >= 0);
         ::close(fd);
         QVERIFY(watch.events() > 0);
+    }
+
+    // Another program puts something in the data file's place at any step of a write: a device,
+    // a pipe, a folder or a regular file of its own. What it put there stays there, unopened;
+    // nothing is removed but what the write made and the file it replaced; and the data, old or
+    // new, is under the name the other program took it to. The write fails and says what it
+    // found unless its own file had taken the place before the swap.
+    void whatIsSwappedInAtAnyStepStaysThere_data() {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<Step>("step");
+        QTest::addColumn<bool>("unnamed");
+        QTest::addColumn<bool>("renameFlags");
+        QTest::addColumn<bool>("existing");
+        for (const bool existing : {true, false})
+            for (const bool unnamed : {true, false})
+                for (const bool renameFlags : {true, false})
+                    for (const char* object : {"device", "pipe", "folder", "file"})
+                        for (const Step step : AllSteps)
+                            QTest::addRow(
+                                "%s file, %s temporary file, %s, %s at %s",
+                                existing ? "existing" : "new", unnamed ? "unnamed" : "named",
+                                renameFlags ? "swap" : "plain rename", object, stepName(step))
+                                << object << step << unnamed << renameFlags << existing;
+    }
+    void whatIsSwappedInAtAnyStepStaysThere() {
+        QFETCH(QString, object);
+        QFETCH(Step, step);
+        QFETCH(bool, unnamed);
+        QFETCH(bool, renameFlags);
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("values.txt"));
+        const QString other = dir.filePath(QStringLiteral("other"));
+        if (existing) writeFileBytes(path, Alpha);
+        if (!makeObject(object, other)) QSKIP("no device node can be made here");
+        const struct stat planted = lookAt(other);
+        OpenWatch watch(other);
+        // An add to a file (its read looks first), or the ClearAll that makes a new one.
+        const int looksBeforeWrite = existing ? 2 : 1;
+        int looks = 0;
+        bool swapped = false;
+        QString error;
+        {
+            StepSeam seam(
+                [&](Step s, int) {
+                    if (s == Step::Looked) ++looks;
+                    if (s == step && looks >= looksBeforeWrite && !swapped)
+                        swapped = swapNames(other, path);
+                },
+                unnamed, renameFlags);
+            DataStore s;
+            s.setDataFile(path);
+            s.newValueData = QStringLiteral("2");
+            if (existing)
+                s.addDataValue(QStringLiteral("beta"));
+            else
+                s.clearAll();
+            error = s.lastError();
+        }
+        QVERIFY(swapped);
+        QCOMPARE(watch.events(), 0);
+        QVERIFY2(sameObject(lookAt(path), planted), "what was put in the file's place has moved");
+        QStringList left = entriesOf(dir.path());
+        left.removeAll(QStringLiteral("values.txt"));
+        left.removeAll(QStringLiteral("other"));
+        QCOMPARE(left, QStringList());
+        // The write's own file has the place by the step it was put there (a new file's unnamed
+        // one takes it when it is named).
+        const bool inPlaceFirst =
+            step >= Step::InPlace || (!existing && unnamed && step == Step::Named);
+        QCOMPARE(error.isEmpty(), inPlaceFirst);
+        if (inPlaceFirst) {
+            QCOMPARE(fileBytes(other), existing ? AlphaBeta : Empty);
+            return;
+        }
+        const QString what =
+            object == QLatin1String("file")
+                ? existing ? QStringLiteral("was replaced by another file while this call wrote "
+                                            "it; that file is left as it is, and this change was "
+                                            "not made")
+                           : QStringLiteral("was made by another program while this call wrote "
+                                            "it; that file is left as it is, and this change was "
+                                            "not made")
+                : QStringLiteral("is ") + kindSaid(object) +
+                      QStringLiteral(", not a regular file; it is left as it is");
+        QCOMPARE(error, QStringLiteral("The data file \"") + path + QStringLiteral("\" ") + what);
+        if (existing)
+            QCOMPARE(fileBytes(other), Alpha);
+        else
+            QVERIFY(!QFileInfo::exists(other));
+    }
+
+    // Another program swaps something into the file's place just before the write's swap, and
+    // then swaps a file of its own in (which takes the write's file to where that came from),
+    // takes the write's file out of the folder and puts its own in, or only takes the write's
+    // file away. Nothing is removed but the write's file when it is found, what the write took
+    // out of the place goes where the write's file was taken (or back into the place, when
+    // that is empty), and else it is kept beside the file; the message says where it is.
+    void aPlaceTakenTwiceAroundTheSwapLosesNothing_data() {
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QString>("then");
+        for (const char* object : {"device", "pipe", "folder", "file"})
+            for (const char* then :
+                 {"swaps its own in", "takes the write's file and puts its own in",
+                  "takes the write's file"})
+                QTest::addRow("%s, then %s", object, then) << object << then;
+    }
+    void aPlaceTakenTwiceAroundTheSwapLosesNothing() {
+        QFETCH(QString, object);
+        QFETCH(QString, then);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("values.txt"));
+        const QString first = dir.filePath(QStringLiteral("first"));
+        const QString second = dir.filePath(QStringLiteral("second"));
+        const QString taken = dir.filePath(QStringLiteral("elsewhere/taken"));
+        const QString kept = dir.filePath(QStringLiteral("values.txt.dataret-kept-1"));
+        writeFileBytes(path, Alpha);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
+        if (!makeObject(object, first)) QSKIP("no device node can be made here");
+        QVERIFY(makeObject(QStringLiteral("file"), second));
+        const struct stat data = lookAt(path), firstObject = lookAt(first),
+                          secondObject = lookAt(second);
+        const bool swapsOwn = then == QLatin1String("swaps its own in");
+        const bool putsOwn = then.endsWith(QLatin1String("puts its own in"));
+        const auto move = [](const QString& from, const QString& to) {
+            return ::rename(QFile::encodeName(from).constData(),
+                            QFile::encodeName(to).constData()) == 0;
+        };
+        QString error;
+        {
+            // The unnamed temporary file is named after the write's last look at the file.
+            StepSeam seam([&](Step s, int) {
+                if (s == Step::Named) QVERIFY(swapNames(first, path));
+                if (s != Step::InPlace) return;
+                if (swapsOwn) {
+                    QVERIFY(swapNames(second, path));
+                } else {
+                    QVERIFY(move(path, taken));
+                    if (putsOwn) QVERIFY(move(second, path));
+                }
+            });
+            DataStore s;
+            s.setDataFile(path);
+            s.newValueData = QStringLiteral("2");
+            s.addDataValue(QStringLiteral("beta"));
+            error = s.lastError();
+        }
+        // The old file is where the first swap took it.
+        QVERIFY(sameObject(lookAt(first), data));
+        QCOMPARE(fileBytes(first), Alpha);
+        QStringList expected = {QStringLiteral("elsewhere"), QStringLiteral("first"),
+                                QStringLiteral("values.txt")};
+        QString movedTo;
+        if (swapsOwn) {
+            // The first thing is where the write's file was taken, which is removed.
+            expected.insert(2, QStringLiteral("second"));
+            QVERIFY(sameObject(lookAt(path), secondObject));
+            QVERIFY(sameObject(lookAt(second), firstObject));
+            movedTo = second;
+        } else {
+            QCOMPARE(fileBytes(taken), AlphaBeta);
+            if (putsOwn) {
+                expected.append(QStringLiteral("values.txt.dataret-kept-1"));
+                QVERIFY(sameObject(lookAt(path), secondObject));
+                QVERIFY(sameObject(lookAt(kept), firstObject));
+                movedTo = kept;
+            } else {
+                expected.insert(2, QStringLiteral("second"));
+                QVERIFY(sameObject(lookAt(path), firstObject));
+            }
+        }
+        QCOMPARE(entriesOf(dir.path()), expected);
+        const QString what =
+            object == QLatin1String("file")
+                ? QStringLiteral("was replaced by another file while this call wrote it; that "
+                                 "file is left as it is, and this change was not made")
+                : QStringLiteral("is ") + kindSaid(object) +
+                      QStringLiteral(", not a regular file; it is left as it is");
+        QCOMPARE(error, QStringLiteral("The data file \"") + path + QStringLiteral("\" ") + what +
+                            (movedTo.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("; the file's place was taken again meanwhile, "
+                                                  "and what this write took out of it is now \"") +
+                                       movedTo + QLatin1Char('"')));
+    }
+
+    // Another program swaps a pipe, a folder and a device with the data file over and over while
+    // the file is written again and again: however its swaps fall, none of its things is lost,
+    // opened or left under a hidden name, nothing else is left but whole data files, and at
+    // least one is.
+    void thingsSwappedInOverAndOverAreNeverLost() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("values.txt"));
+        writeFileBytes(path, Alpha);
+        QStringList kinds = {QStringLiteral("pipe"), QStringLiteral("folder")};
+        if (makeObject(QStringLiteral("device"), dir.filePath(QStringLiteral("device"))))
+            kinds.append(QStringLiteral("device"));
+        std::vector<struct stat> things;
+        std::vector<std::unique_ptr<OpenWatch>> watches;
+        QList<QByteArray> names;
+        for (const QString& kind : kinds) {
+            const QString own = dir.filePath(kind);
+            if (kind != QLatin1String("device")) QVERIFY(makeObject(kind, own));
+            things.push_back(lookAt(own));
+            watches.push_back(std::make_unique<OpenWatch>(own));
+            names.append(QFile::encodeName(own));
+        }
+        // Each thing in turn swapped into the file's place and out again at once, as fast as
+        // may be, so that the file is mostly in its place and the swaps fall anywhere in a write.
+        auto swapper = std::make_unique<Child>([&names, path](Child& self) {
+            const QByteArray file = QFile::encodeName(path);
+            self.say(QStringLiteral("swapping"));
+            for (;;)
+                for (const QByteArray& own : names) {
+                    for (int n = 0; n < 2; ++n)
+                        ::renameat2(AT_FDCWD, own.constData(), AT_FDCWD, file.constData(),
+                                    RENAME_EXCHANGE);
+                    ::sched_yield();
+                }
+        });
+        QCOMPARE(swapper->heard(), QStringLiteral("swapping"));
+        DataStore s;
+        s.setDataFile(path);
+        int written = 0;
+        for (int i = 0; i < 300; ++i) {
+            s.newValueData = QString::number(i);
+            s.rewriteDataValue(QStringLiteral("alpha"));
+            written += s.lastError().isEmpty();
+        }
+        swapper.reset(); // ended
+        for (auto& watch : watches) QCOMPARE(watch->events(), 0);
+        int wholeFiles = 0;
+        std::vector<bool> found(things.size());
+        for (const QString& name : entriesOf(dir.path())) {
+            QVERIFY2(name == QLatin1String("values.txt") || kinds.contains(name) ||
+                         name.startsWith(QLatin1String("values.txt.dataret-kept-")),
+                     qPrintable(name));
+            const struct stat st = lookAt(dir.filePath(name));
+            bool thing = false;
+            for (std::size_t k = 0; k < things.size(); ++k)
+                if (sameObject(st, things[k])) thing = found[k] = true;
+            if (thing) continue;
+            QVERIFY2(S_ISREG(st.st_mode), qPrintable(name));
+            QVERIFY2(isWholeDataFile(fileBytes(dir.filePath(name))), qPrintable(name));
+            ++wholeFiles;
+        }
+        QVERIFY(std::all_of(found.begin(), found.end(), [](bool f) { return f; }));
+        QVERIFY(wholeFiles >= 1);
+        qInfo("%d of 300 writes went through", written);
+    }
+
+    // Only the few hidden names a write gives its temporary files are looked at for leftovers,
+    // and only a regular file there that no write holds is removed: a file named as temporary
+    // files once were, another data file's temporary file, and anything but a regular file at
+    // those names all stay.
+    void onlyLeftoversAreRemoved_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a file at the first name") << ".values.txt.dataret-temporary-0"
+                                                  << "file" << true;
+        QTest::newRow("a file at the last name") << ".values.txt.dataret-temporary-7"
+                                                 << "file" << true;
+        QTest::newRow("a file named as temporary files once were") << ".values.txt.dataret-abcdefgh"
+                                                                   << "file" << false;
+        QTest::newRow("another data file's temporary file") << ".other.txt.dataret-temporary-0"
+                                                            << "file" << false;
+        QTest::newRow("a folder at the first name") << ".values.txt.dataret-temporary-0"
+                                                    << "folder" << false;
+        QTest::newRow("a pipe at the first name") << ".values.txt.dataret-temporary-0"
+                                                  << "pipe" << false;
+        QTest::newRow("a link at the first name") << ".values.txt.dataret-temporary-0"
+                                                  << "link" << false;
+    }
+    void onlyLeftoversAreRemoved() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("values.txt"));
+        const QString thing = dir.filePath(name);
+        writeFileBytes(path, Alpha);
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(QStringLiteral("values.txt"), thing));
+        else
+            QVERIFY(makeObject(kind, thing));
+        const struct stat before = lookAt(thing);
+        DataStore s;
+        s.setDataFile(path);
+        s.newValueData = QStringLiteral("2");
+        s.addDataValue(QStringLiteral("beta"));
+        QVERIFY2(s.lastError().isEmpty(), qPrintable(s.lastError()));
+        QCOMPARE(fileBytes(path), AlphaBeta);
+        if (removed) {
+            QCOMPARE(entriesOf(dir.path()), QStringList({QStringLiteral("values.txt")}));
+        } else {
+            QVERIFY(sameObject(lookAt(thing), before));
+            if (kind == QLatin1String("file")) QCOMPARE(fileBytes(thing), QByteArray("its own\n"));
+            QCOMPARE(entriesOf(dir.path()).size(), 2);
+        }
+    }
+
+    // With something that is no temporary file at every hidden name a write may use, a write
+    // fails, says so, and leaves everything as it was.
+    void everyTemporaryNameInUseFailsAndSaysSo_data() { addTemporaryFileWays(); }
+    void everyTemporaryNameInUseFailsAndSaysSo() {
+        QFETCH(bool, unnamed);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("values.txt"));
+        writeFileBytes(path, Alpha);
+        for (int n = 0; n < 8; ++n)
+            QVERIFY(
+                QDir(dir.path()).mkdir(QStringLiteral(".values.txt.dataret-temporary-%1").arg(n)));
+        const QStringList before = entriesOf(dir.path());
+        StepSeam seam({}, unnamed);
+        DataStore s;
+        s.setDataFile(path);
+        s.newValueData = QStringLiteral("2");
+        s.addDataValue(QStringLiteral("beta"));
+        QCOMPARE(s.lastError(),
+                 QStringLiteral("The data file \"") + path +
+                     QStringLiteral("\" could not be written: every hidden name its temporary "
+                                    "file may take beside it (\"") +
+                     dir.filePath(QStringLiteral(".values.txt.dataret-temporary-0")) +
+                     QStringLiteral("\" to \"") +
+                     dir.filePath(QStringLiteral(".values.txt.dataret-temporary-7")) +
+                     QStringLiteral("\") is in use, by other writes of it or by what is no "
+                                    "temporary file"));
+        QCOMPARE(fileBytes(path), Alpha);
+        QCOMPARE(entriesOf(dir.path()), before);
+    }
+
+    // A file named as a temporary file of another data file is no data file, for a write of
+    // that one may remove it: every call refuses it, also through a link, creates none of that
+    // name, and leaves it as it is.
+    void aDataFileNamedAsATemporaryFileIsRefused_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("viaLink");
+        QTest::addColumn<bool>("existing");
+        for (const char* op : {"get", "add", "clear"}) {
+            QTest::addRow("%s", op) << op << false << true;
+            QTest::addRow("%s, missing", op) << op << false << false;
+            QTest::addRow("%s, through a link", op) << op << true << true;
+        }
+    }
+    void aDataFileNamedAsATemporaryFileIsRefused() {
+        QFETCH(QString, operation);
+        QFETCH(bool, viaLink);
+        QFETCH(bool, existing);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral(".values.txt.dataret-temporary-3"));
+        if (existing) writeFileBytes(file, Alpha);
+        QString path = file;
+        if (viaLink) {
+            path = dir.filePath(QStringLiteral("link.txt"));
+            QVERIFY(QFile::link(file, path));
+        }
+        const QStringList before = entriesOf(dir.path());
+        DataStore s;
+        s.setDataFile(path);
+        s.newValueData = QStringLiteral("2");
+        runOperation(s, operation);
+        const QString named = QStringLiteral("has the name of a temporary file of the data file "
+                                             "\"values.txt\" beside it, which a write of that "
+                                             "file may remove; it is not used as a data file, and "
+                                             "it is left as it is");
+        QCOMPARE(s.lastError(), QStringLiteral("The data file \"") + path + QStringLiteral("\" ") +
+                                    (viaLink ? QStringLiteral("leads to \"") + file +
+                                                   QStringLiteral("\", which ") + named
+                                             : named));
+        QCOMPARE(entriesOf(dir.path()), before);
+        if (existing) QCOMPARE(fileBytes(file), Alpha);
     }
 
     // A file that can be written in a folder that takes no new name: the message names the
