@@ -20,15 +20,18 @@ struct DecodeFault {
 
 inline const QList<DecodeFault>& DecodeFaults() {
     static const QList<DecodeFault> faults = {
-        {"set point out of range", 281, {"0", "0", "64", "68"},
+        {"set point out of range",
+         281,
+         {"0", "0", "64", "68"},
          QStringLiteral("Lines 281 to 284 (MeterSetPoint(1), in \"Meter Alarm Setpoint "
                         "(292-331)\") hold the bytes 0, 0, 64, 68: they make no set point a meter "
                         "alarm can hold (a number from -350.00 to 350.00).")},
         {"macro escape past its block", 2062, QList<QByteArray>(15, "1") + QList<QByteArray>{"255"},
-         QStringLiteral("Lines 2062 to 2077 (Macro(1), in \"Macros 1 - 40 (2469 - 3108)\") hold "
-                        "the bytes 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 255: the macro ends "
-                        "in the escape byte 255, which must be followed by another byte of the "
-                        "same macro.")},
+         QStringLiteral(
+             "Lines 2062 to 2077 (Macro(1), in \"Macros 1 - 40 (2469 - 3108)\") hold "
+             "the bytes 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 255: the macro ends "
+             "in the escape byte 255, which must be followed by another byte of the "
+             "same macro.")},
     };
     return faults;
 }
