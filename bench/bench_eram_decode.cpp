@@ -43,12 +43,13 @@ private Q_SLOTS:
         const double baselineMs = t.nsecsElapsed() / 1e6 / Runs;
 
         t.restart();
-        for (int i = 0; i < Runs; ++i) QCOMPARE(LoadEram(path), 0);
+        QString fault;
+        for (int i = 0; i < Runs; ++i) QCOMPARE(LoadEram(path, M, fault), 0);
         const double measuredMs = t.nsecsElapsed() / 1e6 / Runs;
         QVERIFY(ui.boxes.isEmpty());
 
         QBENCHMARK {
-            LoadEram(path);
+            LoadEram(path, M, fault);
         }
         std::printf("main image decode: %.3f ms per image; bare line read %.3f ms; ratio %.1f; "
                     "target <= 5 ms (%s)\n",

@@ -72,6 +72,8 @@ public:
     explicit ImageIn(QIODevice& image) : lines_(image, LineEnds::Any) {}
 
     QByteArray value() { return ImageValue(lines_.take()); }
+    // Lines read so far.
+    int linesRead() const { return lines_.count(); }
     void discard(int n) {
         for (int i = 0; i < n; ++i) lines_.take();
     }
@@ -545,8 +547,12 @@ class EramDecoder {
 public:
     EramDecoder(QIODevice& image, SettingsModel& model) : in_(image), m_(model) {}
 
-    void decodeField(const ImageField& f) {
+    void decodeField(const ImageField& f, EramDecodePlace& place) {
         for (int i = f.first; i < f.first + f.count; ++i) {
+            place.field = &f;
+            place.index = i;
+            place.firstLine = in_.linesRead() + 1;
+            place.lastLine = in_.linesRead() + InstanceLines(f);
             if (f.kind == ImageFieldKind::DayRule) {
                 decodeDayRule(in_, m_, i);
                 continue;
@@ -718,12 +724,24 @@ void countListLengths(SettingsModel& m) {
 
 } // namespace
 
-void DecodeEramImage(QIODevice& image, SettingsModel& model, QString& location) {
+void DecodeEramImage(QIODevice& image, SettingsModel& model, EramDecodePlace& place) {
     EramDecoder decoder(image, model);
     for (const ImageSection& section : EramLayout()) {
-        location = QString::fromLatin1(section.location);
-        for (const ImageField& f : section.fields) decoder.decodeField(f);
+        place.location = QString::fromLatin1(section.location);
+        place.field = nullptr;
+        for (const ImageField& f : section.fields) decoder.decodeField(f, place);
     }
+}
+
+void DecodeEramImage(QIODevice& image, SettingsModel& model, QString& location) {
+    EramDecodePlace place;
+    try {
+        DecodeEramImage(image, model, place);
+    } catch (...) {
+        location = place.location;
+        throw;
+    }
+    location = place.location;
 }
 
 QByteArray EncodeEramImage(const ControllerSettings& settings) {

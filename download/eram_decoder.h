@@ -14,9 +14,23 @@ namespace kvx {
 struct ControllerSettings;
 struct SettingsModel;
 
-// Decodes the sections in file order (EramLayout). `location` takes each section's location text
-// before its first line is read. A failure throws KvxError; `location` then names the
-// section that failed and every setting stored before the failure stays in the model.
+struct ImageField;
+
+// Where a decode is: the section, the field and the instance of it being read.
+struct EramDecodePlace {
+    QString location;                  // the section's location text
+    const ImageField* field = nullptr; // nullptr before the first field
+    int index = 0;                     // the instance of the field
+    int firstLine = 0;                 // the instance's lines, from 1
+    int lastLine = 0;
+};
+
+// Decodes the sections in file order (EramLayout). `place` follows the decode: each section's
+// location text before its first line is read, each field instance's place before its lines
+// are. A failure throws KvxError; `place` then names the section, field and instance that
+// failed, and every setting stored before the failure stays in the model.
+void DecodeEramImage(QIODevice& image, SettingsModel& model, EramDecodePlace& place);
+// The same, following the section only.
 void DecodeEramImage(QIODevice& image, SettingsModel& model, QString& location);
 
 // The image of `settings`: one byte per line, EramLineCount of them, in file order. The CW

@@ -15,6 +15,7 @@
 #include "storage/program_settings.h"
 
 #include <QFile>
+#include <memory>
 
 namespace kvx {
 
@@ -89,7 +90,32 @@ QString DownloadStamp() {
 }
 
 QString DownloadDatabase(const QString& stamp) {
-    return programFile(QStringLiteral("Dwnld_") + stamp + QStringLiteral(".dat"));
+    const QString name = programFile(QStringLiteral("Dwnld_") + stamp);
+    QString path = name + QStringLiteral(".dat");
+    for (int n = 2; SomethingAt(path); ++n)
+        path = name + QLatin1Char('_') + QString::number(n) + QStringLiteral(".dat");
+    return path;
+}
+
+bool ProgramFilesWritable(FlowCommand command, const QStringList& names) {
+    for (const QString& name : names) {
+        const QString path = programFile(name);
+        const QString reason = WriteRefusal(path);
+        if (reason.isEmpty()) continue;
+        ReportUnwritableFile(
+            path, reason,
+            command == FlowCommand::Download
+                ? QStringLiteral("The download was not started: nothing was sent to the "
+                                 "controller, and the open database was not changed.")
+                : QStringLiteral("The import was not started: the open database was not "
+                                 "changed."));
+        return false;
+    }
+    return true;
+}
+
+void TakeDecodedImage(const SettingsModel& decoded) {
+    static_cast<ControllerSettings&>(M) = static_cast<const ControllerSettings&>(decoded);
 }
 
 void ReportEramDecodeError() {
@@ -144,6 +170,11 @@ namespace {
 
 const QString Procedure = QStringLiteral("mnuKD900Download_Click");
 
+// What a download writes in the program folder before its database.
+const QStringList DownloadFiles = {
+    QStringLiteral("download.mem"), QStringLiteral("rtcdownload.mem"),
+    QStringLiteral("apdownload.mem"), QStringLiteral("download.era")};
+
 void RtcOption() {
     const QString title = QStringLiteral("Download error");
     if (!AskYes(QStringLiteral("Download from RTC"),
@@ -192,6 +223,7 @@ void mnuKD900Download_Click() {
                 Buttons::OK, Icon::Exclamation, QStringLiteral("Unable to download in DTMF Mode"));
             return;
         }
+        if (!ProgramFilesWritable(FlowCommand::Download, DownloadFiles)) return;
         if (!AskYes(QStringLiteral("Confirm Download"),
                     QStringLiteral("Downloading will cause other operations of the KD-900 to stop "
                                    "until the download is complete. Are you sure you want to do "
@@ -229,10 +261,17 @@ void mnuKD900Download_Click() {
             return;
         }
 
-        if (LoadEram(Memfile) != Success) {
-            ReportEramDecodeError();
+        const auto decoded = std::make_unique<SettingsModel>();
+        if (QString fault; LoadEram(Memfile, *decoded, fault) != Success) {
+            if (fault.isEmpty())
+                ReportEramDecodeError();
+            else
+                Warn(QStringLiteral("Download error"),
+                     {QStringLiteral("An error occurred while decoding the download"), fault,
+                      QStringLiteral("The download is not complete and is not useable")});
             return;
         }
+        TakeDecodedImage(*decoded);
         M.DownloadMode = true;
 
         RtcOption();

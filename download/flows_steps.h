@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace kvx {
+struct SettingsModel;
+}
+
 namespace kvx::flows {
 
 // Object name in the system error box of both commands.
@@ -25,11 +29,27 @@ bool AskYes(const QString& title, const QString& text, bool yesIsDefault = false
 bool ReadyToReplaceModel(const QString& saveQuestion);
 
 // "yyyymmdd_hhnn" of the current local time, and the database named after it in the program
-// folder.
+// folder: "Dwnld_" + stamp + ".dat", or, when something is there already (a run in the same
+// minute), the first free name of "Dwnld_" + stamp + "_2.dat", "_3.dat" and so on. A file that
+// is there is never written over.
 QString DownloadStamp();
 QString DownloadDatabase(const QString& stamp);
 
-// The warning after the main memory image could not be decoded.
+// The command whose files are checked before it starts.
+enum class FlowCommand { Download, Import };
+
+// Whether the command can write its files in the program folder (`names` there; the folder
+// itself for the database it will make): true when nothing stands in the way. Otherwise false
+// after the "File Write Error" box, which names the file and says why (a read-only folder or
+// file, one the program may not write, a folder, device or pipe in its place) and that the
+// command did not start. Asked before anything is cleared or sent.
+bool ProgramFilesWritable(FlowCommand command, const QStringList& names);
+
+// The settings a main memory image decoded into a model of its own, put in the cleared model.
+void TakeDecodedImage(const SettingsModel& decoded);
+
+// The warning after the main memory image could not be decoded (a run-time failure, after the
+// system error box).
 void ReportEramDecodeError();
 
 // The largest dump file KVX reads, the same limit as a database's: a main memory image is

@@ -61,6 +61,33 @@ std::optional<QByteArray> ImageLines::next() {
     return line;
 }
 
+std::optional<int> ImageLines::nextLineWithText() {
+    int line = count_ + 1;
+    bool afterCr = false;
+    for (;;) {
+        const char* const data = buffer_.constData();
+        for (qsizetype i = pos_; i < buffer_.size(); ++i) {
+            const char c = data[i];
+            if (c == '\r') {
+                ++line;
+                afterCr = true;
+                continue;
+            }
+            // The LF of a CR LF pair ends nothing more; a lone one ends a line where LF ends
+            // lines, and is text where it does not.
+            if (c == '\n' && (afterCr || lfEnds_)) {
+                if (!afterCr) ++line;
+                afterCr = false;
+                continue;
+            }
+            afterCr = false;
+            if (c != ' ' && c != '\t') return line;
+        }
+        pos_ = buffer_.size();
+        if (!fill()) return std::nullopt;
+    }
+}
+
 QByteArray ImageLines::take() {
     std::optional<QByteArray> line = next();
     if (!line) throw decodeError(DecodeError::InputPastEnd);
@@ -70,6 +97,14 @@ QByteArray ImageLines::take() {
 QByteArray ImageValue(const QByteArray& line) {
     const qsizetype comma = line.indexOf(',');
     return comma < 0 ? line : line.mid(comma + 1);
+}
+
+QByteArrayView WithoutBlanks(QByteArrayView text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    qsizetype from = 0, to = text.size();
+    while (from < to && blank(text[from])) ++from;
+    while (to > from && blank(text[to - 1])) --to;
+    return text.sliced(from, to - from);
 }
 
 namespace {
@@ -118,7 +153,7 @@ bool ImageLineOrder::take(const QByteArray& line) {
     const int before = lines_++; // lines before this one
     const qsizetype comma = line.indexOf(',');
     if (comma < 0) return true;
-    const QByteArray index = line.left(comma);
+    const QByteArray index = WithoutBlanks(QByteArrayView(line).first(comma)).toByteArray();
     if (!started_) {
         bool any = false;
         for (Numbering& n : numberings_) {
@@ -172,57 +207,81 @@ QString ImageLineOrder::dueText(qint64 before) const {
 
 namespace {
 
-// A byte of memory as an image line holds it: one to three decimal digits (zeros in front
-// allowed), a number from 0 to 255, blanks around it.
-bool holdsByte(const QByteArray& value) {
-    const QByteArray digits = value.trimmed();
-    if (digits.isEmpty()) return false;
+// The byte a value text holds: one or more decimal digits (zeros in front allowed) making a
+// number from 0 to 255, blanks around them; nullopt for any other text.
+std::optional<unsigned char> heldByte(QByteArrayView value) {
+    const QByteArrayView digits = WithoutBlanks(value);
+    if (digits.isEmpty()) return std::nullopt;
     int number = 0;
     for (const char c : digits) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9') return std::nullopt;
         number = number * 10 + (c - '0');
-        if (number > 255) return false;
+        if (number > 255) return std::nullopt;
     }
-    return true;
+    return static_cast<unsigned char>(number);
 }
+
+const QByteArray Utf8ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 } // namespace
 
-QString MainImageFault(QIODevice& image) {
+MainImage ReadMainImage(QIODevice& image) {
     ImageLines lines(image, LineEnds::Any);
     ImageLineOrder order;
+    QByteArray bytes;
+    bytes.reserve(EramLineCount);
+    const auto fault = [](QString words) { return MainImage{QByteArray(), std::move(words)}; };
     try {
         while (lines.count() < EramLineCount) {
-            const std::optional<QByteArray> line = lines.next();
+            std::optional<QByteArray> line = lines.next();
             if (!line) {
                 const int found = lines.count();
-                return QStringLiteral("It holds %1 %2 where a memory image has %3.")
-                    .arg(found)
-                    .arg(found == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
-                    .arg(EramLineCount);
+                return fault(QStringLiteral("It holds %1 %2 where a memory image has %3.")
+                                 .arg(found)
+                                 .arg(found == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+                                 .arg(EramLineCount));
             }
+            // Some editors begin a text file with the mark; it is no part of the first line.
+            if (lines.count() == 1 && line->startsWith(Utf8ByteOrderMark))
+                line->remove(0, Utf8ByteOrderMark.size());
             if (!order.take(*line))
-                return QStringLiteral("Its lines are out of order. ") + order.breakText();
-            if (!holdsByte(ImageValue(*line)))
-                return QStringLiteral("Line %1 holds \"%2\", which is no byte of memory (a number "
-                                      "from 0 to 255, with its index and a comma in front or "
-                                      "without).")
-                    .arg(lines.count())
-                    .arg(shown(*line));
+                return fault(QStringLiteral("Its lines are out of order. ") + order.breakText());
+            const std::optional<unsigned char> byte = heldByte(ImageValue(*line));
+            if (!byte)
+                return fault(QStringLiteral("Line %1 holds \"%2\", which is no byte of memory (a "
+                                            "number from 0 to 255, with its index and a comma in "
+                                            "front or without).")
+                                 .arg(lines.count())
+                                 .arg(shown(*line)));
+            bytes.append(static_cast<char>(*byte));
         }
-        // Lines holding nothing may end a file; a line with anything in it would be a value of
-        // an image that is not this one, or a value this one lost on the way.
-        while (const std::optional<QByteArray> line = lines.next())
-            if (!line->trimmed().isEmpty())
-                return QStringLiteral("Line %1 is past the last line of a memory image: an image "
-                                      "has %2 lines.")
-                    .arg(lines.count())
-                    .arg(EramLineCount);
+        // Lines holding only blanks may end a file, however long; a line with anything else
+        // in it would be a value of an image that is not this one, or a value this one lost on
+        // the way.
+        if (const std::optional<int> line = lines.nextLineWithText())
+            return fault(QStringLiteral("Line %1 is past the last line of a memory image: an "
+                                        "image has %2 lines.")
+                             .arg(*line)
+                             .arg(EramLineCount));
     } catch (const KvxError&) {
-        return QStringLiteral("Line %1 is longer than any line of a memory image.")
-            .arg(lines.count() + 1);
+        return fault(QStringLiteral("Line %1 is longer than any line of a memory image.")
+                         .arg(lines.count() + 1));
     }
-    return {};
+    return MainImage{bytes, QString()};
+}
+
+QString MainImageFault(QIODevice& image) {
+    return ReadMainImage(image).fault;
+}
+
+QByteArray PlainImageText(const QByteArray& bytes) {
+    QByteArray text;
+    text.reserve(bytes.size() * 5);
+    for (const char b : bytes) {
+        text += QByteArray::number(static_cast<unsigned char>(b));
+        text += "\r\n";
+    }
+    return text;
 }
 
 } // namespace kvx

@@ -34,6 +34,9 @@ public:
     QByteArray take();
     // Number of lines handed out so far.
     int count() const { return count_; }
+    // Reads on to the end of the file, lines of any length (nothing is kept): the number of the
+    // first line that holds anything but blanks (spaces and tabs), or nullopt when none does.
+    std::optional<int> nextLineWithText();
 
 private:
     bool fill();                             // false at end of file
@@ -48,6 +51,10 @@ private:
 
 // The value text of a main-image line: what follows the first comma, or the whole line.
 QByteArray ImageValue(const QByteArray& line);
+
+// The text without the blanks (spaces and tabs) around it. The index and the value of an image
+// line are read alike: blanks around either are no part of it.
+QByteArrayView WithoutBlanks(QByteArrayView text);
 
 // The order of a main image's lines. A line may carry its byte's number before the comma; the
 // simulator counts from 0, a Linux tool may count from 1, or in hexadecimal ("0x" in front or
@@ -82,12 +89,26 @@ private:
     QString broken_;
 };
 
-// Why the lines read from `image` are no main memory image the decoder can take, or "" when
-// they are one. Every line is looked at, to the end of the file: each of the image's lines must
-// hold a byte of memory (a decimal number from 0 to 255, blanks around it allowed), with its
-// index and a comma in front or without, in the order ImageLineOrder checks; there must be
-// EramLineCount of them, and nothing may follow but lines holding nothing. The text names the
-// first line that is wrong, or says how many lines there are and how many are due.
+// A main memory image read line by line into the bytes it holds, or why it is none.
+struct MainImage {
+    QByteArray bytes; // EramLineCount bytes, line 1 first; empty when there is a fault
+    QString fault;    // "" when the image is whole
+};
+
+// Reads the lines of `image` and checks every one, to the end of the file: each of the image's
+// lines must hold a byte of memory (a decimal number from 0 to 255, zeros in front and blanks
+// around it allowed), with its index and a comma in front or without (the index read as the
+// value is, blanks around it allowed), in the order ImageLineOrder checks; there must be
+// EramLineCount of them, and nothing may follow but lines holding only blanks, however long. A
+// UTF-8 byte order mark at the start of the file is passed over. Each line is taken as its byte
+// alone, so every spelling the check accepts gives the same bytes. The fault names the first
+// line that is wrong, or says how many lines there are and how many are due.
+MainImage ReadMainImage(QIODevice& image);
+// ReadMainImage's fault alone.
 QString MainImageFault(QIODevice& image);
+
+// The bytes as the image's lines in their plainest form: each byte's decimal number, no index,
+// each line ended by CR LF. What the decoder reads of an image ReadMainImage has taken.
+QByteArray PlainImageText(const QByteArray& bytes);
 
 } // namespace kvx

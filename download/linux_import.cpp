@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <memory>
 
 namespace kvx {
 
@@ -137,18 +138,25 @@ void mnuImportLinux_Click() {
         if (!ReadyToReplaceModel(QStringLiteral("Do you want to save the current .DAT file before "
                                                 "opening a different .DAT file?")))
             return;
+        if (!ProgramFilesWritable(FlowCommand::Import, {QStringLiteral("download.era")})) return;
         const QString chosen = flowShell().fSelectOpenFile(
             MemFilter, QStringLiteral("Open Linux KD-900 memory download file"));
         if (chosen.isEmpty()) {
             Beep();
             return;
         }
-        // Refused while the loaded configuration is still there: a file that is no image, and
-        // an image with a line lost, added or repeated, which would shift every value after it
-        // into the wrong setting.
+        // The image is decoded into a model of its own while the loaded configuration is still
+        // there, and takes its place only once the whole of it has been decoded: a file that is
+        // no image, an image with a line lost, added or repeated (which would shift every value
+        // after it into the wrong setting) and one with a field that cannot be decoded are
+        // refused with the open database as it was.
         if (RefusedUnread(chosen, QStringLiteral("Linux mem file"), {})) return;
-        if (const QString fault = ImageFileFault(chosen); !fault.isEmpty()) {
-            Refuse(chosen, QStringLiteral("Linux mem file"), fault, {});
+        const auto decoded = std::make_unique<SettingsModel>();
+        if (QString fault; LoadEram(chosen, *decoded, fault) != Success) {
+            if (fault.isEmpty())
+                ReportEramDecodeError();
+            else
+                Refuse(chosen, QStringLiteral("Linux mem file"), fault, {});
             return;
         }
         // The main image is decoded as chosen, whatever its line ends.
@@ -156,13 +164,9 @@ void mnuImportLinux_Click() {
 
         flowShell().fUnloadForms();
         ClearAllData();
+        TakeDecodedImage(*decoded);
         const QString stamp = DownloadStamp();
         M.DatFileName = DownloadDatabase(stamp);
-
-        if (LoadEram(Memfile) != Success) {
-            ReportEramDecodeError();
-            return;
-        }
         M.DownloadMode = true;
 
         if (AskYes(QStringLiteral("Download from RTC"),

@@ -1,15 +1,21 @@
 #include "download/load_eram.h"
 
 #include "download/eram_decoder.h"
+#include "download/eram_layout.h"
+#include "download/flows_steps.h"
+#include "download/image_lines.h"
 #include "download/option_decoders.h"
 #include "download/progress_window.h"
+#include "model/key_registry.h"
 #include "model/regular_file.h"
 #include "model/seams/interaction.h"
 #include "model/seams/programfolder.h"
 #include "model/settings_model.h"
 #include "model/system_error.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QStringList>
 
 namespace kvx {
 
@@ -44,9 +50,63 @@ int loadOptionDump(const QString& path, const QString& caption, ProgressLabel la
     return result;
 }
 
+// The setting element a field instance feeds, as its database key names it ("MeterSetPoint(1)");
+// "" for lines read and not used.
+QString fedKey(const ImageField& field, int index, SettingsModel& model) {
+    if (!field.setting) return {};
+    const QString* element = &field.setting(model, index);
+    for (const DatabaseKey& key : DatabaseKeys()) {
+        if (key.kind != KeyKind::Setting) continue;
+        for (int i = 1; i <= key.dimension; ++i)
+            if (&key.value(i, model) == element) return key.keyName(i);
+    }
+    return {};
+}
+
+// Why the bytes of a field instance cannot be decoded, in plain words.
+QString faultReason(const ImageField& field, bool oneLine, const KvxError& error) {
+    switch (field.kind) {
+    case ImageFieldKind::SetPoint:
+        return QStringLiteral("they make no set point a meter alarm can hold (a number from "
+                              "-350.00 to 350.00)");
+    case ImageFieldKind::MacroList:
+        return QStringLiteral("the macro ends in the escape byte 255, which must be followed by "
+                              "another byte of the same macro");
+    default:
+        break;
+    }
+    return (oneLine ? QStringLiteral("it") : QStringLiteral("they")) +
+           QStringLiteral(" cannot be decoded (") + error.description() + QLatin1Char(')');
+}
+
+// The field a decode stopped in and why, as a box says it: "Lines 281 to 284 (MeterSetPoint(1),
+// in "Meter Alarm Setpoint (292-331)") hold the bytes 0, 0, 64, 68: they make no set point...".
+QString decodeFaultWords(const EramDecodePlace& place, const QByteArray& bytes,
+                         SettingsModel& model, const KvxError& error) {
+    if (!place.field)
+        return QStringLiteral("The field \"") + place.location +
+               QStringLiteral("\" cannot be decoded (") + error.description() +
+               QStringLiteral(").");
+    QStringList held;
+    for (int line = place.firstLine; line <= place.lastLine && line <= bytes.size(); ++line)
+        held << QString::number(static_cast<unsigned char>(bytes.at(line - 1)));
+    const bool oneLine = place.firstLine == place.lastLine;
+    const QString lines =
+        oneLine ? QStringLiteral("Line %1").arg(place.firstLine)
+                : QStringLiteral("Lines %1 to %2").arg(place.firstLine).arg(place.lastLine);
+    const QString key = fedKey(*place.field, place.index, model);
+    const QString where = (key.isEmpty() ? QString() : key + QStringLiteral(", in ")) +
+                          QLatin1Char('"') + place.location + QLatin1Char('"');
+    return lines + QStringLiteral(" (") + where +
+           (oneLine ? QStringLiteral(") holds the byte ") : QStringLiteral(") hold the bytes ")) +
+           held.join(QStringLiteral(", ")) + QStringLiteral(": ") +
+           faultReason(*place.field, oneLine, error) + QLatin1Char('.');
+}
+
 } // namespace
 
-int LoadEram(const QString& path) {
+int LoadEram(const QString& path, SettingsModel& model, QString& fault) {
+    fault.clear();
     int result = Failure;
     QString location = QStringLiteral("Setup");
     QFile image;
@@ -55,13 +115,32 @@ int LoadEram(const QString& path) {
         showProgress(QStringLiteral("Decoding ERAM"), ProgressLabel::DecodeController);
         DoEvents(); // let the window paint before the decode holds the thread
         location = QStringLiteral("Open File");
-        RequireOpened(OpenRegularForReading(image, path), path);
-        // Created empty, readable by its owner only like the dumps beside it.
-        const QString eraPath = programFile(QStringLiteral("download.era"));
-        RequireOpened(OpenRegularForWriting(era, eraPath), eraPath);
-        DecodeEramImage(image, M, location);
-        result = Success;
+        const FileOpen opened = OpenRegularForReading(image, path, flows::LargestDumpFile);
+        if (opened == FileOpen::TooLarge) {
+            fault = flows::TooLargeDumpWords();
+        } else {
+            RequireOpened(opened, path);
+            // Every line is looked at before anything is decoded, each taken as its byte.
+            const MainImage read = ReadMainImage(image);
+            fault = read.fault;
+            if (fault.isEmpty()) {
+                // Created empty, readable by its owner only like the dumps beside it.
+                const QString eraPath = programFile(QStringLiteral("download.era"));
+                RequireOpened(OpenRegularForWriting(era, eraPath), eraPath);
+                QByteArray text = PlainImageText(read.bytes);
+                QBuffer plain(&text);
+                plain.open(QIODevice::ReadOnly);
+                EramDecodePlace place;
+                try {
+                    DecodeEramImage(plain, model, place);
+                    result = Success;
+                } catch (const KvxError& e) {
+                    fault = decodeFaultWords(place, read.bytes, model, e);
+                }
+            }
+        }
     } catch (...) {
+        fault.clear();
         ShowSystemError(ModuleName, ModuleName, location,
                         QStringLiteral("Error in decoding download file"));
     }

@@ -9,7 +9,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,7 +87,117 @@ bool followsToNonRegular(const QString& path) {
     return !S_ISREG(st.st_mode);
 }
 
+// The file a write to `path` changes: one of the program's own files at its path, a user's file
+// where its links lead. nullopt, with errno set, for a loop of links.
+std::optional<QString> writtenFile(const QString& path) {
+    if (IsProgramOwnFile(path)) return path;
+    return linkTarget(path);
+}
+
+QString folderOf(const QString& file) {
+    return QFileInfo(file).absolutePath();
+}
+
+// The leftover copies of a replacement are named ".name" + LeftoverTag + six letters and digits.
+const QByteArray LeftoverTag = QByteArrayLiteral(".kvx-");
+constexpr int LeftoverLetters = 6;
+
+QByteArray leftoverPrefix(const QString& fileName) {
+    return '.' + QFile::encodeName(fileName) + LeftoverTag;
+}
+
+bool isLeftoverName(const char* entry, const QByteArray& prefix) {
+    const size_t length = std::strlen(entry);
+    if (length != size_t(prefix.size()) + LeftoverLetters ||
+        std::memcmp(entry, prefix.constData(), size_t(prefix.size())) != 0)
+        return false;
+    for (size_t i = size_t(prefix.size()); i < length; ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+// Removes the copies an earlier replacement of the file left when its program was killed in the
+// instant between naming the copy and renaming it: regular files of this program's user with
+// that name and no other, which no program holds locked (a replacement under way holds its
+// copy locked from before it is named until after it is renamed).
+void removeLeftovers(const QString& file) {
+    const QFileInfo info(file);
+    const QByteArray folder = encoded(info.absolutePath());
+    const QByteArray prefix = leftoverPrefix(info.fileName());
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isLeftoverName(entry->d_name, prefix)) continue;
+        const int fd = ::openat(dirFd, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            st.st_nlink == 1 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// Six letters and digits for a copy's name.
+QByteArray leftoverLetters() {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray out;
+    for (int i = 0; i < LeftoverLetters; ++i)
+        out += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    return out;
+}
+
 } // namespace
+
+QString ReadOnlyRefusal(const QString& path) {
+    const std::optional<QString> file = writtenFile(path);
+    if (!file || file->isEmpty()) return {};
+    struct stat st {};
+    if (::lstat(encoded(*file).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & S_IWUSR) == 0)
+        return QStringLiteral("It is read-only: its owner may not write it, and KVX leaves such a "
+                              "file as it is.");
+    const QString folder = folderOf(*file);
+    if (::stat(encoded(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+        (st.st_mode & S_IWUSR) == 0)
+        return QStringLiteral("Its folder ") + folder +
+               QStringLiteral(" is read-only: its owner may not write in it, and KVX leaves such "
+                              "a folder as it is.");
+    return {};
+}
+
+QString WriteRefusal(const QString& path) {
+    if (IsNonRegularFile(path))
+        return QStringLiteral("It is ") + NotRegularFileWords() + QLatin1Char('.');
+    if (QString readOnly = ReadOnlyRefusal(path); !readOnly.isEmpty()) return readOnly;
+    const std::optional<QString> file = writtenFile(path);
+    if (!file)
+        return QStringLiteral("It cannot be written: ") + SystemReason(errno) + QLatin1Char('.');
+    const QString folder = folderOf(*file);
+    const QByteArray folderName = encoded(folder);
+    struct stat st {};
+    if (::stat(folderName.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return QStringLiteral("Its folder ") + folder + QStringLiteral(" does not exist.");
+    if (::faccessat(AT_FDCWD, folderName.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("Its folder ") + folder + QStringLiteral(" cannot be written: ") +
+               SystemReason(errno) + QLatin1Char('.');
+    // A file written in place (a dump, download.era) must itself take the write.
+    const QByteArray fileName = encoded(*file);
+    if (::lstat(fileName.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+        ::faccessat(AT_FDCWD, fileName.constData(), W_OK, AT_EACCESS) != 0)
+        return QStringLiteral("It cannot be written: ") + SystemReason(errno) + QLatin1Char('.');
+    return {};
+}
 
 bool IsNonRegularFile(const QString& path) {
     if (path.isEmpty()) return false;
@@ -115,12 +228,16 @@ FileOpen OpenRegularForReading(QFile& file, const QString& path, qint64 maxBytes
     return adopt(file, path, fd, QIODevice::ReadOnly, maxBytes);
 }
 
-FileOpen OpenRegularForWriting(QFile& file, const QString& path) {
+FileOpen OpenRegularForWriting(QFile& file, const QString& path, QString* why) {
     if (path.isEmpty()) return FileOpen::Failed;
     const QByteArray name = encoded(path);
     struct stat st {};
     const bool link = ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode);
     if (!link && followsToNonRegular(path)) return FileOpen::NotRegular;
+    if (QString readOnly = ReadOnlyRefusal(path); !readOnly.isEmpty()) {
+        if (why) *why = readOnly;
+        return FileOpen::Failed;
+    }
     // No O_TRUNC here: the file is emptied only once it is known to be a regular file. A link
     // is not followed.
     if (IsProgramOwnFile(path)) MakeProgramFolderOwnerOnly();
@@ -167,6 +284,7 @@ bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* w
         if (!followed) return fail(SystemReason(errno));
         target = *followed;
     }
+    if (QString readOnly = ReadOnlyRefusal(target); !readOnly.isEmpty()) return fail(readOnly);
     const QByteArray targetName = encoded(target);
     mode_t mode = OwnerReadWrite;
     struct stat st {};
@@ -181,12 +299,16 @@ bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* w
 
     // The new content is written into an unnamed file in the target's folder, given a name
     // only once it is whole and on disk, then renamed over the old file: a process killed on
-    // the way leaves the old file (and at most that named temporary file).
+    // the way leaves the old file (and at most that named copy, which the next replacement of
+    // the file removes). The copy is locked from the start to after its rename, so that such a
+    // clean-up never takes the copy of a replacement still under way.
     NoteFileWrite(target);
+    removeLeftovers(target);
     const QFileInfo info(target);
     const QByteArray folder = encoded(info.absolutePath());
-    QByteArray temporary = encoded(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                   QStringLiteral(".XXXXXX"));
+    const QByteArray namePrefix =
+        encoded(info.absolutePath()) + '/' + leftoverPrefix(info.fileName());
+    QByteArray temporary = namePrefix + QByteArray(LeftoverLetters, 'X');
     bool named = false;
     int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
@@ -195,10 +317,12 @@ bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* w
     }
     if (fd < 0) return fail(SystemReason(errno));
     const auto abandon = [&](int error) {
-        if (fd >= 0) ::close(fd);
         if (named) ::unlink(temporary.constData());
+        if (fd >= 0) ::close(fd);
         return fail(SystemReason(error));
     };
+    // Where the file system takes no locks the copy goes unlocked: the write is what counts.
+    ::flock(fd, LOCK_EX);
     if (::fchmod(fd, mode) != 0) return abandon(errno);
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -211,9 +335,7 @@ bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* w
         // A free name for the finished file, then the file linked to it.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
         for (int attempt = 0; !named; ++attempt) {
-            QByteArray candidate = temporary;
-            candidate.chop(6);
-            candidate += QByteArray::number(QRandomGenerator::global()->bounded(1u << 30), 36);
+            const QByteArray candidate = namePrefix + leftoverLetters();
             if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, candidate.constData(),
                          AT_SYMLINK_FOLLOW) == 0) {
                 temporary = candidate;
@@ -223,11 +345,10 @@ bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* w
             }
         }
     }
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) return abandon(errno);
     NoteFileWrite(target);
     if (::rename(temporary.constData(), targetName.constData()) != 0) return abandon(errno);
+    // The content is on disk (fsync above): what closing could report has been reported.
+    ::close(fd);
     NoteFileWrite(target);
     return true;
 }

@@ -39,20 +39,38 @@ enum class FileOpen {
 FileOpen OpenRegularForReading(QFile& file, const QString& path, qint64 maxBytes = -1,
                                QString* why = nullptr);
 
+// The rule every write keeps for files made read-only: a file without its owner's write
+// permission, or one in a folder without it, is left as it is, whoever runs the program (root
+// too, whom the system would let write it). The reason as a sentence for a box, or "" when the
+// rule lets the write through. The file is the one the write would change: a user's file where
+// its symbolic links lead, one of the program's own files at its path (a link there is
+// replaced, so what it leads to does not count).
+QString ReadOnlyRefusal(const QString& path);
+
+// Everything that would stop a write at `path`, looked at without writing: something other than
+// a regular file there, the read-only rule, a folder that does not exist, or a file or folder
+// the program may not write (the system's reason). A sentence for a box, or "" when nothing
+// stands in the way.
+QString WriteRefusal(const QString& path);
+
 // Creates the file, or empties an existing regular file, for writing; a new file is readable
 // and writable by its owner only (it may hold access codes), an existing one is closed to
 // others with its owner's permissions kept. Never emptied or
 // touched when it is not a regular file. Meant for the program's own files (error.log,
 // download.era, the dumps): a symbolic link at the path, whatever it leads to, and a file with
 // another name (a hard link) are replaced by a new file, leaving the other name as it was.
-FileOpen OpenRegularForWriting(QFile& file, const QString& path);
+// A file the read-only rule keeps is Failed, with the reason in `why` (when given).
+FileOpen OpenRegularForWriting(QFile& file, const QString& path, QString* why = nullptr);
 
 // Replaces the file with `bytes` in one step (a temporary file beside it, on disk before it is
 // renamed over the old one), so that a failure leaves the old file as it was. A new file is
 // readable and writable by its owner only; one of the program's own files is closed to others,
 // its owner's permissions kept; an existing database of the user's keeps its permissions. Refused
-// when something other than a regular file stands at the path. False on failure, with the reason in
-// `why` (the system's words: "No space left on device").
+// when something other than a regular file stands at the path, and where the read-only rule keeps
+// the file. False on failure, with the reason in `why` (the system's words: "No space left on
+// device"). The new content is named beside the file only for the instant it takes the file's
+// place (".name.kvx-XXXXXX"); a program killed then leaves that copy, and the next replacement
+// of the same file removes it (never such a copy of a replacement still under way).
 bool ReplaceFileContent(const QString& path, const QByteArray& bytes, QString* why = nullptr);
 
 // The run-time error for a path that is not a regular file, as the system error box shows it.

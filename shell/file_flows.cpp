@@ -76,9 +76,12 @@ void MainWindowLogic::mnuFileOpen_Click() {
         if (fCheckUnappliedChanges() != Success) return;
         if (!unsavedPromptBeforeLoad()) return;
         location = QStringLiteral("get KDFILE NAME");
-        const QString path = fSelectOpenFile(
-            QStringLiteral("KD900 Database Files (*.dat)|*.dat|All files (*.*)|*.*"),
-            QStringLiteral("Open Controller Database File"));
+        FileChoice choice =
+            openChoice(QStringLiteral("KD900 Database Files (*.dat)|*.dat|All files (*.*)|*.*"),
+                       QStringLiteral("Open Controller Database File"));
+        // A database typed without its extension is found as Save As names it.
+        choice.defaultSuffix = QStringLiteral("dat");
+        const QString path = ChooseOpenFile(choice);
         if (path.isEmpty()) {
             Beep();
             return;
@@ -180,7 +183,7 @@ int MainWindowLogic::mnuFileSaveAs_Click() {
     return Success;
 }
 
-QString MainWindowLogic::fSelectOpenFile(const QString& filter, const QString& title) {
+FileChoice MainWindowLogic::openChoice(const QString& filter, const QString& title) {
     FileChoice c;
     c.filter = filter;
     c.title = title;
@@ -188,7 +191,11 @@ QString MainWindowLogic::fSelectOpenFile(const QString& filter, const QString& t
     c.hideReadOnly = true;
     c.pathMustExist = true;
     c.fileMustExist = true;
-    return ui().chooseOpenFile(c).trimmed();
+    return c;
+}
+
+QString MainWindowLogic::fSelectOpenFile(const QString& filter, const QString& title) {
+    return ChooseOpenFile(openChoice(filter, title));
 }
 
 QString MainWindowLogic::fSelectSaveFile() {

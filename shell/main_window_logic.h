@@ -6,6 +6,7 @@
 
 #include "download/flows.h"
 #include "editors/common/editor_registry.h"
+#include "model/seams/interaction.h"
 #include "model/seams/onebased.h"
 #include "model/settings_model.h"
 #include "shell/recent_files.h"
@@ -154,6 +155,7 @@ private:
     int refuseLeaving(int tab);
     void showWhetherDatabaseOpen();
     bool unsavedPromptBeforeLoad(bool reload = false);
+    static FileChoice openChoice(const QString& filter, const QString& title);
     bool databaseLoaded() const;
     void loadDatabase(const QString& path);
     bool readyToReload();

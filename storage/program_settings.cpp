@@ -333,12 +333,13 @@ bool CheckProgramSettingsFile() {
     return false;
 }
 
-void ReportUnwritableFile(const QString& file, const QString& reason) {
+void ReportUnwritableFile(const QString& file, const QString& reason, const QString& after) {
     const QString why =
         !reason.isEmpty()
             ? reason
             : QStringLiteral("Check that the folder exists and that you may write to it.");
-    MsgBox(QStringLiteral("The file could not be written:") + CrLf + file + CrLf + CrLf + why,
+    MsgBox(QStringLiteral("The file could not be written:") + CrLf + file + CrLf + CrLf + why +
+               (after.isEmpty() ? QString() : CrLf + CrLf + after),
            Buttons::OK, Icon::Exclamation, QStringLiteral("File Write Error"));
 }
 

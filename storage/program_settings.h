@@ -145,9 +145,11 @@ bool WriteWindowPlacement(PlacedWindow window, const WindowPlacement& placement)
 // "" and every write fails with its box; the file is never opened, so nothing waits on a pipe.
 bool CheckProgramSettingsFile();
 
-// The box for an INI file (kvx.ini or a database) that could not be written, with the reason
-// as a sentence (the system's words, such as "Read-only file system."); without one it says
-// what to check.
-void ReportUnwritableFile(const QString& file, const QString& reason = {});
+// The "File Write Error" box for a file that could not be written (kvx.ini, a database,
+// error.log, or one a command must write before it starts), with the reason as a sentence (the
+// system's words, such as "Read-only file system."); without one it says what to check. `after`,
+// when given, ends the box in a paragraph of its own.
+void ReportUnwritableFile(const QString& file, const QString& reason = {},
+                          const QString& after = {});
 
 } // namespace kvx

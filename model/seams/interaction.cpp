@@ -84,12 +84,22 @@ void Beep() {
     ui().beep();
 }
 
-QString ChooseSaveFile(const FileChoice& choice) {
-    const QString path = ui().chooseSaveFile(choice).trimmed();
-    if (path.isEmpty() || choice.defaultSuffix.isEmpty()) return path;
+QString WithDefaultSuffix(const QString& path, const QString& suffix) {
+    if (path.isEmpty() || suffix.isEmpty()) return path;
     const QString name = QFileInfo(path).fileName();
     if (name.isEmpty() || name.contains(u'.')) return path;
-    return path + u'.' + choice.defaultSuffix;
+    return path + u'.' + suffix;
+}
+
+QString ChooseSaveFile(const FileChoice& choice) {
+    return WithDefaultSuffix(ui().chooseSaveFile(choice).trimmed(), choice.defaultSuffix);
+}
+
+QString ChooseOpenFile(const FileChoice& choice) {
+    const QString path = ui().chooseOpenFile(choice).trimmed();
+    if (QFileInfo::exists(path)) return path;
+    const QString suffixed = WithDefaultSuffix(path, choice.defaultSuffix);
+    return QFileInfo(suffixed).isFile() ? suffixed : path;
 }
 
 } // namespace kvx

@@ -31,7 +31,8 @@ struct FileChoice {
     bool pathMustExist = false;
     bool hideReadOnly = false;
     int filterIndex = 1;
-    // Added, after a dot, to a name chosen to save under that has no extension ("dat").
+    // Added, after a dot, to a name chosen to save under that has no extension ("dat"); for a
+    // file to open, to such a name when no file of that name exists.
     QString defaultSuffix;
 };
 
@@ -81,8 +82,15 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title = {}
                                 const QString& defaultText = {});
 void DoEvents();
 void Beep();
+// The path with ".suffix" added when its file name has no extension ("A5" is "A5.dat"); the
+// path itself when it has one, or when the suffix is empty.
+QString WithDefaultSuffix(const QString& path, const QString& suffix);
 // ui().chooseSaveFile, the name trimmed of blanks and given the choice's default suffix when
 // its file name has no extension ("A5" is saved as "A5.dat"); "" when the user cancels.
 QString ChooseSaveFile(const FileChoice& choice);
+// ui().chooseOpenFile, the name trimmed of blanks; a name that does not exist and has no
+// extension stands for the file of that name with the choice's default suffix, when that one
+// exists ("myrepeater" opens "myrepeater.dat"). "" when the user cancels.
+QString ChooseOpenFile(const FileChoice& choice);
 
 } // namespace kvx

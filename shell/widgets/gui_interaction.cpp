@@ -140,7 +140,25 @@ std::optional<QString> GuiInteraction::inputBox(const QString& prompt, const QSt
 }
 
 QString GuiInteraction::chooseOpenFile(const FileChoice& c) {
-    return chooseFile(c, &QFileDialog::getOpenFileName);
+    QFileDialog dialog(parentWindow(), c.title, c.initialDir, qtFilterFromPipes(c.filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOptions(optionsFor(c));
+    const QStringList filters = dialog.nameFilters();
+    if (c.filterIndex >= 1 && c.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[c.filterIndex - 1]);
+    if (!c.fileName.isEmpty()) dialog.selectFile(c.fileName);
+    if (!c.defaultSuffix.isEmpty()) {
+        // While the dialog shows the files of that suffix, a name typed without an extension
+        // ("myrepeater") is the file with it; under "All files" a name is taken as typed.
+        const auto follow = [&dialog, suffix = c.defaultSuffix](const QString& filter) {
+            dialog.setDefaultSuffix(filter.contains(QStringLiteral("*.") + suffix) ? suffix
+                                                                                   : QString());
+        };
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, follow);
+        follow(dialog.selectedNameFilter());
+    }
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 QString GuiInteraction::chooseSaveFile(const FileChoice& c) {

@@ -883,6 +883,21 @@ private Q_SLOTS:
         QTest::newRow("last line without its end") << whole.chopped(2) << QString();
         QTest::newRow("empty lines after the last") << whole + "\r\n  \r\n\n" << QString();
         QTest::newRow("values only") << values.join("\r\n") + "\r\n" << QString();
+        // Index and value are read alike: blanks around either, zeros in front of either.
+        QList<QByteArray> spaced;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            spaced << " \t" + QByteArray::number(i) + " , 0" + values[i] + '\t';
+        QTest::newRow("blanks around index and value") << numbered(spaced) << QString();
+        QTest::newRow("a byte order mark first") << "\xEF\xBB\xBF" + whole << QString();
+        QTest::newRow("a line of 70,000 blanks after the last")
+            << whole + QByteArray(70000, ' ') + "\r\n\t\n"
+            << QString();
+        QTest::newRow("text after 70,000 blanks")
+            << whole + "\r\n" + QByteArray(70000, ' ') + "\r\n\r\n 7"
+            << QStringLiteral("Line %1 is past the last line of a memory image: an image has %2 "
+                              "lines.")
+                   .arg(last + 4)
+                   .arg(last);
 
         // The due number before the last line: the numbering holds to the image's end.
         QList<QByteArray> extraBeforeLast = lines;
@@ -908,13 +923,21 @@ private Q_SLOTS:
         } noBytes[] = {{"a value that is no number", 100, "99,abc"},
                        {"a value above 255", 3, "2,256"},
                        {"an empty value", 5, "4,"},
-                       {"a value with a sign", 7, "6,-1"}};
+                       {"a value with a sign", 7, "6,-1"},
+                       {"a blank inside a value", 9, "8,2 5"},
+                       {"zeros in front of a value above 255", 11, "10,0256"}};
         for (const auto& n : noBytes) {
             QList<QByteArray> garbled = lines;
             garbled[n.line - 1] = n.text;
             QTest::newRow(n.name) << numbered(garbled)
                                   << test::NoByteOfMemory(n.line, QString::fromLatin1(n.text));
         }
+        QList<QByteArray> markInside = lines;
+        markInside[1] = "\xEF\xBB\xBF" + markInside[1];
+        QTest::newRow("a byte order mark not at the start")
+            << numbered(markInside)
+            << QStringLiteral("Its lines are out of order. Line 2 carries the index \"\u00ef\u00bb"
+                              "\u00bf1\" where 1 was due.");
         QTest::newRow("binary bytes")
             << QByteArray("\x01\x02\xff\x00garbage\r\n", 13) + whole
             << test::NoByteOfMemory(1, QStringLiteral("??\u00ff?garbage"));

@@ -9,9 +9,11 @@
 #include "download/linux_import.h"
 #include "model/seams/programfolder.h"
 #include "storage/ini.h"
+#include "tests/download/decode_faults.h"
 #include "tests/download/image_encoder.h"
 #include "tests/download/line_numbering.h"
 #include "tests/download/test_flows_support.h"
+#include "tests/storage/read_only_files.h"
 #include "tests/support/watched_fifo.h"
 
 #include <QDir>
@@ -19,6 +21,9 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <memory>
+#include <optional>
+
+#include <sys/stat.h>
 
 using namespace kvx;
 using namespace kvx::test;
@@ -71,6 +76,25 @@ QString KnownMem() {
     return fixture(QStringLiteral("download/known.mem"));
 }
 
+// A line of an image as written plainly: its index, a comma and its byte.
+QByteArray PlainLine(const QByteArray& index, const QByteArray& byte) {
+    return index + ',' + byte;
+}
+
+// The image of the known configuration with each line written by `line` (from its index,
+// counted from 0, and its byte) and ended by `end`.
+QByteArray KnownImageSpelt(QByteArray (*line)(const QByteArray&, const QByteArray&),
+                           const QByteArray& end) {
+    InitProgramOnce(); // the key codes of the macros are looked up in the tables
+    SettingsModel config;
+    FillKnownConfiguration(config);
+    const QList<QByteArray> values = EncodeEramValues(config);
+    QByteArray out;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        out += line(QByteArray::number(i), QByteArray::number(values[i].toInt())) + end;
+    return out;
+}
+
 void BothCommands() {
     QTest::addColumn<bool>("download");
     QTest::newRow("download") << true;
@@ -81,6 +105,8 @@ void BothCommands() {
 
 class TestFlows : public QObject {
     Q_OBJECT
+    std::unique_ptr<SettingsModel> plainImport_; // the known image imported as written plainly
+
 private Q_SLOTS:
     void convertLinux_data() {
         QTest::addColumn<QByteArray>("source");
@@ -214,13 +240,14 @@ private Q_SLOTS:
         Rig r;
         SettingsModel config;
         FillKnownConfiguration(config);
+        const QByteArray image = NumberedLines(EncodeEramValues(config), numbering).join(end) + end;
+        AsTheImageHoldsThem(config);
         const SettingsModel expected =
             LoadedForm(config, r.home.file(QStringLiteral("expected.dat")));
         QVERIFY(expected.DatFileLoaded);
         ClearAllData();
         r.ui.boxes.clear();
 
-        const QByteArray image = NumberedLines(EncodeEramValues(config), numbering).join(end) + end;
         r.shell.files = {r.write(QStringLiteral("linux.mem"), image)};
         mnuImportLinux_Click();
         QCOMPARE(r.titles().mid(0, 3), (QStringList{RtcTitle, Lx5Title, InfoTitle}));
@@ -574,45 +601,91 @@ private Q_SLOTS:
         QVERIFY2(log.contains(logged), qPrintable(log.right(600)));
     }
 
-    // A whole image whose values cannot be decoded (a set point no number can hold, a macro
-    // whose escape runs past its block) ends the import in the decode, after the configuration
-    // was cleared: the editors stay closed and no database is written.
+    // A whole image whose bytes a field cannot take (a set point no number can hold, a macro
+    // whose escape runs past its block) is decoded into a model of its own first: the import is
+    // refused with a plain box naming the field, and the open database stays open as it was.
     void importOfImageThatCannotBeDecoded_data() {
-        QTest::addColumn<int>("line");
-        QTest::addColumn<QList<QByteArray>>("values");
-        QTest::addColumn<QString>("location");
-        QTest::newRow("set point out of range") << 281 << QList<QByteArray>{"0", "0", "64", "68"}
-                                                << QStringLiteral("Meter Alarm Setpoint (292-331)");
-        QTest::newRow("macro escape past its block")
-            << 2062 << (QList<QByteArray>(15, "12") + QList<QByteArray>{"255"})
-            << QStringLiteral("Macros 1 - 40 (2469 - 3108)");
+        QTest::addColumn<int>("fault");
+        for (int i = 0; i < DecodeFaults().size(); ++i) QTest::newRow(DecodeFaults()[i].name) << i;
     }
     void importOfImageThatCannotBeDecoded() {
-        QFETCH(int, line);
-        QFETCH(QList<QByteArray>, values);
-        QFETCH(QString, location);
+        QFETCH(int, fault);
         Rig r;
-        M.DownloadMode = false;
         SettingsModel config;
         FillKnownConfiguration(config);
-        QList<QByteArray> image = EncodeEramValues(config);
-        for (qsizetype i = 0; i < values.size(); ++i) image[line - 1 + i] = values[i];
-        r.shell.files = {r.write(QStringLiteral("main.mem"), EramFile(image))};
+        static_cast<ControllerSettings&>(M) = config;
+        M.DatFileName = QStringLiteral("/somewhere/open.dat");
+        M.DatFileLoaded = true;
+        M.DownloadMode = false;
+        const auto before = std::make_unique<SettingsModel>(M);
+        const QString path =
+            r.write(QStringLiteral("main.mem"), EramFile(KnownValuesWith(DecodeFaults()[fault])));
+        r.shell.files = {path};
         mnuImportLinux_Click();
 
-        QCOMPARE(r.titles(), (QStringList{SystemTitle, QStringLiteral("ERAM Decode Error")}));
-        QVERIFY(
-            r.ui.boxes[0].request.text.contains(QStringLiteral("LoadEram: LoadEram: ") + location));
-        QCOMPARE(r.ui.boxes[1].request.text,
-                 QStringLiteral("An error occurred while decoding the download\r\n\r\n"
-                                "The data is not complete and is not useable\r\n\r\n"
-                                "Please try the download again"));
-        QCOMPARE(r.ui.boxes[1].request.icon, Icon::Exclamation);
-        QCOMPARE(r.shell.calls,
-                 (QStringList{QStringLiteral("guard"), MainDialog, QStringLiteral("unload")}));
-        QVERIFY(!QFileInfo::exists(r.database()));
-        QVERIFY(!M.DatFileLoaded);
+        QCOMPARE(r.titles(), QStringList{WarnTitle});
+        const MessageBoxRequest box = r.ui.boxes[0].request;
+        QCOMPARE(box.text, QStringLiteral("The Linux mem file cannot be imported:\r\n") + path +
+                               QStringLiteral("\r\n\r\n") + DecodeFaults()[fault].words);
+        QCOMPARE(box.icon, Icon::Exclamation);
+        QCOMPARE(r.shell.calls, (QStringList{QStringLiteral("guard"), MainDialog}));
+        QCOMPARE(Differences(M, *before, true), QStringList());
+        QCOMPARE(M.DatFileName, QStringLiteral("/somewhere/open.dat"));
+        QVERIFY(M.DatFileLoaded);
         QVERIFY(!M.DownloadMode);
+        QVERIFY(!QFileInfo::exists(r.database()));
+    }
+
+    // Each line is read as its index and its byte before anything is decoded, so every spelling
+    // the image check accepts imports as the same database as the plain image: the whole model
+    // is compared.
+    void everyAcceptedSpellingImportsAlike_data() {
+        QTest::addColumn<QByteArray>("image");
+        const QByteArray bom = "\xEF\xBB\xBF";
+        const QByteArray blankLines = "\r\n" + QByteArray(70000, ' ') + "\r\n\t \r\n";
+        QTest::newRow("a blank after the comma") << KnownImageSpelt(
+            [](const QByteArray& n, const QByteArray& v) { return n + ", " + v; }, "\r\n");
+        QTest::newRow("values of three digits") << KnownImageSpelt(
+            [](const QByteArray& n, const QByteArray& v) {
+                return n + ',' + v.rightJustified(3, '0');
+            },
+            "\r\n");
+        QTest::newRow("blanks and tabs around index and value") << KnownImageSpelt(
+            [](const QByteArray& n, const QByteArray& v) { return " \t" + n + " ,\t" + v + "  "; },
+            "\n");
+        QTest::newRow("no index, zeros in front") << KnownImageSpelt(
+            [](const QByteArray&, const QByteArray& v) { return "00" + v; }, "\r");
+        QTest::newRow("a byte order mark") << bom + KnownImageSpelt(PlainLine, "\r\n");
+        QTest::newRow("lines of blanks after the last, one of 70,000")
+            << KnownImageSpelt(PlainLine, "\r\n") + blankLines;
+        QTest::newRow("all at once") << bom +
+                                            KnownImageSpelt(
+                                                [](const QByteArray& n, const QByteArray& v) {
+                                                    return "  0" + n + "\t, 00" + v + ' ';
+                                                },
+                                                "\n") +
+                                            blankLines;
+    }
+    void everyAcceptedSpellingImportsAlike() {
+        QFETCH(QByteArray, image);
+        Rig r;
+        if (!plainImport_) {
+            r.shell.files = {
+                r.write(QStringLiteral("plain.mem"), KnownImageSpelt(PlainLine, "\r\n"))};
+            mnuImportLinux_Click();
+            QVERIFY(M.DatFileLoaded);
+            plainImport_ = std::make_unique<SettingsModel>(M);
+            QCOMPARE(plainImport_->MessageMacro[1], QStringLiteral("ZERO ONE"));
+            QCOMPARE(plainImport_->MessageMacro[2], QStringLiteral("NONE STORED"));
+            ClearAllData();
+            r.ui.boxes.clear();
+        }
+
+        r.shell.files = {r.write(QStringLiteral("spelt.mem"), image)};
+        mnuImportLinux_Click();
+        QCOMPARE(r.titles().mid(0, 3), (QStringList{RtcTitle, Lx5Title, InfoTitle}));
+        QVERIFY(M.DatFileLoaded);
+        QCOMPARE(Differences(M, *plainImport_, false, false), QStringList());
     }
 
     // Both commands ask about unsaved changes first; Yes saves, and a Save As that did not
@@ -736,43 +809,154 @@ private Q_SLOTS:
 
     // A database that cannot be written is not announced as saved nor loaded, and a file the
     // run itself began is not left behind. (Every decoded value can be stored: a line end in
-    // a text cell is the case above.)
+    // a text cell is the case above.) Here the program folder is made read-only once the import
+    // is under way, after the check before it.
     void databaseCannotBeWritten() {
         Rig r;
-        QVERIFY(QDir(r.home.path()).mkdir(QFileInfo(r.database()).fileName()));
+        const QByteArray folder = QFile::encodeName(r.home.path());
         r.shell.files = {r.write(QStringLiteral("main.mem"), readBytes(KnownMem()))};
+        r.shell.onUnload = [&] { QCOMPARE(::chmod(folder.constData(), 0500), 0); };
         mnuImportLinux_Click();
+        QCOMPARE(::chmod(folder.constData(), 0700), 0);
 
         QVERIFY(!r.titles().contains(InfoTitle));
         QVERIFY(r.titles().contains(QStringLiteral("Database Not Saved")));
         QVERIFY(!r.shell.calls.contains(QStringLiteral("after load")));
         QVERIFY(!M.DatFileLoaded);
-        QVERIFY(QFileInfo(r.database()).isDir());
+        QVERIFY(!QFileInfo::exists(r.database()));
+        QCOMPARE(QDir(r.home.path())
+                     .entryList(QDir::Files | QDir::Hidden)
+                     .filter(QStringLiteral("Dwnld_")),
+                 QStringList());
         QCOMPARE(r.ends.ends, 0);
     }
 
-    // Runs in the same minute share a database: the later one writes its keys into it.
-    void twoRunsInOneMinute() {
+    // A program folder or a file in it that a command could not write is refused before
+    // anything is cleared, asked or sent, in the "File Write Error" box that names the file and
+    // says why; the open database stays. A read-only folder or file is refused whoever runs the
+    // program; a folder of another user, which the program may not write, with the system's
+    // reason (root is lowered to a plain user for that row).
+    void unwritableProgramFilesAreRefusedFirst_data() {
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("file"); // made read-only; "name/" a folder in its place
+        QTest::addColumn<bool>("otherUser");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("reason"); // %1: the program folder
+        const QString readOnlyFolder = QStringLiteral("Its folder %1 is read-only: its owner may "
+                                                      "not write in it, and KVX leaves such a "
+                                                      "folder as it is.");
+        const QString readOnlyFile = QStringLiteral("It is read-only: its owner may not write "
+                                                    "it, and KVX leaves such a file as it is.");
+        const QString notRegular =
+            QStringLiteral("It is a folder, a device or a pipe, not a regular file.");
+        const QString denied =
+            QStringLiteral("Its folder %1 cannot be written: Permission denied.");
+        for (const bool download : {true, false}) {
+            const char* c = download ? "download" : "import";
+            const QString first =
+                download ? QStringLiteral("download.mem") : QStringLiteral("download.era");
+            QTest::addRow("%s, folder 0555", c)
+                << download << 0555 << QString() << false << first << readOnlyFolder;
+            QTest::addRow("%s, folder 0511", c)
+                << download << 0511 << QString() << false << first << readOnlyFolder;
+            QTest::addRow("%s, download.era 0444", c)
+                << download << 0700 << QStringLiteral("download.era") << false
+                << QStringLiteral("download.era") << readOnlyFile;
+            QTest::addRow("%s, a folder at download.era", c)
+                << download << 0700 << QStringLiteral("download.era/") << false
+                << QStringLiteral("download.era") << notRegular;
+            QTest::addRow("%s, another user's folder", c)
+                << download << 0755 << QString() << true << first << denied;
+        }
+        QTest::newRow("download, rtcdownload.mem 0400")
+            << true << 0700 << QStringLiteral("rtcdownload.mem") << false
+            << QStringLiteral("rtcdownload.mem") << readOnlyFile;
+    }
+    void unwritableProgramFilesAreRefusedFirst() {
+        QFETCH(bool, download);
+        QFETCH(int, folderMode);
+        QFETCH(QString, file);
+        QFETCH(bool, otherUser);
+        QFETCH(QString, named);
+        QFETCH(QString, reason);
+        if (otherUser && ::geteuid() != 0)
+            QSKIP("A folder of another user needs root to make; as a plain user every folder the "
+                  "test makes is its own.");
         Rig r;
-        r.answers.on(RtcTitle, Answer::Yes);
-        r.shell.files = {KnownMem(), r.copy(QStringLiteral("download/flows/linux_rtc.mem"))};
-        mnuImportLinux_Click();
-        QVERIFY(M.DatFileLoaded);
-
-        r.clock.advance(40 * 1000);
-        r.answers.on(RtcTitle, Answer::No);
+        M.ComPort = 1;
+        M.HangTime1[1] = QStringLiteral("77");
+        M.DatFileName = QStringLiteral("/somewhere/open.dat");
+        M.DatFileLoaded = true;
         r.shell.files = {KnownMem()};
-        mnuImportLinux_Click();
+        if (file.endsWith(u'/')) {
+            QVERIFY(QDir(r.home.path()).mkdir(file.chopped(1)));
+        } else if (!file.isEmpty()) {
+            QVERIFY(writeBytes(r.home.file(file), "kept"));
+            QVERIFY(QFile::setPermissions(r.home.file(file), QFileDevice::ReadOwner));
+        }
+        const QStringList before = QDir(r.home.path()).entryList(QDir::AllEntries | QDir::Hidden);
+        const QByteArray folder = QFile::encodeName(r.home.path());
+        QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
+        {
+            std::optional<ReadOnlyFiles> lowered;
+            if (otherUser) {
+                lowered.emplace();
+                QVERIFY(lowered->permissionsApply());
+            }
+            download ? mnuKD900Download_Click() : mnuImportLinux_Click();
+        }
+        QCOMPARE(::chmod(folder.constData(), 0700), 0);
+
+        QCOMPARE(r.titles(), QStringList{QStringLiteral("File Write Error")});
+        QCOMPARE(r.ui.boxes[0].request.text,
+                 QStringLiteral("The file could not be written:\r\n") + r.home.file(named) +
+                     QStringLiteral("\r\n\r\n") + QString(reason).arg(r.home.path()) +
+                     QStringLiteral("\r\n\r\n") +
+                     (download ? QStringLiteral("The download was not started: nothing was sent "
+                                                "to the controller, and the open database was "
+                                                "not changed.")
+                               : QStringLiteral("The import was not started: the open database "
+                                                "was not changed.")));
+        QCOMPARE(r.shell.calls, QStringList{QStringLiteral("guard")});
+        QCOMPARE(M.HangTime1[1], QStringLiteral("77"));
+        QCOMPARE(M.DatFileName, QStringLiteral("/somewhere/open.dat"));
         QVERIFY(M.DatFileLoaded);
-        QCOMPARE(M.DatFileName, r.database());
-        QCOMPARE(QDir(r.home.path()).entryList({QStringLiteral("Dwnld_*")}),
-                 QStringList{QFileInfo(r.database()).fileName()});
+        QCOMPARE(QDir(r.home.path()).entryList(QDir::AllEntries | QDir::Hidden), before);
+        if (!file.isEmpty() && !file.endsWith(u'/'))
+            QCOMPARE(readBytes(r.home.file(file)), QByteArray("kept"));
+    }
+
+    // Runs in the same minute never write over a database that is there: each later one gets
+    // a name of its own, which its box names, and the earlier ones are left as they were.
+    void runsInOneMinuteGetNamesOfTheirOwn() {
+        Rig r;
+        const QString name = QStringLiteral("Dwnld_") + Stamp;
+        QStringList written;
+        QList<QByteArray> contents;
+        for (int run = 1; run <= 3; ++run) {
+            r.answers.on(RtcTitle, run == 1 ? Answer::Yes : Answer::No);
+            r.shell.files = {KnownMem()};
+            if (run == 1)
+                r.shell.files.push_back(r.copy(QStringLiteral("download/flows/linux_rtc.mem")));
+            const int first = int(r.ui.boxes.size());
+            mnuImportLinux_Click();
+            QVERIFY(M.DatFileLoaded);
+            written << QFileInfo(M.DatFileName).fileName();
+            contents << readBytes(M.DatFileName);
+            const QStringList boxes = BoxesFrom(r.ui, first);
+            QVERIFY(
+                boxes.filter(InfoTitle).value(0).contains(M.DatFileName + QStringLiteral("\r\n")));
+            r.clock.advance(20 * 1000);
+        }
+        QCOMPARE(written,
+                 (QStringList{name + QStringLiteral(".dat"), name + QStringLiteral("_2.dat"),
+                              name + QStringLiteral("_3.dat")}));
+        QCOMPARE(QDir(r.home.path()).entryList({QStringLiteral("Dwnld_*")}), written);
+        for (int i = 0; i < written.size(); ++i)
+            QCOMPARE(readBytes(r.home.file(written[i])), contents[i]);
         QCOMPARE(ReadSetting(QStringLiteral("Version"), QStringLiteral("HasRTC"), r.database()),
-                 QStringLiteral("0"));
-        // Keys only the first run wrote are still there.
-        QCOMPARE(
-            ReadSetting(QStringLiteral("Remote"), QStringLiteral("FreqString(11)"), r.database()),
-            QStringLiteral("1465202"));
+                 QStringLiteral("1"));
     }
 };
 

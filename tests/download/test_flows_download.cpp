@@ -6,6 +6,7 @@
 #include "download/flows.h"
 #include "model/seams/programfolder.h"
 #include "storage/ini.h"
+#include "tests/download/decode_faults.h"
 #include "tests/download/image_encoder.h"
 #include "tests/download/line_numbering.h"
 #include "tests/download/test_flows_support.h"
@@ -66,17 +67,10 @@ struct DownloadRig : SimulatedLink {
 };
 
 // A configuration that uses every field of the image and every board, as a database loads it.
-// The image holds numbers, not the way they were written: "05" comes back as "5", so these
-// are given without leading zeros.
 SettingsModel KnownConfiguration(const QString& scratchFile) {
     SettingsModel config;
     FillKnownConfiguration(config);
-    auto plain = [](QString& number) { number = QString::number(number.toInt()); };
-    plain(config.DTMFSpeech);
-    for (int p = 1; p <= 3; ++p) {
-        plain(config.RcvMacroActive[p]);
-        plain(config.RcvMacroInactive[p]);
-    }
+    AsTheImageHoldsThem(config);
     config.FreqString[15] = QStringLiteral("4465002");
     config.CTCSS[15] = QStringLiteral("07");
     config.CTCSSMode[15] = QStringLiteral("2");
@@ -271,7 +265,8 @@ private Q_SLOTS:
     // given a second name elsewhere (each row plants one kind of link at all of them), in a
     // folder readable by all: the download goes through, each file is a new one in the link's
     // place, open to its owner only like the folder, and what the links led to is left as it
-    // was, mode included.
+    // was, mode included. The database's name is taken by the link, so the database gets a
+    // name of its own beside it.
     void linksInTheProgramFolderAreNotWrittenThrough_data() {
         QTest::addColumn<QString>("link");
         for (const char* link : LinkKinds) QTest::newRow(link) << QString::fromLatin1(link);
@@ -282,9 +277,9 @@ private Q_SLOTS:
         const SettingsModel config = r.serveKnownConfiguration();
         r.answers.on(RtcTitle, Answer::Yes);
         r.answers.on(Lx5Title, Answer::Yes);
-        QStringList files{QStringLiteral("error.log"),       QStringLiteral("download.mem"),
+        QStringList files{QStringLiteral("error.log"), QStringLiteral("download.mem"),
                           QStringLiteral("rtcdownload.mem"), QStringLiteral("apdownload.mem"),
-                          QStringLiteral("download.era"),    QFileInfo(r.database()).fileName()};
+                          QStringLiteral("download.era")};
         // kvx.ini names the simulator's port: only a second name keeps what it holds.
         if (link == QLatin1String("hard")) files << QStringLiteral("kvx.ini");
         std::vector<std::unique_ptr<PlantedLink>> planted;
@@ -292,6 +287,8 @@ private Q_SLOTS:
             planted.push_back(std::make_unique<PlantedLink>(r.home.file(file), link));
             QVERIFY(planted.back()->planted());
         }
+        const PlantedLink atDatabase(r.database(), link);
+        QVERIFY(atDatabase.planted());
         QVERIFY(QFile::setPermissions(r.home.path(),
                                       QFile::permissions(r.home.path()) | QFileDevice::ReadGroup |
                                           QFileDevice::ExeGroup | QFileDevice::ReadOther |
@@ -302,13 +299,17 @@ private Q_SLOTS:
         QCOMPARE(r.ui.titles(), (QStringList{ConfirmTitle, RtcTitle, Lx5Title, InfoTitle}));
         QVERIFY(M.DatFileLoaded);
         QCOMPARE(Differences(M, config, true), QStringList());
+        QVERIFY(atDatabase.untouched());
+        QCOMPARE(M.DatFileName,
+                 r.home.file(QStringLiteral("Dwnld_") + Stamp + QStringLiteral("_2.dat")));
+        files << QFileInfo(M.DatFileName).fileName();
         QCOMPARE(QFile::permissions(r.home.path()) & 0x0FFF,
                  QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
         for (int i = 0; i < files.size(); ++i) {
             const QString path = r.home.file(files[i]);
             QVERIFY2(!QFileInfo(path).isSymLink() && QFileInfo(path).isFile(), qPrintable(path));
             QVERIFY2(OwnerOnly(path), qPrintable(path));
-            QVERIFY2(planted[i]->untouched(), qPrintable(path));
+            if (i < int(planted.size())) QVERIFY2(planted[i]->untouched(), qPrintable(path));
         }
     }
 
@@ -534,6 +535,33 @@ private Q_SLOTS:
                      QString());
             QCOMPARE(M.AutoDial[3], QStringLiteral("5551234"));
         }
+    }
+
+    // A whole dump whose bytes a field cannot take ends the download in a plain box that names
+    // the field and the reason, not in the system error box; the configuration was cleared
+    // before the dump and stays so, and no database is written.
+    void dumpWithAFieldThatCannotBeDecoded() {
+        DownloadRig r;
+        const DecodeFault& fault = DecodeFaults().first();
+        QList<QByteArray> image = NumberedLines(KnownValuesWith(fault), {0, 10, 0});
+        r.sim.setMainImage(image);
+        M.HangTime1[1] = QStringLiteral("77");
+
+        mnuKD900Download_Click();
+
+        QCOMPARE(r.ui.titles(), (QStringList{ConfirmTitle, WarnTitle}));
+        const MessageBoxRequest box = r.ui.boxes.last().request;
+        QCOMPARE(box.text, QStringLiteral("An error occurred while decoding the download\r\n\r\n") +
+                               fault.words +
+                               QStringLiteral("\r\n\r\nThe download is not complete and is "
+                                              "not useable"));
+        QCOMPARE(box.icon, Icon::Exclamation);
+        QCOMPARE(r.shell.calls, (QStringList{QStringLiteral("guard"), QStringLiteral("unload")}));
+        QCOMPARE(M.HangTime1[1], QString());
+        QCOMPARE(M.MeterSetPoint[1], QString());
+        QVERIFY(!M.DatFileLoaded);
+        QVERIFY(!QFileInfo::exists(r.database()));
+        QCOMPARE(Requests(r.sim), QStringList{QStringLiteral("1SendEram")});
     }
 };
 

@@ -144,6 +144,18 @@ inline SettingsModel LoadedForm(const SettingsModel& config, const QString& scra
     return loaded;
 }
 
+// The image holds numbers, not the way they were written: the few settings the known
+// configuration writes with a zero in front ("05") come back as the number ("5"). Puts them in
+// that form.
+inline void AsTheImageHoldsThem(SettingsModel& config) {
+    auto plain = [](QString& number) { number = QString::number(number.toInt()); };
+    plain(config.DTMFSpeech);
+    for (int p = 1; p <= 3; ++p) {
+        plain(config.RcvMacroActive[p]);
+        plain(config.RcvMacroInactive[p]);
+    }
+}
+
 // The settings of a database with or without the RTC option whose values differ, as
 // "key: got / expected"; the firmware version only when asked.
 inline QStringList Differences(SettingsModel got, SettingsModel expected, bool hasRTC,

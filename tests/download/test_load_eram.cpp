@@ -5,6 +5,7 @@
 #include "download/load_eram.h"
 #include "model/settings_model.h"
 #include "model/tables/program_init.h"
+#include "tests/download/decode_faults.h"
 #include "tests/download/image_encoder.h"
 #include "tests/download/recording_progress.h"
 #include "tests/support/scripted_ui.h"
@@ -28,12 +29,6 @@ QByteArray knownImage(int lines = EramLineCount) {
     return test::EramFile(test::EncodeEramValues(config).first(lines));
 }
 
-// The location line of the one system error box shown.
-QString locationLine(const test::ScriptedUi& ui) {
-    if (ui.boxes.size() != 1) return QStringLiteral("%1 boxes").arg(ui.boxes.size());
-    return ui.boxes.first().request.text.split(QStringLiteral("\r\n")).value(2);
-}
-
 } // namespace
 
 class TestLoadEram : public QObject {
@@ -49,7 +44,9 @@ private Q_SLOTS:
         QVERIFY(test::writeBytes(home.file(QStringLiteral("download.era")), "old"));
         progress.value = 17;
 
-        QCOMPARE(LoadEram(test::fixture(QStringLiteral("download/known.mem"))), 0);
+        QString fault = QStringLiteral("stale");
+        QCOMPARE(LoadEram(test::fixture(QStringLiteral("download/known.mem")), M, fault), 0);
+        QCOMPARE(fault, QString());
 
         SettingsModel config;
         test::FillKnownConfiguration(config);
@@ -75,7 +72,9 @@ private Q_SLOTS:
         test::ScriptedUi ui;
         test::RecordingProgress progress;
         M.SayHour = QStringLiteral("kept");
-        QCOMPARE(LoadEram(home.file(QStringLiteral("nowhere.mem"))), 8);
+        QString fault;
+        QCOMPARE(LoadEram(home.file(QStringLiteral("nowhere.mem")), M, fault), 8);
+        QCOMPARE(fault, QString());
         QCOMPARE(ui.titles(), QStringList{ErrorTitle});
         QCOMPARE(ui.boxes.first().request.icon, Icon::Critical);
         QCOMPARE(ui.boxes.first().request.text,
@@ -140,7 +139,8 @@ private Q_SLOTS:
         }
         M.SayHour = QStringLiteral("kept");
 
-        const int result = decoder == QLatin1String("eram")  ? LoadEram(path)
+        QString fault;
+        const int result = decoder == QLatin1String("eram")  ? LoadEram(path, M, fault)
                            : decoder == QLatin1String("rtc") ? LoadRTCEram(path)
                                                              : LoadAPEram(path);
         QCOMPARE(result, 8);
@@ -157,23 +157,45 @@ private Q_SLOTS:
         QVERIFY(!progress.visible);
     }
 
-    void truncatedImageKeepsWhatWasDecoded() {
+    // A file that is no whole image is not decoded at all: the fault says what is wrong, no box
+    // is shown, the model is as it was and download.era is not made.
+    void imageThatIsNotWholeIsNotDecoded() {
         test::TestHome home;
         test::ScriptedUi ui;
         test::RecordingProgress progress;
         const QString path = home.file(QStringLiteral("short.mem"));
         QVERIFY(test::writeBytes(path, knownImage(3762)));
-        QCOMPARE(LoadEram(path), 8);
-        QCOMPARE(locationLine(ui), QStringLiteral("Location = LoadEram: LoadEram: "
-                                                  "TOT Reset Timer (4083, 4084, 4085)"));
-        QVERIFY(ui.boxes.first().request.text.startsWith(
-            QStringLiteral("Error Number = 62\r\nError = Input past end of file\r\n")));
-        SettingsModel config;
-        test::FillKnownConfiguration(config);
-        QCOMPARE(M.TOTResetTimer[2], config.TOTResetTimer[2]);
-        QCOMPARE(M.TOTResetTimer[3], QString());
+        M.PreAccessPrefix = QStringLiteral("kept");
+        QString fault;
+        QCOMPARE(LoadEram(path, M, fault), 8);
+        QCOMPARE(fault, QStringLiteral("It holds 3762 lines where a memory image has 3763."));
+        QVERIFY(ui.boxes.isEmpty());
+        QCOMPARE(M.PreAccessPrefix, QStringLiteral("kept"));
         QVERIFY(!progress.visible);
-        QVERIFY(QFileInfo::exists(home.file(QStringLiteral("download.era"))));
+        QVERIFY(!QFileInfo::exists(home.file(QStringLiteral("download.era"))));
+    }
+
+    // Bytes that pass the line check but that no field can take: the fault names the lines,
+    // the setting, the field and the reason, and no box is shown.
+    void fieldThatCannotBeDecodedIsNamed_data() {
+        QTest::addColumn<int>("fault");
+        for (int i = 0; i < test::DecodeFaults().size(); ++i)
+            QTest::newRow(test::DecodeFaults()[i].name) << i;
+    }
+    void fieldThatCannotBeDecodedIsNamed() {
+        QFETCH(int, fault);
+        test::TestHome home;
+        test::ScriptedUi ui;
+        test::RecordingProgress progress;
+        const test::DecodeFault& f = test::DecodeFaults()[fault];
+        const QString path = home.file(QStringLiteral("bad.mem"));
+        QVERIFY(test::writeBytes(path, test::EramFile(test::KnownValuesWith(f))));
+        auto model = std::make_unique<SettingsModel>();
+        QString found;
+        QCOMPARE(LoadEram(path, *model, found), 8);
+        QCOMPARE(found, f.words);
+        QVERIFY(ui.boxes.isEmpty());
+        QVERIFY(!progress.visible);
     }
 
     void autopatchDump() {

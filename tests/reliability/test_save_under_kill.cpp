@@ -82,14 +82,18 @@ private Q_SLOTS:
             const QByteArray now = readAll(dat);
             QVERIFY2(now == a || now == b,
                      qPrintable(QStringLiteral("kill %1 left %2 bytes").arg(i).arg(now.size())));
-            // A save cut between naming its new file and the rename leaves that file behind.
-            for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
-                if (f != QLatin1String("repeater.dat")) leftovers += QFile::remove(dir.filePath(f));
+            // A save cut between naming its new file and the rename leaves that file behind,
+            // hidden beside the database, until the next save removes it.
+            leftovers += int(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size()) - 1;
         }
         // The targeted kills must have landed inside the write, or the test proves little.
         QVERIFY2(whileWriting >= kills / 8, qPrintable(QString::number(whileWriting)));
-        qInfo("%d kills, %d while the new file was being written, %d left a temporary file", kills,
-              whileWriting, leftovers);
+        qInfo("%d kills, %d while the new file was being written, %d found a temporary file left",
+              kills, whileWriting, leftovers);
+        // One more save, and nothing of the killed ones is left beside the database.
+        QVERIFY(runOnce(dat, "a"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("repeater.dat")});
     }
 };
 

@@ -6,12 +6,18 @@
 #include "storage/ini.h"
 #include "tests/support/watched_fifo.h"
 
+#include "shell/widgets/gui_interaction.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 using namespace kvx;
@@ -24,6 +30,12 @@ Answer answerNamed(const QString& name) {
     if (name == QLatin1String("No")) return Answer::No;
     if (name == QLatin1String("Cancel")) return Answer::Cancel;
     return Answer::OK;
+}
+
+// A name typed in a file dialog, in the program folder: with the blanks around it, if any.
+QString TypedIn(const MainWindowFixture& f, const QString& typed) {
+    return typed.startsWith(u' ') ? QStringLiteral(" ") + f.home.file(typed.trimmed()) + u' '
+                                  : f.home.file(typed);
 }
 
 } // namespace
@@ -50,6 +62,11 @@ private Q_SLOTS:
     void openingSomethingThatIsNoFile();
     void saveAsGivesANameWithoutExtensionDat_data();
     void saveAsGivesANameWithoutExtensionDat();
+    void openTakesTheDatFileOfANameTypedWithoutIt_data();
+    void openTakesTheDatFileOfANameTypedWithoutIt();
+    void openDialogTakesTheDatFileOfANameTypedWithoutIt_data();
+    void openDialogTakesTheDatFileOfANameTypedWithoutIt();
+    void exitWithAReadOnlySettingsFileSaysSo();
 };
 
 // Every row starts with one.dat loaded (unless "loaded" is false); "unsaved" then marks the
@@ -521,9 +538,7 @@ void TestFileFlows::saveAsGivesANameWithoutExtensionDat() {
     f.startWithDatabase();
     QVERIFY(QDir(f.home.path()).mkpath(QStringLiteral("sub.d")));
     const QString path = f.home.file(saved);
-    const QString chosen = typed.startsWith(u' ')
-                               ? QStringLiteral(" ") + f.home.file(typed.trimmed()) + u' '
-                               : f.home.file(typed);
+    const QString chosen = TypedIn(f, typed);
     f.ui.saveFile(chosen);
     f.click(QStringLiteral("mnuFileSaveAs"));
     QCOMPARE(f.ui.fileChoices.last().defaultSuffix, QStringLiteral("dat"));
@@ -537,6 +552,121 @@ void TestFileFlows::saveAsGivesANameWithoutExtensionDat() {
     f.ui.answer(Answer::No);
     f.click(QStringLiteral("mnuFileSaveAs"));
     QCOMPARE(f.ui.titles(), QStringList{"Save Database"});
+}
+
+// File > Open of a name typed without ".dat" opens the database of that name when no file has
+// the name as typed; a file of the name as typed is opened as it is, and a name with an
+// extension of its own is not changed.
+void TestFileFlows::openTakesTheDatFileOfANameTypedWithoutIt_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("files"); // in the folder beforehand
+    QTest::addColumn<QString>("opened");    // "" when the open is refused
+    QTest::newRow("the .dat file")
+        << "myrepeater" << QStringList{"myrepeater.dat"} << "myrepeater.dat";
+    QTest::newRow("blanks around the name")
+        << " myrepeater " << QStringList{"myrepeater.dat"} << "myrepeater.dat";
+    QTest::newRow("a file of the name as typed")
+        << "myrepeater" << QStringList{"myrepeater", "myrepeater.dat"} << "myrepeater";
+    QTest::newRow("neither") << "myrepeater" << QStringList{"other.dat"} << "";
+    QTest::newRow("an extension of its own")
+        << "myrepeater.bak" << QStringList{"myrepeater.bak.dat"} << "";
+}
+
+void TestFileFlows::openTakesTheDatFileOfANameTypedWithoutIt() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, files);
+    QFETCH(QString, opened);
+    MainWindowFixture f;
+    for (const QString& file : files) f.writeDatabase(f.home.file(file));
+    f.start();
+    const QString chosen = TypedIn(f, typed);
+    f.ui.openFile(chosen);
+    f.click(QStringLiteral("mnuFileOpen"));
+    QCOMPARE(f.ui.fileChoices.last().defaultSuffix, QStringLiteral("dat"));
+    if (opened.isEmpty()) {
+        QCOMPARE(f.ui.titles(), QStringList{"File Open Error"});
+        QCOMPARE(f.ui.texts().first(),
+                 QStringLiteral("The file does not exist\r\n\r\n") + f.home.file(typed.trimmed()));
+        QVERIFY(!M.DatFileLoaded);
+        return;
+    }
+    QVERIFY(f.ui.boxes.isEmpty());
+    QVERIFY(M.DatFileLoaded);
+    QCOMPARE(M.DatFileName, f.home.file(opened));
+}
+
+// The open dialog itself takes such a name while it shows the database files (Qt's own dialog
+// would not let it be opened); under "All files" a name is taken as typed.
+void TestFileFlows::openDialogTakesTheDatFileOfANameTypedWithoutIt_data() {
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen"); // "" when the dialog does not take it
+    QTest::newRow("only the .dat file") << 1 << "myrepeater"
+                                        << "myrepeater.dat";
+    QTest::newRow("in a folder below") << 1 << "sub/other"
+                                       << "sub/other.dat";
+    QTest::newRow("neither") << 1 << "nothing"
+                             << "";
+    QTest::newRow("all files: the name as typed") << 2 << "bare"
+                                                  << "bare";
+}
+
+void TestFileFlows::openDialogTakesTheDatFileOfANameTypedWithoutIt() {
+    QFETCH(int, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    for (const char* name : {"myrepeater.dat", "bare", "bare.dat", "sub/other.dat"})
+        QVERIFY(writeBytes(dir.filePath(QLatin1String(name)), "[Version]\r\n"));
+    FileChoice c;
+    c.filter = QStringLiteral("KD900 Database Files (*.dat)|*.dat|All files (*.*)|*.*");
+    c.filterIndex = filter;
+    c.title = QStringLiteral("Open Controller Database File");
+    c.initialDir = dir.path();
+    c.fileMustExist = c.pathMustExist = c.hideReadOnly = true;
+    c.defaultSuffix = QStringLiteral("dat");
+    bool typedIn = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* name =
+            dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name) return;
+        typedIn = true;
+        name->setText(typed);
+        // A name the dialog does not take gets Qt's own box over it ("File not found"): closed.
+        QTimer::singleShot(0, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+        // Return, as the user presses it.
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible()) dialog->reject();
+    });
+    GuiInteraction gui;
+    const QString got = gui.chooseOpenFile(c);
+    QVERIFY(typedIn);
+    QCOMPARE(got, chosen.isEmpty() ? QString() : dir.filePath(chosen));
+}
+
+// A kvx.ini its owner may not write is not written on Exit, whoever runs the program: the
+// "File Write Error" box names it, the file is as it was, and the program ends all the same.
+void TestFileFlows::exitWithAReadOnlySettingsFileSaysSo() {
+    MainWindowFixture f;
+    f.setSetting(QStringLiteral("SerialDelay"), QStringLiteral("1"));
+    f.start();
+    const QByteArray before = readBytes(ProgramSettingsFile());
+    QVERIFY(QFile::setPermissions(ProgramSettingsFile(),
+                                  QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    f.click(QStringLiteral("mnuFileExit"));
+    QCOMPARE(f.ui.titles(), QStringList{"File Write Error"});
+    QCOMPARE(f.ui.texts().first(),
+             QStringLiteral("The file could not be written:\r\n") + ProgramSettingsFile() +
+                 QStringLiteral("\r\n\r\nIt is read-only: its owner may not write it, and KVX "
+                                "leaves such a file as it is."));
+    QCOMPARE(f.ended, 1);
+    QCOMPARE(readBytes(ProgramSettingsFile()), before);
+    QVERIFY(!QFileInfo(ProgramSettingsFile()).permission(QFileDevice::WriteOwner));
 }
 
 QTEST_MAIN(TestFileFlows)

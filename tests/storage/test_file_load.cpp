@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QTest>
 #include <memory>
+#include <optional>
+
+#include <sys/stat.h>
 
 using namespace kvx;
 using namespace kvx::test;
@@ -718,7 +721,8 @@ private Q_SLOTS:
             QCOMPARE(FileWrite(), Failure);
             QCOMPARE(save.titles(), QStringList{QStringLiteral("Database Not Saved")});
             QVERIFY(save.boxes[0].request.text.endsWith(
-                QStringLiteral("\r\n\r\nPermission denied.\r\n\r\nThe file on disk was not "
+                QStringLiteral("\r\n\r\nIt is read-only: its owner may not write it, and KVX "
+                               "leaves such a file as it is.\r\n\r\nThe file on disk was not "
                                "changed.")));
             QVERIFY(!M.DataSaved);
             QCOMPARE(readBytes(file), doc.toBytes());
@@ -727,10 +731,35 @@ private Q_SLOTS:
             home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
 
-    // A program folder the program may not write (made read-only): the load goes through,
-    // one "File Write Error" box says that error.log could not be written and why, and the
-    // last log is left as it was.
+    // An error.log the program may not write: the load goes through, one "File Write Error"
+    // box says that error.log could not be written and why, and the last log is left as it
+    // was. A log or a folder made read-only is refused whoever runs the program; a folder the
+    // program may not write (another user's) with the system's reason (root is lowered to a
+    // plain user for that row).
+    void logThatCannotBeWrittenIsSaidAndTheLoadStands_data() {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<int>("logMode");
+        QTest::addColumn<bool>("otherUser");
+        QTest::addColumn<QString>("reason"); // %1: the folder
+        QTest::newRow("another user's folder")
+            << 0755 << 0604 << true << QStringLiteral("Permission denied");
+        QTest::newRow("error.log 0444")
+            << 0700 << 0444 << false
+            << QStringLiteral("It is read-only: its owner may not write it, and KVX leaves such "
+                              "a file as it is.");
+        QTest::newRow("folder 0555")
+            << 0555 << 0644 << false
+            << QStringLiteral("Its folder %1 is read-only: its owner may not write in it, and "
+                              "KVX leaves such a folder as it is.");
+    }
     void logThatCannotBeWrittenIsSaidAndTheLoadStands() {
+        QFETCH(int, folderMode);
+        QFETCH(int, logMode);
+        QFETCH(bool, otherUser);
+        QFETCH(QString, reason);
+        if (otherUser && ::geteuid() != 0)
+            QSKIP("A folder of another user needs root to make; as a plain user every folder the "
+                  "test makes is its own.");
         ManualClock clock;
         const QString file =
             place(QStringLiteral("log-cannot-be-written.dat"),
@@ -739,27 +768,31 @@ private Q_SLOTS:
         const QString log = home.file(QStringLiteral("error.log"));
         QFile::remove(log);
         QVERIFY(writeBytes(log, "previous load"));
-        QVERIFY(QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                               QFileDevice::ReadOther));
-        QVERIFY(ReadOnlyFiles::openToOthers(home.path(), false));
+        const QByteArray folder = QFile::encodeName(home.path());
+        QCOMPARE(::chmod(QFile::encodeName(log).constData(), mode_t(logMode)), 0);
+        QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
         ScriptedUi ui;
         ui.answer(Answer::No); // the report of the invalid fan time: no viewer
         CountingProgramEnd end;
         {
-            ReadOnlyFiles readOnly;
-            QVERIFY(readOnly.permissionsApply());
+            std::optional<ReadOnlyFiles> lowered;
+            if (otherUser) {
+                lowered.emplace();
+                QVERIFY(lowered->permissionsApply());
+            }
             FileLoad();
         }
-        QVERIFY(QFile::setPermissions(
-            home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QCOMPARE(::chmod(folder.constData(), 0700), 0);
         QVERIFY(M.DatFileLoaded);
         QCOMPARE(end.ends, 0);
         QCOMPARE(M.FanTime, QStringLiteral("1")); // defaulted, as the log would have said
         QCOMPARE(ui.titles(), (QStringList{QStringLiteral("File Write Error"),
                                            QStringLiteral("DAT File Errors")}));
         QCOMPARE(ui.boxes[0].request.text, QStringLiteral("The file could not be written:\r\n") +
-                                               log + QStringLiteral("\r\n\r\nPermission denied"));
+                                               log + QStringLiteral("\r\n\r\n") +
+                                               reason.arg(home.path()));
         QCOMPARE(readBytes(log), QByteArray("previous load"));
+        QCOMPARE(::chmod(QFile::encodeName(log).constData(), 0600), 0);
     }
 
     // A database that is no regular file, or cannot be read at all, is refused in one box

@@ -288,6 +288,10 @@ private Q_SLOTS:
         QFETCH(QString, macro);
         QFETCH(QString, reason);
         QFETCH(bool, existed);
+        if (reason == QLatin1String("Permission denied.") && ::geteuid() != 0)
+            QSKIP("A folder the program may not write needs root to make (it is lowered to a "
+                  "plain user who does not own the folder); as a plain user every folder the "
+                  "test makes is its own.");
         TestHome own;
         ScriptedUi ui;
         WaitRecorder wait;

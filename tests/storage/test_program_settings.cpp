@@ -192,49 +192,66 @@ private Q_SLOTS:
     // everyone but their owner, whatever they were (the README's first run makes both readable
     // by all), except a shared folder such as /tmp, which is not the program's to close. Only
     // group and other permissions go: what the owner may do is never added to, so a folder or a
-    // file made read-only stays so.
+    // file made read-only stays so, and is refused with the "File Write Error" box naming
+    // kvx.ini, whoever runs the program (root too, whom the system would let write).
     void writeLeavesFileAndFolderOwnerOnly_data() {
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<int>("fileMode"); // -1: no kvx.ini yet
         QTest::addColumn<int>("folderAfter");
         QTest::addColumn<int>("fileAfter");
-        QTest::newRow("0644 file, 0755 folder") << 0755 << 0644 << 0700 << 0600;
-        QTest::newRow("0666 file, 0777 folder") << 0777 << 0666 << 0700 << 0600;
-        QTest::newRow("no file, 0755 folder") << 0755 << -1 << 0700 << 0600;
-        QTest::newRow("0600 file, 0700 folder") << 0700 << 0600 << 0700 << 0600;
-        QTest::newRow("0644 file, shared folder") << 01777 << 0644 << 01777 << 0600;
-        QTest::newRow("0444 file, 0755 folder") << 0755 << 0444 << 0700 << 0400;
-        QTest::newRow("0640 file, 0555 folder") << 0555 << 0640 << 0500 << 0600;
-        QTest::newRow("0644 file, 0511 folder") << 0511 << 0644 << 0500 << 0600;
+        QTest::addColumn<QString>("refusal"); // "" when written
+        const QString readOnlyFile = QStringLiteral("It is read-only: its owner may not write "
+                                                    "it, and KVX leaves such a file as it is.");
+        const QString readOnlyFolder = QStringLiteral("Its folder %1 is read-only: its owner may "
+                                                      "not write in it, and KVX leaves such a "
+                                                      "folder as it is.");
+        QTest::newRow("0644 file, 0755 folder") << 0755 << 0644 << 0700 << 0600 << QString();
+        QTest::newRow("0666 file, 0777 folder") << 0777 << 0666 << 0700 << 0600 << QString();
+        QTest::newRow("no file, 0755 folder") << 0755 << -1 << 0700 << 0600 << QString();
+        QTest::newRow("0600 file, 0700 folder") << 0700 << 0600 << 0700 << 0600 << QString();
+        QTest::newRow("0644 file, shared folder") << 01777 << 0644 << 01777 << 0600 << QString();
+        QTest::newRow("0444 file, 0755 folder") << 0755 << 0444 << 0700 << 0444 << readOnlyFile;
+        QTest::newRow("0400 file, 0700 folder") << 0700 << 0400 << 0700 << 0400 << readOnlyFile;
+        QTest::newRow("0640 file, 0555 folder") << 0555 << 0640 << 0500 << 0640 << readOnlyFolder;
+        QTest::newRow("0644 file, 0511 folder") << 0511 << 0644 << 0500 << 0644 << readOnlyFolder;
+        QTest::newRow("no file, 0500 folder") << 0500 << -1 << 0500 << -1 << readOnlyFolder;
     }
     void writeLeavesFileAndFolderOwnerOnly() {
         QFETCH(int, folderMode);
         QFETCH(int, fileMode);
         QFETCH(int, folderAfter);
         QFETCH(int, fileAfter);
+        QFETCH(QString, refusal);
         TestHome home;
         ScriptedUi ui;
         const QByteArray ini = QFile::encodeName(ProgramSettingsFile());
         const QByteArray folder = QFile::encodeName(home.path());
+        const QByteArray before = "[Main]\r\nSerialDelay=1\r\n";
         if (fileMode >= 0) {
-            QVERIFY(writeBytes(ProgramSettingsFile(), "[Main]\r\nSerialDelay=1\r\n"));
+            QVERIFY(writeBytes(ProgramSettingsFile(), before));
             QCOMPARE(::chmod(ini.constData(), mode_t(fileMode)), 0);
         }
         QCOMPARE(::chmod(folder.constData(), mode_t(folderMode)), 0);
-        // Root writes in a folder without its write permission; anyone else is refused.
-        const bool writable = (folderMode & 0200) != 0 || ::geteuid() == 0;
+        const bool writable = refusal.isEmpty();
 
         QCOMPARE(WriteProgramSetting(ProgramSetting::ComPort, QStringLiteral("2")), writable);
         struct stat st {};
         QCOMPARE(::stat(folder.constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 07777), folderAfter);
         QCOMPARE(ui.titles(), writable ? QStringList() : QStringList{"File Write Error"});
-        if (writable) {
+        if (!writable)
+            QCOMPARE(ui.boxes[0].request.text,
+                     QStringLiteral("The file could not be written:\r\n") + ProgramSettingsFile() +
+                         QStringLiteral("\r\n\r\n") + refusal.arg(home.path()));
+        if (fileAfter >= 0) {
             QCOMPARE(::stat(ini.constData(), &st), 0);
             QCOMPARE(int(st.st_mode & 07777), fileAfter);
+        } else {
+            QVERIFY(!QFileInfo::exists(ProgramSettingsFile()));
         }
         QCOMPARE(ReadProgramNumber(ProgramSetting::ComPort), writable ? 2 : 0);
         QCOMPARE(ReadProgramNumber(ProgramSetting::SerialDelay), fileMode >= 0 ? 1 : 0);
+        if (!writable && fileMode >= 0) QCOMPARE(readBytes(ProgramSettingsFile()), before);
         QCOMPARE(::chmod(folder.constData(), 0700), 0);
     }
 

@@ -14,6 +14,11 @@
 #include <QTest>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace kvx;
 using namespace kvx::test;
 
@@ -153,6 +158,58 @@ private Q_SLOTS:
         // An existing file keeps its permissions.
         QCOMPARE(QFile::permissions(target) & 0x0FFF,
                  QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ReadGroup);
+    }
+
+    // A program killed in the instant its new content is named beside the file leaves that
+    // copy; the next replacement of the same file removes it, and nothing else: not a copy
+    // another program holds while it writes, not a file of the user's with a name like it, not
+    // the copies of another file.
+    void nextReplacementRemovesTheLeftoverOfAKilledOne() {
+        TestHome home;
+        const QString file = home.file(QStringLiteral("repeater.dat"));
+        QVERIFY(writeBytes(file, "old"));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            int notes = 0;
+            // Killed once the copy is whole and named, just before it takes the file's place.
+            setFileWriteWatcher([&notes](const QString&) {
+                if (++notes == 2) ::_exit(0);
+            });
+            ReplaceFileContent(file, "new");
+            ::_exit(1);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QCOMPARE(readBytes(file), QByteArray("old"));
+        const QStringList left =
+            QDir(home.path())
+                .entryList({QStringLiteral(".repeater.dat.kvx-*")}, QDir::Hidden | QDir::Files);
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(readBytes(home.file(left[0])), QByteArray("new"));
+
+        // Files that are none of this file's leftovers, and a copy another program holds.
+        const QStringList others = {
+            QStringLiteral(".repeater.dat.kvx-notes1x"), QStringLiteral(".repeater.dat.kvx-ab"),
+            QStringLiteral(".repeater.dat.backup"), QStringLiteral(".other.dat.kvx-Ab12Cd"),
+            QStringLiteral("repeater.dat.kvx-Ab12Cd")};
+        for (const QString& name : others) QVERIFY(writeBytes(home.file(name), "the user's"));
+        const QString held = home.file(QStringLiteral(".repeater.dat.kvx-Held01"));
+        QVERIFY(writeBytes(held, "being written"));
+        const int heldFd = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(heldFd >= 0);
+        QCOMPARE(::flock(heldFd, LOCK_EX), 0);
+
+        QVERIFY(ReplaceFileContent(file, "newer"));
+        ::close(heldFd);
+        QCOMPARE(readBytes(file), QByteArray("newer"));
+        QStringList expected =
+            others + QStringList{QFileInfo(held).fileName(), QStringLiteral("repeater.dat")};
+        expected.sort();
+        QStringList now = QDir(home.path()).entryList(QDir::Files | QDir::Hidden);
+        now.sort();
+        QCOMPARE(now, expected);
     }
 
     // Reading with a limit: a file over it is not read at all.
