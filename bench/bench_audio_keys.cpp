@@ -2,11 +2,13 @@
 // call of PlayDTMFDigit (a press of the test pad, its wait before the key included) to the
 // key's first sound in the recording of the sink's monitor, through the sound server's client
 // library into a null sink of a sound server this benchmark starts for itself, while two busy
-// loops run on every core. Two cases: single keys (the test pad with Tx not keyed, every
-// one-shot sound) and keys pressed one by one with the transmitter keyed (the test pad with Tx
-// held). The figure includes the recorder's own delay (it asks for 20 ms), so it is the most
-// the key can have taken. Target: at most 250 ms. The recording must hold every key, or the
-// benchmark fails.
+// loops run on every core. Single keys (the test pad with Tx not keyed, every one-shot sound)
+// and keys pressed one by one with the transmitter keyed (the test pad with Tx held); beside
+// them the first key of the run (pressed as the main window could first be reached, after the
+// start window's 2 s) and the first after a minute's silence: a single key, and one pressed as
+// soon as the transmitter is keyed (as an upload's first key goes). The figure includes the
+// recorder's own delay (it asks for 20 ms), so it is the most the key can have taken. Target:
+// at most 250 ms for every key. The recording must hold every key, or the benchmark fails.
 
 #include "link/adapters/sound_output.h"
 #include "link/dtmf.h"
@@ -84,10 +86,17 @@ struct Figures {
     void print(const char* what) const {
         std::vector<double> v = ms;
         std::sort(v.begin(), v.end());
-        std::printf("  %-34s median %6.1f ms, 90%% %6.1f ms, max %6.1f ms   (target <= 250 ms)\n",
-                    what, v[v.size() / 2], v[v.size() * 9 / 10], v.back());
+        if (v.size() == 1)
+            std::printf("  %-44s %6.1f ms   (target <= 250 ms)\n", what, v[0]);
+        else
+            std::printf("  %-44s median %6.1f ms, 90%% %6.1f ms, max %6.1f ms   (target <= 250 "
+                        "ms)\n",
+                        what, v[v.size() / 2], v[v.size() * 9 / 10], v.back());
     }
 };
+
+// The silence before the last two keys: longer than a minute.
+constexpr int SilenceMs = 61000;
 
 } // namespace
 
@@ -114,7 +123,7 @@ int main(int argc, char** argv) {
     std::printf("press to sound of a DTMF key (tone 100 ms, wait before it %d ms), %d busy "
                 "loops, load average %s before:\n",
                 MinimumKeyGapMs, loops, qPrintable(test::loadAverage()));
-    Figures single, keyed;
+    Figures first, single, keyed, singleAfterSilence, keyedAfterSilence;
     QString note;
     {
         test::BusyLoad load(loops);
@@ -122,16 +131,25 @@ int main(int argc, char** argv) {
         test::FakePttPort ptt;
         SoundCardOutput out(test::PrivateSoundServer::sinkId());
         setAudio(&out);
-        const auto press = [&](QChar k, Figures& into, bool first) {
+        const auto press = [&](QChar k, Figures& into) {
             watch.arm();
             PlayDTMFDigit(QString(k));
             const qint64 us = watch.waitHeard(3000);
-            if (!first) into.ms.push_back(double(us ? us : 3000000) / 1000);
+            into.ms.push_back(double(us ? us : 3000000) / 1000);
             QThread::msleep(400); // the user's next press
         };
-        for (int i = 0; i < keys.size(); ++i) press(keys[i], single, i == 0);
+        QThread::msleep(2000); // the start window
+        for (int i = 0; i < keys.size(); ++i) press(keys[i], i == 0 ? first : single);
         KeyTransmitter(true);
-        for (QChar k : keys) press(k, keyed, false);
+        for (QChar k : keys) press(k, keyed);
+        KeyTransmitter(false);
+        std::printf("  (%d s of silence, twice)\n", SilenceMs / 1000);
+        std::fflush(stdout);
+        QThread::msleep(SilenceMs);
+        press(QLatin1Char('7'), singleAfterSilence);
+        QThread::msleep(SilenceMs);
+        KeyTransmitter(true);
+        press(QLatin1Char('9'), keyedAfterSilence);
         KeyTransmitter(false);
         note = out.priorityNote();
         setAudio(nullptr);
@@ -139,13 +157,17 @@ int main(int argc, char** argv) {
     QThread::msleep(300);
     const QByteArray recorded = recorder.stop();
     const QString heard = test::keysOf(test::decodeDtmf(test::samplesFromS16(recorded), 8000));
+    const QString played = keys + keys + QStringLiteral("79");
+    first.print("first key, 2 s after start:");
     single.print("single key, keys 2 to the last:");
     keyed.print("key with Tx held:");
+    singleAfterSilence.print("single key after a minute's silence:");
+    keyedAfterSilence.print("key as Tx is keyed, after a minute's silence:");
     std::printf("  load average %s after; output's thread: %s\n", qPrintable(test::loadAverage()),
                 qPrintable(note));
-    if (heard != keys + keys) {
+    if (heard != played) {
         std::printf("bench_audio_keys: the sink heard \"%s\", not \"%s\"\n", qPrintable(heard),
-                    qPrintable(keys + keys));
+                    qPrintable(played));
         return 1;
     }
     std::printf("  the sink heard every key\n");

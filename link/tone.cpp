@@ -19,7 +19,7 @@ void PlayDualTone(int frequency1, int frequency2, double seconds) {
     tones[1].Frequency = frequency2;
     for (ToneSpec& t : tones) t.LeftAmplitude = t.RightAmplitude = 0.25;
     QByteArray buffer;
-    BuildWaveHeader(buffer, 8000, 16, WaveStereo, 0.5, 0.5);
+    BuildWaveHeader(buffer, ToneSampleRate, ToneBits, WaveStereo, 0.5, 0.5);
     AppendToneSamples(buffer, tones, seconds);
     if (!PlayWaveBuffer(buffer)) ++refusedTones; // the key stays silent
 }
@@ -48,10 +48,33 @@ KvxError SoundOutputError() {
                     QStringLiteral("Device I/O error: the sound output did not play the tones"));
 }
 
+namespace {
+
+// What the user can do about sounds not played for that cause.
+QString soundOutputAdvice(SoundFault cause) {
+    switch (cause) {
+    case SoundFault::HeldUp:
+        return QStringLiteral("The program was held up while it played the tones, so the "
+                              "transmission was stopped. Try again; if it happens again, close "
+                              "other busy programs first.");
+    case SoundFault::ServerGone:
+        return QStringLiteral("The sound server went away while the program used it. Try again "
+                              "once it runs again.");
+    case SoundFault::NoServer:
+        return QStringLiteral("No sound server was found. Start the computer's sound server "
+                              "(PulseAudio or PipeWire), then try again.");
+    case SoundFault::Unplayed:
+        break;
+    }
+    return QStringLiteral("Check that the computer's sound output is connected, switched on and "
+                          "not held by another program, then try again.");
+}
+
+} // namespace
+
 void ShowSoundOutputFailure(const QString& objectName, const QString& procedureName) {
     ShowSystemError(SoundOutputError(), objectName, procedureName, {},
-                    QStringLiteral("Check that the computer's sound output is connected, switched "
-                                   "on and not held by another program, then try again."));
+                    soundOutputAdvice(audio().lastFault()));
 }
 
 } // namespace kvx

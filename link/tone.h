@@ -2,11 +2,17 @@
 // Two sine tones sounded together through the sound card, as every DTMF key and the
 // courtesy-tone preview are played.
 
+#include "model/seams/audio.h"
 #include "model/seams/errors.h"
 
 #include <QString>
 
 namespace kvx {
+
+// Every tone is 16-bit stereo at 8000 frames a second.
+inline constexpr int ToneSampleRate = 8000;
+inline constexpr int ToneBits = 16;
+inline constexpr int ToneChannels = 2;
 
 // Sounds both frequencies (Hz; 0 is sounded as 1 Hz) for the given time and returns when the
 // sound has ended. A sound still playing is stopped first.
@@ -40,7 +46,7 @@ private:
 KvxError SoundOutputError();
 
 // The system error box for a sound output that refused to play, located at the object and
-// procedure that played.
+// procedure that played, with the advice for the cause the output saw last.
 void ShowSoundOutputFailure(const QString& objectName, const QString& procedureName);
 
 } // namespace kvx

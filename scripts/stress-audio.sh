@@ -9,13 +9,56 @@
 # KVX_STRESS_FREEZE=1 (heavy only) also freezes the run now and then, 0.3 to 1.5 s every 2 to 4 s,
 # so that the sound server surely runs dry inside some transmissions; keys heard whole that were
 # reported are then counted, not failed.
+# KVX_STRESS_FREEZE_MS=N (either setting) freezes the run for N ms every 2 to 4 s instead: a
+# freeze shorter than the silence the sound output keeps queued must cost nothing, so the normal
+# setting still wants every key heard whole and nothing reported. The freezes as measured are
+# printed at the end.
 set -euo pipefail
 build=${1:-build}
 setting=${2:-normal}
 tool="$build/tests/reliability/audio_stress"
 cores=$(nproc)
+freeze_ms=${KVX_STRESS_FREEZE_MS:-}
+
+# Freezes the run (by its own id) now and then until it ends, and prints how long the freezes
+# lasted, from just before the stop to just after the go-on. While the run is frozen only shell
+# built-ins run (the wait is a read that times out), so that a busy machine does not lengthen
+# the freeze by starting a program.
+freeze_run() {
+    local longest=0 shortest=0 count=0 t0 t1 ms length sleeper lengths=""
+    exec {sleeper}<> <(:)
+    while kill -0 "$run" 2>/dev/null; do
+        read -rt "$(awk -v r="$RANDOM" 'BEGIN { print 2 + 2 * r / 32768 }')" -u "$sleeper" || true
+        if [ -n "$freeze_ms" ]; then
+            length=$(awk -v m="$freeze_ms" 'BEGIN { print m / 1000 }')
+        else
+            length=$(awk -v r="$RANDOM" 'BEGIN { print 0.3 + 1.2 * r / 32768 }')
+        fi
+        t0=$EPOCHREALTIME
+        kill -STOP "$run" 2>/dev/null || break
+        read -rt "$length" -u "$sleeper" || true
+        kill -CONT "$run" 2>/dev/null || true
+        t1=$EPOCHREALTIME
+        ms=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%d", (b - a) * 1000 }')
+        count=$((count + 1))
+        lengths+="${lengths:+ }$ms"
+        [ "$ms" -gt "$longest" ] && longest=$ms
+        { [ "$shortest" = 0 ] || [ "$ms" -lt "$shortest" ]; } && shortest=$ms
+    done
+    echo "stress-audio: $count freezes of $shortest to $longest ms${lengths:+ ($lengths)}"
+}
+
 if [ "$setting" != heavy ]; then
-    KVX_STRESS_LOAD=${KVX_STRESS_LOAD:-$((2 * cores))} exec "$tool"
+    export KVX_STRESS_LOAD=${KVX_STRESS_LOAD:-$((2 * cores))}
+    [ -n "$freeze_ms" ] || exec "$tool"
+    "$tool" &
+    run=$!
+    freeze_run &
+    freezer=$!
+    status=0
+    wait "$run" || status=$?
+    wait "$freezer" 2>/dev/null || true
+    exit $status
 fi
 
 side=$(mktemp -d "${TMPDIR:-/tmp}/kvx-stress-build.XXXXXX")
@@ -48,14 +91,8 @@ done
 echo "stress-audio: a build of this tree runs beside the run ($(compilers) compilers)"
 KVX_STRESS_HEAVY=1 KVX_STRESS_LOAD=${KVX_STRESS_LOAD:-$((6 * cores))} "$tool" &
 run=$!
-if [ "${KVX_STRESS_FREEZE:-0}" = 1 ]; then
-    # Only the run this script started, by its own id.
-    while kill -0 "$run" 2>/dev/null; do
-        sleep "$(awk -v r="$RANDOM" 'BEGIN { print 2 + 2 * r / 32768 }')"
-        kill -STOP "$run" 2>/dev/null || break
-        sleep "$(awk -v r="$RANDOM" 'BEGIN { print 0.3 + 1.2 * r / 32768 }')"
-        kill -CONT "$run" 2>/dev/null || true
-    done &
+if [ "${KVX_STRESS_FREEZE:-0}" = 1 ] || [ -n "$freeze_ms" ]; then
+    freeze_run &
     freezer=$!
 fi
 status=0

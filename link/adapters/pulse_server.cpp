@@ -173,6 +173,10 @@ public:
         return stream;
     }
 
+    bool connected() const override {
+        return context_ && pa_context_get_state(context_) == PA_CONTEXT_READY;
+    }
+
     void wait(int ms) override {
         if (pa_mainloop_prepare(loop_, ms * 1000) < 0 || pa_mainloop_poll(loop_) < 0 ||
             pa_mainloop_dispatch(loop_) < 0)

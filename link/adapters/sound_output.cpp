@@ -1,5 +1,6 @@
 #include "link/adapters/sound_output.h"
 
+#include "link/tone.h"
 #include "model/seams/clock.h"
 #include "model/seams/interaction.h"
 
@@ -24,9 +25,13 @@
 namespace kvx {
 namespace {
 
-// How often the output's thread looks at an open stream, and asks the server where it stands.
+// How often the output's thread looks at an open stream, and asks the server where it stands,
+// while it has sound to place or to see played; and while no sound is asked for, when it only
+// keeps the queue of silence filled (a sound wakes it at once).
 constexpr int TickMs = 5;
 constexpr qint64 AskEveryUs = 20000;
+constexpr int IdleTickMs = 50;
+constexpr qint64 IdleAskEveryUs = 100000;
 // A sound goes this far beyond what the server may have read: what a write may take to reach
 // the server, which replaces the silence queued there by it.
 constexpr qint64 LeadUs = 100000;
@@ -46,11 +51,19 @@ constexpr qint64 LateStepUs = 30000;
 // The least the stream must hold beyond what the server may have read: what a write takes to
 // reach the server.
 constexpr qint64 GuardUs = 15000;
+// A server asked where it stands after a sound has stopped taking sound when it has not answered
+// this long after, by the time the next sound's place has come. Under heavy load its answers
+// come up to about a tenth of a second late, and a sound then waits for them (the silence before
+// it grows) rather than be taken for lost.
+constexpr qint64 StallUs = 300000;
 // How much later than the clock says a sound handed over may be reported heard before a wait
 // for it gives up on the server.
 constexpr qint64 DrainSlackUs = 500000;
 // How long a wait whose time is up waits for the server to answer a report asked since.
 constexpr qint64 GiveUpUs = 2000000;
+// How often a stream for the program's tones is asked for again while the server cannot be
+// reached.
+constexpr qint64 ReopenEveryUs = 2000000;
 // How long a sound may wait to be handed over: connecting, opening the stream, the server
 // starting to play it.
 constexpr qint64 HandOverWaitUs = 10000000;
@@ -93,10 +106,14 @@ struct SoundCardOutput::Impl {
         qint64 start;
         qint64 end;
         qint64 askedBefore; // reports asked before it was written
+        qint64 askedUs;     // when the report after it was asked
         bool verified;      // a report asked after it said the server had not read into it
     };
 
     explicit Impl(std::unique_ptr<SoundServer> s) : server(std::move(s)) {}
+
+    // The format of the program's tones: the stream stays open for it while nothing else plays.
+    static constexpr PcmFormat Ready{ToneSampleRate, ToneChannels, PcmFormat::Int16};
 
     // Shared by the program's thread and the output's, under the mutex.
     mutable QMutex mutex;
@@ -109,6 +126,7 @@ struct SoundCardOutput::Impl {
     bool sessionCut = false;
     bool streamOpen = false;
     bool quit = false;
+    SoundFault fault = SoundFault::Unplayed; // the cause of the latest sound not played
     qint64 drainDueUs = 0; // when the server should have played every sound handed over
     QString priority;
 
@@ -139,12 +157,15 @@ struct SoundCardOutput::Impl {
     std::deque<qint64> askedUs; // when the reports not yet answered were asked
     qint64 answeredAskUs = 0;   // when the last report answered was asked
     qint64 lastStepUs = 0;
+    qint64 waitedUs = 0; // how long the thread last waited for the server
     qint64 lastAskUs = 0;
-    qint64 lastSoundUs = 0;
+    qint64 reopenAtUs = 0;  // when a stream for the tones is asked for again
+    bool hadServer = false; // a stream has been opened
     QString lastError;
     std::thread thread;
 
     qint64 guardBytes() const { return format.bytesForUs(GuardUs); }
+    bool busy() const { return session || !waiting.empty() || !handed.empty(); }
 
     // The most the server may have read of the stream by now: what it reported played (before
     // its first report, nothing when the stream opened), on at the stream's rate, and what the
@@ -159,7 +180,8 @@ struct SoundCardOutput::Impl {
         QMutexLocker lock(&mutex);
         priority = got;
         while (!quit) {
-            const int ms = stream ? TickMs : waiting.empty() ? 1000 : 0;
+            const int ms = stream ? (busy() ? TickMs : IdleTickMs) : waiting.empty() ? 1000 : 0;
+            waitedUs = qint64(ms) * 1000;
             lock.unlock();
             server->wait(ms);
             lock.relock();
@@ -172,36 +194,53 @@ struct SoundCardOutput::Impl {
 
     void step(QMutexLocker<QMutex>& lock) {
         const qint64 now = MonotonicUs();
-        const bool late = lastStepUs != 0 && now - lastStepUs > LateStepUs;
+        const bool late = lastStepUs != 0 && now - lastStepUs > waitedUs + LateStepUs;
         lastStepUs = now;
-        if (sessionCut) refuseWaiting();
+        if (sessionCut) refuseWaiting(fault);
         if (!waiting.empty()) {
             const PcmFormat f = waiting.front()->format;
             // Another format once everything of the last one has been heard.
             if (stream && f != format && handed.empty()) closeStream();
             if (!stream && !open(f, lock)) {
-                refuseWaiting();
+                refuseWaiting(openFault());
                 return;
             }
+        } else if (!session && handed.empty()) {
+            // Nothing to play: the stream is kept open for the tones, so that the next key,
+            // however long from now, goes on a stream that plays already.
+            if (stream && format != Ready) closeStream();
+            if (!stream && now >= reopenAtUs && !open(Ready, lock))
+                reopenAtUs = now + ReopenEveryUs;
         }
         if (!stream) return;
         if (!stream->good()) {
             lost();
             return;
         }
+        // A finding right after the thread did not run is the program's: it was held up.
+        const SoundFault dry = late ? SoundFault::HeldUp : SoundFault::Unplayed;
         while (const auto u = stream->takeUnderflow()) {
-            ranDry(*u >= 0 ? *u : heardLower);
+            ranDry(*u >= 0 ? *u : heardLower, dry);
             behind = true;
         }
         while (const auto r = stream->takeReport()) took(*r);
         if (anchored && !behind && written - readBound(now) <= guardBytes()) mayHaveRunDry(late);
         feed(now);
-        if (now - lastAskUs >= AskEveryUs) ask(now);
+        if (now - lastAskUs >= (busy() ? AskEveryUs : IdleAskEveryUs)) ask(now);
         if (!handed.empty())
             drainDueUs = heardAtUs + format.usForBytes(handed.back().end - heardAt);
-        if (!session && waiting.empty() && handed.empty() &&
-            now - lastSoundUs > qint64(IdleCloseMs) * 1000)
-            closeStream();
+    }
+
+    // Why a stream could not be opened: a server that answers refused it; one that does not
+    // went away, or was never there.
+    SoundFault openFault() const {
+        if (server->connected()) return SoundFault::Unplayed;
+        return hadServer ? SoundFault::ServerGone : SoundFault::NoServer;
+    }
+
+    // In a session, the cause that ended it stands for every later sound of it.
+    void noteFault(SoundFault cause) {
+        if (!(session && sessionCut)) fault = cause;
     }
 
     bool open(const PcmFormat& f, QMutexLocker<QMutex>& lock) {
@@ -215,6 +254,7 @@ struct SoundCardOutput::Impl {
             return false;
         }
         lastError.clear();
+        hadServer = true;
         stream = std::move(s);
         streamOpen = true;
         format = f;
@@ -228,7 +268,6 @@ struct SoundCardOutput::Impl {
         asks = answers = recoverAfter = answeredAskUs = 0;
         askedUs.clear();
         lastAskUs = 0;
-        lastSoundUs = MonotonicUs();
         return true;
     }
 
@@ -239,34 +278,40 @@ struct SoundCardOutput::Impl {
 
     // The connection or the stream failed: what the server had not been heard to play is lost.
     void lost() {
-        ranDry(heardLower);
-        refuseWaiting();
+        const SoundFault cause =
+            server->connected() ? SoundFault::Unplayed : SoundFault::ServerGone;
+        ranDry(heardLower, cause);
+        refuseWaiting(cause);
         closeStream();
     }
 
     // A transmission that lost a sound has failed: its later sounds are refused at once.
-    void refuseWaiting() {
+    void refuseWaiting(SoundFault cause) {
+        if (waiting.empty()) return;
         for (const auto& s : waiting) s->state = Sound::Refused;
-        if (session && !waiting.empty()) sessionCut = true;
         waiting.clear();
+        noteFault(cause);
+        if (session) sessionCut = true;
     }
 
     // The server ran dry, or may have, at that place of the stream: every sound reaching past
     // it was not heard whole, and a transmission that has begun ends there.
-    void ranDry(qint64 at) {
+    void ranDry(qint64 at, SoundFault cause) {
         recovering = true;
         recoverAfter = asks;
         for (auto it = handed.begin(); it != handed.end();) {
             if (it->end > at) {
                 cut.insert(it->id);
+                noteFault(cause);
                 it = handed.erase(it);
             } else {
                 ++it;
             }
         }
         if (session && live && !sessionCut) {
+            noteFault(cause);
             sessionCut = true;
-            refuseWaiting();
+            refuseWaiting(cause);
             // What the server holds of the transmission and has not read yet (the rest of a
             // cut sound, a sound handed over ahead) is not played.
             stream->flush();
@@ -281,7 +326,10 @@ struct SoundCardOutput::Impl {
         behind = recovering = true;
         recoverAfter = asks;
         if (sessionCut || (!(session && live) && handed.empty())) return;
-        ranDry(late ? written : heardLower);
+        if (late)
+            ranDry(written, SoundFault::HeldUp);
+        else
+            ranDry(heardLower, SoundFault::Unplayed);
     }
 
     void ask(qint64 now) {
@@ -304,7 +352,7 @@ struct SoundCardOutput::Impl {
         for (Handed& h : handed) {
             if (h.verified || answers <= h.askedBefore) continue;
             if (r.readIndex > h.start) {
-                ranDry(h.start);
+                ranDry(h.start, SoundFault::Unplayed);
                 break;
             }
             h.verified = true;
@@ -362,10 +410,11 @@ struct SoundCardOutput::Impl {
                     s.start = std::max(s.start, frameFloor(prevEnd + format.bytesForUs(s.gapUs)));
             }
             if (s.start < soonest) {
-                // Its place came before it could go: the server has not said that it took the
-                // sound before (it may have stopped), or the output was late (the silence
-                // before the sound grows).
+                // Its place came before it could go: the server has not said yet that it took
+                // the sound before, or the output was late; the silence before the sound
+                // grows. A server that does not say so long after it was asked has stopped.
                 if (follows && !beforeTaken) {
+                    if (now - handed.back().askedUs < StallUs) return;
                     mayHaveRunDry(false);
                     return;
                 }
@@ -374,10 +423,9 @@ struct SoundCardOutput::Impl {
             if (s.start > bound + format.bytesForUs(AheadUs)) return;
             if (follows && !beforeTaken) return;
             if (!writeAt(s.start, s.data)) return;
-            handed.push_back({s.id, s.start, s.start + s.data.size(), asks, false});
+            handed.push_back({s.id, s.start, s.start + s.data.size(), asks, now, false});
             ask(now);
             prevEnd = s.start + s.data.size();
-            lastSoundUs = now;
             s.end = prevEnd;
             s.state = Sound::Handed;
             if (session) live = true;
@@ -430,6 +478,7 @@ struct SoundCardOutput::Impl {
         if (heard) return;
         QMutexLocker lock(&mutex);
         for (const Handed& h : handed) cut.insert(h.id);
+        if (!handed.empty()) noteFault(SoundFault::Unplayed);
         handed.clear();
     }
 };
@@ -483,6 +532,7 @@ bool SoundCardOutput::playWav(const QByteArray& wavImage) {
     if (s->state == Impl::Sound::Waiting) {
         d->waiting.erase(std::find(d->waiting.begin(), d->waiting.end(), s));
         s->state = Impl::Sound::Refused;
+        d->noteFault(SoundFault::Unplayed);
         if (d->session) d->sessionCut = true;
     }
     if (s->state == Impl::Sound::Handed && !inSession) {
@@ -491,7 +541,10 @@ bool SoundCardOutput::playWav(const QByteArray& wavImage) {
         const bool heard = d->wait([&] { return !d->isHanded(id); },
                                    [&] { return d->drainDueUs + DrainSlackUs; }, true);
         lock.relock();
-        if (!heard && d->isHanded(id)) d->cut.insert(id);
+        if (!heard && d->isHanded(id)) {
+            d->cut.insert(id);
+            d->noteFault(SoundFault::Unplayed);
+        }
     }
     // The silence before the next sound counts from here.
     d->sinceSound.start();
@@ -508,7 +561,7 @@ bool SoundCardOutput::playFile(const QString& path) {
 void SoundCardOutput::stop() {
     QMutexLocker lock(&d->mutex);
     if (d->session) return;
-    d->refuseWaiting();
+    d->refuseWaiting(SoundFault::Unplayed);
     d->changed.wakeAll();
 }
 
@@ -549,6 +602,11 @@ void SoundCardOutput::settle() {
 bool SoundCardOutput::sessionCut() const {
     QMutexLocker lock(&d->mutex);
     return d->sessionCut;
+}
+
+SoundFault SoundCardOutput::lastFault() const {
+    QMutexLocker lock(&d->mutex);
+    return d->fault;
 }
 
 QString SoundCardOutput::priorityNote() const {

@@ -3,8 +3,10 @@
 // (link/adapters/sound_server.h), fed by a thread of the output's own that keeps a deep queue
 // of silence at the server, so that a sound starts on a stream that is already running and the
 // server plays on while the program is frozen or the server is slow to take sound in. The
-// stream stays open between sounds of one format and closes after a while without sound; a
-// connection the server dropped (it ended or restarted) is made again for the next sound.
+// stream opens for the program's tones as the output is made and stays open, however long no
+// sound is asked for, so that every key starts on a stream that plays already; a sound of
+// another format has a stream of its own while it plays. A connection the server dropped (it
+// ended or restarted) is made again as soon as the server answers, and for the next sound.
 //
 // A sound replaces the silence at its place, whole, in one write: a little ahead of what the
 // server may have read (what it reported playing, carried on at the stream's rate), or, when it
@@ -40,11 +42,9 @@ namespace kvx {
 class SoundCardOutput final : public AudioOutput {
 public:
     // Silence the server keeps queued (what it can go on playing while the program is frozen
-    // or the server is slow to take sound in), the steps in which the device takes sound, and
-    // how long the stream stays open without a sound.
+    // or the server is slow to take sound in), and the steps in which the device takes sound.
     static constexpr qint64 LatencyUs = 400000;
     static constexpr qint64 RequestUs = 20000;
-    static constexpr int IdleCloseMs = 60000;
 
     // The PulseAudio server of the session, playing to the named sink or its default one.
     explicit SoundCardOutput(const QByteArray& sinkName = {});
@@ -63,6 +63,7 @@ public:
     qint64 firstFoundCut(qint64 from) const override;
     void settle() override;
     bool sessionCut() const override;
+    SoundFault lastFault() const override;
 
     // The scheduling the output's thread was given, for reports: "SCHED_RR 4", "nice -11" or
     // "unchanged (...)"; empty until the thread has started.

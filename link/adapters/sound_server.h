@@ -80,6 +80,8 @@ public:
     // gone. nullptr with the reason when the server cannot be reached or refuses the stream.
     virtual std::unique_ptr<ServerStream> open(const PcmFormat& format, qint64 latencyUs,
                                                qint64 requestUs, QString* why) = 0;
+    // True while the connection to the server stands.
+    virtual bool connected() const = 0;
     // Handles what the server sent, waiting up to ms for it; returns early when woken.
     virtual void wait(int ms) = 0;
     // Ends a wait at once; the only call allowed from another thread.

@@ -7,6 +7,15 @@
 
 namespace kvx {
 
+// Why the sound output did not play a sound, as far as it could tell.
+enum class SoundFault {
+    Unplayed,   // the sound server did not play it: it ran out of sound, stopped taking it in,
+                // or refused it
+    HeldUp,     // the program was held up (frozen or starved) and the transmission was stopped
+    ServerGone, // the sound server went away while the program used it
+    NoServer,   // no sound server could be reached
+};
+
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
@@ -43,6 +52,8 @@ public:
     }
     // Returns once every sound given so far has been heard, or found not heard whole.
     virtual void settle() {}
+    // The cause of the latest sound refused or found not heard whole.
+    virtual SoundFault lastFault() const { return SoundFault::Unplayed; }
 };
 
 AudioOutput& audio();

@@ -3,6 +3,7 @@
 // a sound card that records every key with whether the transmitter was keyed while it played.
 // Keys are told apart by decoding their sound.
 
+#include "link/wave.h"
 #include "model/seams/audio.h"
 #include "model/seams/serialport.h"
 #include "tests/link/dtmf_decoder.h"
@@ -11,6 +12,19 @@
 #include <functional>
 
 namespace kvx::test {
+
+// A mono WAV image of two tones sounded together.
+inline QByteArray DualToneWav(int sampleRate, int bits, int low, int high, double amplitude,
+                              double seconds) {
+    QByteArray img;
+    BuildWaveHeader(img, sampleRate, bits, WaveMono, 1, 1);
+    ToneSpec tones[2];
+    tones[0].Frequency = low;
+    tones[1].Frequency = high;
+    for (ToneSpec& t : tones) t.LeftAmplitude = amplitude;
+    AppendToneSamples(img, tones, seconds);
+    return img;
+}
 
 // A PTT port: opening and setting its lines may be refused; every step is logged.
 class FakePttPort final : public SerialPort {

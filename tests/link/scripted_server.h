@@ -5,12 +5,14 @@
 // takes what it is sent in order (a report asked after a write tells of the write), and records
 // what its device played. A script makes it misbehave: a write that reaches it
 // late (it runs dry in front of it), a stall (it stops taking sound and answering), answers
-// that come late, or the whole server gone and back.
+// that come late, or the whole server gone and back; or it holds up the output's thread that
+// waits on it, as a frozen or starved program would be held up.
 
 #include "link/adapters/sound_server.h"
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 #include <QWaitCondition>
 
 #include <atomic>
@@ -35,6 +37,11 @@ struct ServerScript {
     bool away = false;
     // The server goes away as the n-th sound is written; -1: never.
     int awayAtSound = -1;
+    // Once the n-th sound is written, the output's next wait on the server lasts holdMs
+    // whatever wakes it; -1: never.
+    int holdAtSound = -1;
+    int holdMs = 0;
+    bool holdPending = false;
 
     std::atomic<int> streamsOpened = 0;
     std::atomic<int> soundsWritten = 0;
@@ -61,6 +68,7 @@ public:
             QMutexLocker lock(&script_->mutex);
             if (n == script_->lateSound) lateMs = script_->lateMs;
             if (n == script_->awayAtSound) script_->away = true;
+            if (n == script_->holdAtSound) script_->holdPending = true;
             if (n == script_->stallAtSound) stallPoint_ = at + soundMiddle(data);
         }
         if (!good()) return false;
@@ -222,7 +230,21 @@ public:
         ++script_->streamsOpened;
         return std::make_unique<ScriptedStream>(script_, format);
     }
+    bool connected() const override {
+        QMutexLocker lock(&script_->mutex);
+        return !script_->away;
+    }
     void wait(int ms) override {
+        {
+            QMutexLocker lock(&script_->mutex);
+            if (script_->holdPending) {
+                script_->holdPending = false;
+                const int holdMs = script_->holdMs;
+                lock.unlock();
+                QThread::msleep(holdMs);
+                return;
+            }
+        }
         QMutexLocker lock(&mutex_);
         if (!woken_) woken_cond_.wait(&mutex_, ms);
         woken_ = false;

@@ -1,9 +1,10 @@
 // The sound card's output over a scripted sound server that plays in real time and records what
 // its device played: a server that runs dry in front of a key, one that stalls, one whose
-// answers come late, one that goes away and comes back. A key cut or lost fails the
-// transmission at once: nothing of it is handed over after the cut (neither the rest of the
-// command nor its terminator), the transmitter drops, the box tells, and the item is still to
-// be sent; a clean run raises no alarm.
+// answers come late, one that goes away and comes back, one that holds up the output's thread.
+// A key cut or lost fails the transmission at once: nothing of it is handed over after the cut
+// (neither the rest of the command nor its terminator), the transmitter drops, the box tells
+// with the advice for what the output saw, and the item is still to be sent; a clean run raises
+// no alarm. The stream is kept open for the tones whether or not a sound is asked for.
 
 #include "link/adapters/sound_output.h"
 #include "link/dtmf.h"
@@ -18,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QtEndian>
+
+#include <functional>
 
 using namespace kvx;
 
@@ -67,9 +70,18 @@ struct Rig {
     test::ScriptedUi ui;
     test::FakePttPort ptt;
     test::ServerScript script;
-    SoundCardOutput out{std::make_unique<test::ScriptedServer>(&script)};
+    std::unique_ptr<SoundCardOutput> made;
+    SoundCardOutput& out;
     QList<bool> keyedAtBox;
-    Rig() {
+    QString errorBox; // the text of the last system error box
+    // setUp scripts the server before the output first reaches it.
+    explicit Rig(const std::function<void(test::ServerScript&)>& setUp = {})
+        : made([&] {
+              if (setUp) setUp(script);
+              return std::make_unique<SoundCardOutput>(
+                  std::make_unique<test::ScriptedServer>(&script));
+          }()),
+          out(*made) {
         M = SettingsModel{};
         test::loadUploadDatabase(home);
         setUpRadio();
@@ -90,10 +102,11 @@ struct Rig {
             QVERIFY(!ptt.isOpen());
             QVERIFY2(!keyedAtBox.contains(true), "a box waited while the transmitter was keyed");
             QCOMPARE(told, !success);
+            errorBox =
+                told ? ui.texts().at(titles.indexOf(QLatin1String(SystemErrorTitle))) : QString();
             if (told)
-                QVERIFY(ui.texts()
-                            .at(titles.indexOf(QLatin1String(SystemErrorTitle)))
-                            .contains(QStringLiteral("the sound output did not play the tones")));
+                QVERIFY(errorBox.contains(QStringLiteral(
+                    "Error = Device I/O error: the sound output did not play the tones")));
         }();
         ui.boxes.clear();
         keyedAtBox.clear();
@@ -119,6 +132,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("reportDelayMs");
         QTest::newRow("answers at once") << 0;
         QTest::newRow("answers 50 ms late") << 50;
+        // As a sound server under heavy load answers now and then: a key waits for the answer
+        // on the one before, and is not taken for lost.
+        QTest::newRow("answers 200 ms late") << 200;
     }
     void cleanRun() {
         QFETCH(int, reportDelayMs);
@@ -191,6 +207,71 @@ private Q_SLOTS:
         QVERIFY(rig.upload());
         QCOMPARE(keysHeard(rig.script), all_);
         QVERIFY(!M.HangTimeChanged[1]);
+    }
+
+    // The box's advice fits what the output saw: the program held up (its thread did not run
+    // while the queued silence ran out), the server gone in the middle, no server at all, or a
+    // server that ran dry by itself.
+    void theBoxTellsTheCause_data() {
+        QTest::addColumn<int>("holdAtSound");
+        QTest::addColumn<int>("awayAtSound");
+        QTest::addColumn<bool>("noServer");
+        QTest::addColumn<int>("lateSound");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("the program held up")
+            << 6 << -1 << false << -1 << QStringLiteral("The program was held up");
+        QTest::newRow("the server went away")
+            << -1 << 5 << false << -1 << QStringLiteral("The sound server went away");
+        QTest::newRow("no sound server")
+            << -1 << -1 << true << -1 << QStringLiteral("No sound server was found");
+        QTest::newRow("the server ran dry")
+            << -1 << -1 << false << 6 << QStringLiteral("not held by another program");
+    }
+    void theBoxTellsTheCause() {
+        QFETCH(int, holdAtSound);
+        QFETCH(int, awayAtSound);
+        QFETCH(bool, noServer);
+        QFETCH(int, lateSound);
+        QFETCH(QString, advice);
+        Rig rig([&](test::ServerScript& s) {
+            s.holdAtSound = holdAtSound;
+            s.holdMs = int(SoundCardOutput::LatencyUs / 1000) + 400;
+            s.awayAtSound = awayAtSound;
+            s.away = noServer;
+            s.lateSound = lateSound;
+            s.lateMs = 400;
+        });
+        QVERIFY(!rig.upload());
+        QVERIFY(M.HangTimeChanged[1]);
+        QVERIFY2(rig.errorBox.contains(advice), qPrintable(rig.errorBox));
+        for (const QString& other : {QStringLiteral("The program was held up"),
+                                     QStringLiteral("The sound server went away"),
+                                     QStringLiteral("No sound server was found"),
+                                     QStringLiteral("not held by another program")})
+            if (other != advice) QVERIFY2(!rig.errorBox.contains(other), qPrintable(rig.errorBox));
+    }
+
+    // The stream for the tones is open before any sound is asked for, and is opened again,
+    // without a sound, after a sound of another format and once a server that went away is back.
+    void theStreamIsKeptReady() {
+        Rig rig;
+        QTRY_COMPARE_WITH_TIMEOUT(rig.script.streamsOpened.load(), 1, 5000);
+        QVERIFY(rig.out.playWav(test::DualToneWav(11025, 8, 852, 1633, 0.4, 0.15)));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.script.streamsOpened.load(), 3, 5000);
+        {
+            QMutexLocker lock(&rig.script.mutex);
+            rig.script.away = true;
+        }
+        QTest::qWait(300);
+        {
+            QMutexLocker lock(&rig.script.mutex);
+            rig.script.away = false;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(rig.script.streamsOpened.load(), 4, 5000);
+        const int before = RefusedTones();
+        PlayDTMFDigit(QStringLiteral("5"));
+        QCOMPARE(RefusedTones(), before);
+        QCOMPARE(rig.script.streamsOpened.load(), 4);
     }
 
     // Single keys outside a transmission share one stream, which the first key opened; each

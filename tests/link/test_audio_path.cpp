@@ -5,7 +5,6 @@
 #include "link/adapters/sound_output.h"
 #include "link/dtmf.h"
 #include "link/dtmf_senders.h"
-#include "link/wave.h"
 #include "model/settings_model.h"
 #include "tests/link/dtmf_decoder.h"
 #include "tests/link/dtmf_fixture.h"
@@ -26,19 +25,6 @@ QString run(const QString& program, const QStringList& args, bool* ok) {
     p.start(program, args);
     *ok = p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-// A mono WAV image of two tones sounded together.
-QByteArray dualToneWav(int sampleRate, int bits, int low, int high, double amplitude,
-                       double seconds) {
-    QByteArray img;
-    BuildWaveHeader(img, sampleRate, bits, WaveMono, 1, 1);
-    ToneSpec tones[2];
-    tones[0].Frequency = low;
-    tones[1].Frequency = high;
-    for (ToneSpec& t : tones) t.LeftAmplitude = amplitude;
-    AppendToneSamples(img, tones, seconds);
-    return img;
 }
 
 } // namespace
@@ -112,7 +98,7 @@ private Q_SLOTS:
         }
         // A sound file of another format: 8-bit mono at 11025 Hz.
         {
-            const QByteArray img = dualToneWav(11025, 8, 852, 1633, 0.4, 0.15);
+            const QByteArray img = test::DualToneWav(11025, 8, 852, 1633, 0.4, 0.15);
             const QString file = QDir::temp().filePath(sink_ + QStringLiteral(".wav"));
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(img) == img.size());
@@ -144,9 +130,9 @@ private Q_SLOTS:
         ui.onYield = [&] {
             if (out.isPlaying()) ++yieldsWhilePlaying;
         };
-        const bool played = out.playWav(dualToneWav(8000, 16, 697, 1209, 0.25, 0.6));
+        const bool played = out.playWav(test::DualToneWav(8000, 16, 697, 1209, 0.25, 0.6));
         out.beginSession();
-        const bool playedInSession = out.playWav(dualToneWav(8000, 16, 697, 1209, 0.25, 0.1));
+        const bool playedInSession = out.playWav(test::DualToneWav(8000, 16, 697, 1209, 0.25, 0.1));
         const int yieldsAfterSound = ui.yields;
         out.endSession();
         setUi(nullptr);

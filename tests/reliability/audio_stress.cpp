@@ -12,11 +12,12 @@
 // stress-audio STRESS=heavy` beside a build) passes when every key missing or cut was one the
 // output reported (none went unnoticed), no transmission went on after a cut and, unless the
 // run is frozen now and then (KVX_STRESS_FREEZE=1, told by the script), no key heard whole was
-// reported. KVX_STRESS_KEYS sets the number of keys (default 1000), KVX_STRESS_LOAD the number
-// of busy loops (default: two per core); the loops are threads of this program and end with
-// the run. The recorder asks for a latency of a second (KVX_STRESS_RECORDER_MS), so the sink
-// takes sound in the blocks the program's stream asks for, as a sound card does when only the
-// program plays.
+// reported. Freezes shorter than the silence the output keeps queued (KVX_STRESS_FREEZE_MS, told
+// by the script) must cost nothing: either setting passes as without them. KVX_STRESS_KEYS sets the
+// number of keys (default 1000), KVX_STRESS_LOAD the number of busy loops (default: two per core);
+// the loops are threads of this program and end with the run. The recorder asks for a latency of a
+// second (KVX_STRESS_RECORDER_MS), so the sink takes sound in the blocks the program's stream asks
+// for, as a sound card does when only the program plays.
 
 #include "link/adapters/sound_output.h"
 #include "link/dtmf.h"
@@ -37,6 +38,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -201,13 +203,19 @@ int main(int argc, char** argv) {
         std::printf("audio_stress: the sink's monitor could not be recorded\n");
         return 1;
     }
+    const int freezeMs = envInt("KVX_STRESS_FREEZE_MS", 0);
+    const QString freezes = freezeMs
+                                ? QStringLiteral(", frozen for %1 ms now and then").arg(freezeMs)
+                            : frozen ? QStringLiteral(", frozen now and then")
+                                     : QString();
     std::printf("audio_stress: %d keys in transmissions of %d, %d busy loops (%s setting%s), "
                 "load average %s before\n",
                 keyCount, PerTransmission, loadCount, heavy ? "heavy" : "normal",
-                frozen ? ", frozen now and then" : "", qPrintable(test::loadAverage()));
+                qPrintable(freezes), qPrintable(test::loadAverage()));
     std::fflush(stdout);
 
     std::set<qint64> reported; // numbers of the sounds the output reported
+    int stoppedFor[4] = {};    // transmissions that failed, by SoundFault
     QString loadDuring, priority;
     std::vector<double> keyMs;
     QElapsedTimer took;
@@ -223,13 +231,23 @@ int main(int argc, char** argv) {
         SoundCardOutput out(test::PrivateSoundServer::sinkId());
         setAudio(&out);
         QElapsedTimer key;
+        // Each transmission's failure is told by the cause its box would give.
+        std::optional<ToneWatch> transmission;
+        const auto unkey = [&] {
+            KeyTransmitter(false);
+            if (transmission && transmission->refused()) ++stoppedFor[int(out.lastFault())];
+            transmission.reset();
+        };
         for (QChar k : keys) {
             if (k == QLatin1Char('|')) {
-                KeyTransmitter(false);
+                unkey();
                 QThread::msleep(PauseMs);
                 continue;
             }
-            if (!ptt.keyed()) KeyTransmitter(true);
+            if (!ptt.keyed()) {
+                KeyTransmitter(true);
+                transmission.emplace();
+            }
             const int refusedBefore = RefusedTones();
             key.start();
             PlayDTMFDigit(QString(k));
@@ -237,7 +255,7 @@ int main(int argc, char** argv) {
             if (RefusedTones() != refusedBefore) reported.insert(out.soundsGiven());
         }
         loadDuring = test::loadAverage();
-        KeyTransmitter(false);
+        unkey();
         for (qint64 s = out.firstFoundCut(1); s != 0; s = out.firstFoundCut(s + 1))
             reported.insert(s);
         priority = out.priorityNote();
@@ -321,7 +339,11 @@ int main(int argc, char** argv) {
     std::printf("  keys: whole %d, cut %d, missing %d; reported %d, of them heard whole %d; "
                 "missing or cut and not reported (unnoticed) %d\n",
                 keyCount - cut - missing, cut, missing, int(reported.size()), needless, unnoticed);
-    std::printf("  transmissions: %d, heard on after a cut %d\n", transmissions, wentOn);
+    std::printf("  transmissions: %d, heard on after a cut %d; failed, by the cause the box gives: "
+                "held up %d, sound server gone %d, no sound server %d, other %d\n",
+                transmissions, wentOn, stoppedFor[int(SoundFault::HeldUp)],
+                stoppedFor[int(SoundFault::ServerGone)], stoppedFor[int(SoundFault::NoServer)],
+                stoppedFor[int(SoundFault::Unplayed)]);
     const bool ok =
         heavy ? unnoticed == 0 && wentOn == 0 && (frozen || needless == 0) && !stretches.empty()
               : missing == 0 && cut == 0 && reported.empty() && shortGaps == 0;
