@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
         test::FakePttPort ptt;
         SoundCardOutput out(test::PrivateSoundServer::sinkId());
         setAudio(&out);
+        out.keepReady(true); // DTMF mode: keys may come at any moment
         const auto press = [&](QChar k, Figures& into) {
             watch.arm();
             PlayDTMFDigit(QString(k));

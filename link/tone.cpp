@@ -2,12 +2,28 @@
 
 #include "link/wave.h"
 #include "model/seams/audio.h"
+#include "model/settings_model.h"
 #include "model/system_error.h"
 
 namespace kvx {
 
 namespace {
 int refusedTones = 0;
+int keysReadyHolds = 0;
+} // namespace
+
+void UpdateKeysReady() {
+    audio().keepReady(M.ComPort == 0 || keysReadyHolds > 0);
+}
+
+KeysReadyHold::KeysReadyHold() {
+    ++keysReadyHolds;
+    UpdateKeysReady();
+}
+
+KeysReadyHold::~KeysReadyHold() {
+    --keysReadyHolds;
+    UpdateKeysReady();
 }
 
 void PlayDualTone(int frequency1, int frequency2, double seconds) {

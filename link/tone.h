@@ -18,6 +18,20 @@ inline constexpr int ToneChannels = 2;
 // sound has ended. A sound still playing is stopped first.
 void PlayDualTone(int frequency1, int frequency2, double seconds);
 
+// Keys may be asked for at any moment in DTMF mode and while something that plays them by hand
+// is open (a KeysReadyHold, as the test pad keeps one): the sound output is then kept ready, so
+// that the first key after a long silence is heard as soon as any. Called as the link mode is
+// read or changed.
+void UpdateKeysReady();
+
+class KeysReadyHold {
+public:
+    KeysReadyHold();
+    ~KeysReadyHold();
+    KeysReadyHold(const KeysReadyHold&) = delete;
+    KeysReadyHold& operator=(const KeysReadyHold&) = delete;
+};
+
 // How many tones the sound card has refused since the program started: a caller that must know
 // whether its keys went on the air compares the count before and after.
 int RefusedTones();

@@ -3,6 +3,8 @@
 // unkeyed by hand. The window (link/widgets/ttpad_window) forwards its buttons and every
 // typed character here.
 
+#include "link/tone.h"
+
 #include <QString>
 #include <deque>
 #include <functional>
@@ -51,6 +53,8 @@ private:
     void play(Key key);
     void clearDigits();
 
+    // Keys come whenever the user presses one: the sound output is kept ready while the pad is.
+    KeysReadyHold ready_;
     std::deque<Key> waiting_;
     bool playing_ = false;
     bool keyed_ = false;

@@ -2,6 +2,7 @@
 // the port test that follows a port choice. Every choice is written to kvx.ini at once.
 
 #include "link/ports.h"
+#include "link/tone.h"
 #include "model/seams/errors.h"
 #include "model/seams/interaction.h"
 #include "model/seams/serialport.h"
@@ -50,6 +51,7 @@ void MainWindowLogic::mnuCom_Click(int index) {
     menus_.dtrTick = false;
     menus_.rtsTick = false;
     fClearDTMFPortChecks();
+    UpdateKeysReady();
 }
 
 void MainWindowLogic::mnuDTMFCom_Click(int index) {
@@ -62,6 +64,7 @@ void MainWindowLogic::mnuDTMFCom_Click(int index) {
     fClearDTMFPortChecks();
     menus_.dtmfComTick[index] = true;
     fClearSerialPortChecks();
+    UpdateKeysReady();
 }
 
 // "DTR for PTT" (1) and "RTS for PTT" (2): DTMF mode keyed by that line.
@@ -74,6 +77,7 @@ void MainWindowLogic::chooseKeyingLine(int whichSend) {
     menus_.dtrTick = whichSend == 1;
     menus_.rtsTick = whichSend != 1;
     fClearSerialPortChecks();
+    UpdateKeysReady();
 }
 
 void MainWindowLogic::mnuUseDTMFDTR_Click() {
@@ -118,6 +122,7 @@ void MainWindowLogic::mnuSerialDelay_Click() {
 void MainWindowLogic::mnuDTMFDelay_Click() {
     if (refuseWhileLinkBusy(*this)) return;
     M.ComPort = 0; // DTMF mode for this run; kvx.ini and the port ticks stay as they are
+    UpdateKeysReady();
     askDelay(ProgramSetting::DTMFDelay, M.DTMFDigitDelay, QStringLiteral("DTMF Interdigit Delay"),
              QStringLiteral("Enter the delay time in milliseconds"), LongestDelay,
              ReadProgramSettingText(ProgramSetting::DTMFDelay));
@@ -126,6 +131,7 @@ void MainWindowLogic::mnuDTMFDelay_Click() {
 void MainWindowLogic::mnuConfigureTXDelay_Click() {
     if (refuseWhileLinkBusy(*this)) return;
     M.ComPort = 0;
+    UpdateKeysReady();
     askDelay(ProgramSetting::TxTemp, M.TxTemp, QStringLiteral("DTMF Interdigit Delay"),
              QStringLiteral("Enter the delay time in milliseconds"), LongestDelay,
              ReadProgramSettingText(ProgramSetting::TxTemp));

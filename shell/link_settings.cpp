@@ -1,5 +1,6 @@
 #include "shell/link_settings.h"
 
+#include "link/tone.h"
 #include "model/settings_model.h"
 #include "storage/program_settings.h"
 
@@ -12,6 +13,7 @@ void ReadLinkSettings() {
     M.ComPort = ReadProgramNumber(ProgramSetting::ComPort);
     M.DTMFComPort = ReadProgramNumber(ProgramSetting::DTMFComPort);
     M.SerialDelay = ReadProgramNumber(ProgramSetting::SerialDelay);
+    UpdateKeysReady();
 }
 
 } // namespace kvx

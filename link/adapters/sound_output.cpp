@@ -64,6 +64,8 @@ constexpr qint64 GiveUpUs = 2000000;
 // How often a stream for the program's tones is asked for again while the server cannot be
 // reached.
 constexpr qint64 ReopenEveryUs = 2000000;
+// While the output is not kept ready, how long its stream stays open without sound.
+constexpr qint64 IdleCloseUs = 60000000;
 // How long a sound may wait to be handed over: connecting, opening the stream, the server
 // starting to play it.
 constexpr qint64 HandOverWaitUs = 10000000;
@@ -126,6 +128,7 @@ struct SoundCardOutput::Impl {
     bool sessionCut = false;
     bool streamOpen = false;
     bool quit = false;
+    bool ready = false; // keep a stream open for the tones while no sound is asked for
     SoundFault fault = SoundFault::Unplayed; // the cause of the latest sound not played
     qint64 drainDueUs = 0; // when the server should have played every sound handed over
     QString priority;
@@ -160,6 +163,7 @@ struct SoundCardOutput::Impl {
     qint64 waitedUs = 0; // how long the thread last waited for the server
     qint64 lastAskUs = 0;
     qint64 reopenAtUs = 0;  // when a stream for the tones is asked for again
+    qint64 lastSoundUs = 0; // when the last sound was handed over
     bool hadServer = false; // a stream has been opened
     QString lastError;
     std::thread thread;
@@ -205,12 +209,15 @@ struct SoundCardOutput::Impl {
                 refuseWaiting(openFault());
                 return;
             }
-        } else if (!session && handed.empty()) {
+        } else if (!session && handed.empty() && ready) {
             // Nothing to play: the stream is kept open for the tones, so that the next key,
             // however long from now, goes on a stream that plays already.
             if (stream && format != Ready) closeStream();
             if (!stream && now >= reopenAtUs && !open(Ready, lock))
                 reopenAtUs = now + ReopenEveryUs;
+        } else if (!session && handed.empty() && stream && now - lastSoundUs > IdleCloseUs) {
+            // Not kept ready: a stream that has long played only silence is given back.
+            closeStream();
         }
         if (!stream) return;
         if (!stream->good()) {
@@ -268,6 +275,7 @@ struct SoundCardOutput::Impl {
         asks = answers = recoverAfter = answeredAskUs = 0;
         askedUs.clear();
         lastAskUs = 0;
+        lastSoundUs = MonotonicUs();
         return true;
     }
 
@@ -426,6 +434,7 @@ struct SoundCardOutput::Impl {
             handed.push_back({s.id, s.start, s.start + s.data.size(), asks, now, false});
             ask(now);
             prevEnd = s.start + s.data.size();
+            lastSoundUs = now;
             s.end = prevEnd;
             s.state = Sound::Handed;
             if (session) live = true;
@@ -563,6 +572,15 @@ void SoundCardOutput::stop() {
     if (d->session) return;
     d->refuseWaiting(SoundFault::Unplayed);
     d->changed.wakeAll();
+}
+
+void SoundCardOutput::keepReady(bool on) {
+    {
+        QMutexLocker lock(&d->mutex);
+        d->ready = on;
+        d->reopenAtUs = 0;
+    }
+    d->server->wake();
 }
 
 bool SoundCardOutput::isPlaying() const {

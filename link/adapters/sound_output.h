@@ -2,11 +2,12 @@
 // The sound card behind the audio seam: PCM on one playback stream of the sound server
 // (link/adapters/sound_server.h), fed by a thread of the output's own that keeps a deep queue
 // of silence at the server, so that a sound starts on a stream that is already running and the
-// server plays on while the program is frozen or the server is slow to take sound in. The
-// stream opens for the program's tones as the output is made and stays open, however long no
-// sound is asked for, so that every key starts on a stream that plays already; a sound of
-// another format has a stream of its own while it plays. A connection the server dropped (it
-// ended or restarted) is made again as soon as the server answers, and for the next sound.
+// server plays on while the program is frozen or the server is slow to take sound in. While
+// the output is kept ready (keepReady), a stream stays open for the program's tones however long
+// no sound is asked for, so that every key starts on a stream that plays already, and a
+// connection the server dropped (it ended or restarted) is made again as soon as the server
+// answers; otherwise a stream opens for a sound and is given back after a minute without one.
+// A sound of another format has a stream of its own while it plays.
 //
 // A sound replaces the silence at its place, whole, in one write: a little ahead of what the
 // server may have read (what it reported playing, carried on at the stream's rate), or, when it
@@ -57,6 +58,7 @@ public:
     bool playFile(const QString& path) override;
     void stop() override;
     bool isPlaying() const override;
+    void keepReady(bool on) override;
     void beginSession() override;
     void endSession() override;
     qint64 soundsGiven() const override;

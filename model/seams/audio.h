@@ -26,6 +26,10 @@ public:
     // Stops whatever is playing.
     virtual void stop() = 0;
     virtual bool isPlaying() const = 0;
+    // While kept ready, the output holds what it needs to play a sound at once (an open stream),
+    // however long none is asked for; otherwise it may give that back when it has been idle,
+    // and the first sound after takes longer to be heard.
+    virtual void keepReady(bool on) { (void)on; }
     // A session keeps one output stream running from beginSession to endSession (a keyed
     // transmission): sounds played in between start on a stream that is already running, so
     // their first milliseconds are never lost, and the time between them is silence. Inside

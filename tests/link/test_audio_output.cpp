@@ -9,6 +9,7 @@
 #include "link/adapters/sound_output.h"
 #include "link/dtmf.h"
 #include "link/tone.h"
+#include "link/ttpad.h"
 #include "link/upload_dialog.h"
 #include "model/system_error.h"
 #include "model/tables/program_init.h"
@@ -251,10 +252,12 @@ private Q_SLOTS:
             if (other != advice) QVERIFY2(!rig.errorBox.contains(other), qPrintable(rig.errorBox));
     }
 
-    // The stream for the tones is open before any sound is asked for, and is opened again,
-    // without a sound, after a sound of another format and once a server that went away is back.
+    // In DTMF mode the stream for the tones is open before any sound is asked for, and is opened
+    // again, without a sound, after a sound of another format and once a server that went away
+    // is back.
     void theStreamIsKeptReady() {
         Rig rig;
+        UpdateKeysReady();
         QTRY_COMPARE_WITH_TIMEOUT(rig.script.streamsOpened.load(), 1, 5000);
         QVERIFY(rig.out.playWav(test::DualToneWav(11025, 8, 852, 1633, 0.4, 0.15)));
         QTRY_COMPARE_WITH_TIMEOUT(rig.script.streamsOpened.load(), 3, 5000);
@@ -272,6 +275,27 @@ private Q_SLOTS:
         PlayDTMFDigit(QStringLiteral("5"));
         QCOMPARE(RefusedTones(), before);
         QCOMPARE(rig.script.streamsOpened.load(), 4);
+    }
+
+    // On the serial link no key comes unasked: nothing is held at the sound server until a
+    // sound is asked for, or the test pad is opened; it is held again in DTMF mode.
+    void onlyKeysThatMayComeKeepItReady() {
+        Rig rig;
+        M.ComPort = 1;
+        UpdateKeysReady();
+        QTest::qWait(300);
+        QCOMPARE(rig.script.streamsOpened.load(), 0);
+        {
+            TestPad pad;
+            QTRY_COMPARE_WITH_TIMEOUT(rig.script.streamsOpened.load(), 1, 5000);
+        }
+        rig.out.playWav(test::DualToneWav(11025, 8, 852, 1633, 0.4, 0.15));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.script.streamsOpened.load(), 2, 5000);
+        QTest::qWait(300);
+        QCOMPARE(rig.script.streamsOpened.load(), 2); // not opened again for the tones
+        M.ComPort = 0;
+        UpdateKeysReady();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.script.streamsOpened.load(), 3, 5000);
     }
 
     // Single keys outside a transmission share one stream, which the first key opened; each

@@ -230,6 +230,7 @@ int main(int argc, char** argv) {
         test::FakePttPort ptt;
         SoundCardOutput out(test::PrivateSoundServer::sinkId());
         setAudio(&out);
+        out.keepReady(true); // DTMF mode: keys may come at any moment
         QElapsedTimer key;
         // Each transmission's failure is told by the cause its box would give.
         std::optional<ToneWatch> transmission;
