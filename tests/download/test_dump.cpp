@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace kvx;
 using namespace kvx::test;
@@ -39,17 +41,22 @@ QByteArray joinedWithCrLf(const QList<QByteArray>& lines) {
     return all;
 }
 
+// How often the serial timers tick, in step with the simulator: once per pass of a dump, which
+// counts the passes of an exchange, or as seldom as a whole image needs.
+enum class Ticks { PerPass, Image };
+
 // A link to the simulator plus the dump file names in the test's program folder.
 struct DumpLink : SimulatedLink {
     RecordingProgress progress;
     const QString Memfile = home.file(QStringLiteral("download.mem"));
     const QString RTCMemfile = home.file(QStringLiteral("rtcdownload.mem"));
     const QString APMemfile = home.file(QStringLiteral("apdownload.mem"));
-    DumpLink() {
+    SteppedTicks ticking;
+    explicit DumpLink(Ticks ticks = Ticks::Image)
+        : ticking(*this, ticks == Ticks::PerPass ? 1 : SteppedTicks::ForWholeImages) {
         M.Lock = QStringLiteral("4321");
         M.Terminator = QStringLiteral("#");
-        // Real ticks for full transfers: five silent ticks are a long way off.
-        timers.setIntervalMs(100);
+        accessCodes(M.Lock, M.Terminator);
     }
     QString path(Dump d) const {
         return d == Dump::Main ? Memfile : d == Dump::RTC ? RTCMemfile : APMemfile;
@@ -123,6 +130,21 @@ private Q_SLOTS:
         QFile f(link.Memfile);
         QCOMPARE(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
+    }
+
+    // The simulator's thread held up at every line, far longer than the five passes a silent
+    // dump allows, as a busy machine may hold it: the ticks wait for it, and the dump goes
+    // through.
+    void simulatorHeldUpAtEveryLine() {
+        DumpLink link(Ticks::PerPass);
+        link.sim.setLineObserver([](const kd900sim::TranscriptEntry&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        });
+        const QList<QByteArray> image = numberedLines(4);
+        link.sim.setMainImage(image);
+        QCOMPARE(KD900Download(link.Memfile), Success);
+        QCOMPARE(link.file(Dump::Main), joinedWithCrLf(image));
+        QVERIFY(link.ui.boxes.isEmpty());
     }
 
     void mainDumpEndings_data() {
@@ -244,8 +266,7 @@ private Q_SLOTS:
     }
 
     void completeWithItsOwnLineEndIsWrittenAndWaitsForSilence() {
-        DumpLink link;
-        TickPerYield ticking(link.ui);
+        DumpLink link(Ticks::PerPass);
         link.sim.setMainImage(numberedLines(3));
         link.sim.setEndMarker(Dump::Main, "Complete\r\n");
         QCOMPARE(KD900Download(link.Memfile), Failure);
@@ -265,8 +286,8 @@ private Q_SLOTS:
         QFETCH(Dump, dump);
         QFETCH(QString, board);
         QFETCH(QByteArray, kept);
-        DumpLink link;
-        TickPerYield ticking(link.ui);
+        DumpLink link(Ticks::PerPass);
+        SteppedTicks& ticking = link.ticking;
         link.sim.setMainImage(numberedLines(10));
         link.sim.setRecords(Dump::RTC, RtcRecords);
         link.sim.setRecords(Dump::AP, ApRecords);
@@ -286,7 +307,8 @@ private Q_SLOTS:
         QCOMPARE(link.file(dump), kept); // the partial file stays
         link.checkEndState();
         // The boards are locked again on the way out; the main dump sends no lock.
-        if (dump != Dump::Main) QTRY_COMPARE(link.sim.lines().last(), QByteArray("4321#"));
+        QVERIFY(link.settle());
+        if (dump != Dump::Main) QCOMPARE(link.sim.lines().last(), QByteArray("4321#"));
     }
 
     void wholeTransferLimit_data() {
@@ -299,8 +321,8 @@ private Q_SLOTS:
     void wholeTransferLimit() {
         QFETCH(Dump, dump);
         QFETCH(int, limit);
-        DumpLink link;
-        TickPerYield ticking(link.ui);
+        DumpLink link(Ticks::PerPass);
+        SteppedTicks& ticking = link.ticking;
         QList<QByteArray> records;
         for (int i = 0; i < limit + 50; ++i) records.append("RA" + QByteArray::number(i) + "\r\n");
         link.sim.setMainImage(numberedLines(limit + 50));
@@ -312,8 +334,8 @@ private Q_SLOTS:
     }
 
     void cancel() {
-        DumpLink link;
-        TickPerYield ticking(link.ui);
+        DumpLink link(Ticks::PerPass);
+        SteppedTicks& ticking = link.ticking;
         link.sim.setMainImage(numberedLines(100));
         int yields = 0;
         ticking.onYield = [&] {
@@ -337,8 +359,8 @@ private Q_SLOTS:
         QVERIFY(!M.CancelDownload);
         QCOMPARE(link.ui.texts(),
                  QStringList{QStringLiteral("Download Canceled. Click OK to return to KVX")});
-        // The simulator's thread may take its time to read the last line on a busy machine.
-        QTRY_VERIFY(!link.sim.lines().isEmpty() && link.sim.lines().last() == "4321#");
+        QVERIFY(link.settle());
+        QCOMPARE(link.sim.lines().last(), QByteArray("4321#"));
     }
 
     void portThatCannotBeOpenedCreatesNoFile_data() {
@@ -411,8 +433,9 @@ private Q_SLOTS:
         QVERIFY(link.ui.boxes.isEmpty());
         link.checkEndState();
         // "-" written and acknowledged, then the request again; "T3C" neither.
-        QTRY_COMPARE(link.sim.lines(),
-                     (QList<QByteArray>{"1SendRTCEram", "r", "1SendRTCEram", "r", "r", "4321#"}));
+        QVERIFY(link.settle());
+        QCOMPARE(link.sim.lines(),
+                 (QList<QByteArray>{"1SendRTCEram", "r", "1SendRTCEram", "r", "r", "4321#"}));
         QCOMPARE(link.progress.caption, QStringLiteral("Downloading From RTC"));
         QCOMPARE(link.progress.max, 50);
         QCOMPARE(link.progress.value, 3);
@@ -439,8 +462,8 @@ private Q_SLOTS:
         QCOMPARE(link.file(Dump::AP), expected + "Complete\r\n"); // "RIComplete" as "Complete"
         QCOMPARE(link.sim.dumpAcknowledgements(), ApRecords.size());
         QCOMPARE(link.sim.lines().first(), QByteArray("1SendAPEram"));
-        // The simulator's thread may take its time to read the last line on a busy machine.
-        QTRY_VERIFY(!link.sim.lines().isEmpty() && link.sim.lines().last() == "4321#");
+        QVERIFY(link.settle());
+        QCOMPARE(link.sim.lines().last(), QByteArray("4321#"));
         QCOMPARE(link.progress.caption, QStringLiteral("Downloading From Autopatch"));
         QCOMPARE(link.progress.max, 10);
         QCOMPARE(link.progress.value, 4);
@@ -466,16 +489,15 @@ private Q_SLOTS:
         QFETCH(Fault, reply);
         QFETCH(int, result);
         QFETCH(QString, version);
-        DumpLink link;
-        TickPerYield ticking(link.ui);
-        ticking.onYield = [] { QThread::msleep(20); }; // passes as slow as the real 100 ms ones
+        DumpLink link(Ticks::PerPass);
+        SteppedTicks& ticking = link.ticking;
         M.FirmwareVersion = QStringLiteral("999");
         link.sim.addFault(reply.on("^1GetVersion$"));
         QCOMPARE(VersionDownload(), result);
         QCOMPARE(M.FirmwareVersion, version);
         QVERIFY(link.ui.boxes.isEmpty()); // not even on its time-out
-        // The simulator's thread may take its time to read the last line on a busy machine.
-        QTRY_VERIFY(!link.sim.lines().isEmpty() && link.sim.lines().last() == "4321#");
+        QVERIFY(link.settle());
+        QCOMPARE(link.sim.lines().last(), QByteArray("4321#"));
         QCOMPARE(link.sim.lines().first(), QByteArray("1GetVersion"));
         if (result == Failure) {
             QCOMPARE(ticking.ticks, 4);
@@ -490,9 +512,8 @@ private Q_SLOTS:
     // window is neither shown nor hidden, a cancel left over from a dump does not stop it and a
     // whole-transfer count left over does not time it out.
     void versionQueryHasNoWindowCancelOrSecondClock() {
-        DumpLink link;
-        TickPerYield ticking(link.ui);
-        ticking.onYield = [] { QThread::msleep(20); };
+        DumpLink link(Ticks::PerPass);
+        SteppedTicks& ticking = link.ticking;
         M.CancelDownload = true;
         const auto leftOver = qScopeGuard([] { M.CancelDownload = false; });
         M.SerialTimer2Ticks = 1000;
