@@ -564,17 +564,19 @@ private Q_SLOTS:
         ServesThroughItsLink(program, path);
     }
 
-    // A simulator killed with SIGKILL leaves its link; started again on the same path it takes
-    // the link back, whether its new device has the number the killed one had (which happens
-    // often) or another. Should the old number go to a third program in between, the link
-    // names a live device of that program and is refused: then the test tries again.
+    // A simulator killed with SIGKILL leaves its link; a simulator started on the same path
+    // takes the link back, whether its new device has the number the killed one had (which
+    // happens often) or another. The new one makes its device the moment the old one has gone:
+    // should the old number go to a third program first (the tests of a parallel run make
+    // pseudo-terminals all the time, and a freed number is the first given out), the link names
+    // a live device of that program and is refused, and the test tries again.
     void linkOfAKilledSimulatorIsTakenBack() {
         kvx::test::TestHome home;
         const QString path = home.file(QStringLiteral("kd900"));
-        const QStringList arguments{QStringLiteral("--quiet"), QStringLiteral("--link"), path};
         for (int attempt = 1;; ++attempt) {
             QProcess killed;
-            killed.start(QStringLiteral(KD900SIM_PROGRAM), arguments);
+            killed.start(QStringLiteral(KD900SIM_PROGRAM),
+                         {QStringLiteral("--quiet"), QStringLiteral("--link"), path});
             QVERIFY(killed.waitForReadyRead(Patience));
             const QString oldDevice = QFileInfo(path).symLinkTarget();
             QVERIFY(oldDevice.startsWith(QStringLiteral("/dev/pts/")));
@@ -582,21 +584,25 @@ private Q_SLOTS:
             QVERIFY(killed.waitForFinished(Patience));
             QCOMPARE(QFileInfo(path).symLinkTarget(), oldDevice); // no time to remove it
 
-            QProcess program;
-            program.start(QStringLiteral(KD900SIM_PROGRAM), arguments);
-            QVERIFY(program.waitForStarted(Patience));
-            if (!program.waitForReadyRead(Patience)) {
-                // A refusal has ended it already (waitForFinished is false on an ended one).
-                QVERIFY(program.state() == QProcess::NotRunning ||
-                        program.waitForFinished(Patience));
-                const QString error = QString::fromLocal8Bit(program.readAllStandardError());
-                QVERIFY2(error.contains(QStringLiteral("another program holds")) &&
-                             QFileInfo::exists(oldDevice) && attempt < 5,
-                         qPrintable(error));
+            Simulator sim;
+            QVERIFY(sim.isRunning());
+            std::optional<kd900sim::DeviceLink> link(std::in_place, path, sim.devicePath());
+            if (!link->isMade()) {
+                QVERIFY2(link->errorString().contains(QStringLiteral("another program holds")) &&
+                             QFileInfo::exists(oldDevice) && attempt < 20,
+                         qPrintable(link->errorString()));
                 QVERIFY(QFile::remove(path));
                 continue;
             }
-            ServesThroughItsLink(program, path);
+            QCOMPARE(QFileInfo(path).symLinkTarget(), sim.devicePath());
+            {
+                End end(path);
+                QVERIFY(end.isOpen());
+                end.send("1GetVersion\r");
+                QCOMPARE(end.readAtLeast(4, Patience), QByteArray("702+"));
+            }
+            link.reset();
+            QVERIFY(!QFileInfo(path).isSymLink());
             return;
         }
     }
