@@ -1,8 +1,11 @@
 // The simulator seen from the program's end of the line, through plain file descriptors.
 
 #include "link/adapters/serial_port_qt.h"
+#include "link/command_set.h"
+#include "model/settings_model.h"
 #include "storage/ini.h"
 #include "tests/support/test_home.h"
+#include "tools/kd900sim/controller_commands.h"
 #include "tools/kd900sim/device_link.h"
 #include "tools/kd900sim/memory_image.h"
 #include "tools/kd900sim/simulator.h"
@@ -17,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <pty.h>
@@ -279,6 +283,32 @@ private Q_SLOTS:
         QCOMPARE(sim.transcript().size(), lines.size() + 6);
         for (const kd900sim::TranscriptEntry& e : sim.transcript())
             QVERIFY2(e.command, e.line.constData());
+    }
+
+    // Whatever line a row of the program's command catalogue renders, for any of its elements,
+    // as the program sends it (an erased macro included), the simulator takes for a command:
+    // the two read one catalogue.
+    void everyLineTheCatalogueRendersIsACommand() {
+        kvx::test::TestHome home;
+        auto config = std::make_unique<kvx::SettingsModel>();
+        QVERIFY(kd900sim::LoadConfiguration(
+            kvx::test::fixture(QStringLiteral("commands/upload.dat")), *config));
+        const auto saved = std::make_unique<kvx::SettingsModel>(kvx::M);
+        kvx::M = *config;
+        kvx::M.DVRWrite = true;
+        kvx::M.Macro[3] = kvx::M.ShortMacro[4] = QStringLiteral("NONE STORED");
+        QStringList refused;
+        int lines = 0;
+        for (const kvx::CommandRow& row : kvx::CommandCatalogue())
+            for (int n = 1; n <= kvx::CommandElementCount(row); ++n)
+                for (const kvx::Command& c : kvx::RenderCommand(row, n)) {
+                    ++lines;
+                    if (!kd900sim::IsControllerCommand(c.line().toLatin1()))
+                        refused << QLatin1String(row.label) + u' ' + c.line();
+                }
+        kvx::M = *saved;
+        QCOMPARE(refused, QStringList());
+        QVERIFY(lines > 1000);
     }
 
     void fromALineOn() {
