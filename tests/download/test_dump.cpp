@@ -73,7 +73,18 @@ struct DumpLink : SimulatedLink {
         }
         return -1;
     }
-    int countOf(const QByteArray& line) const { return int(sim.lines().count(line)); }
+    // What the simulator has received and acknowledged, once it has read all the program wrote
+    // (the last lines, a dump's acknowledgement or its lock line, are answered by nothing the
+    // program waits for).
+    QList<QByteArray> lines() {
+        settle();
+        return sim.lines();
+    }
+    int acknowledgements() {
+        settle();
+        return sim.dumpAcknowledgements();
+    }
+    int countOf(const QByteArray& line) { return int(lines().count(line)); }
     void checkEndState() const {
         QVERIFY(!port.isOpen());
         QVERIFY(!timers.serialTimerEnabled());
@@ -119,12 +130,12 @@ private Q_SLOTS:
         QCOMPARE(link.progress.onlyLabel(), std::optional(ProgressLabel::Downloading));
         QVERIFY(link.progress.barVisible);
 
-        const QList<QByteArray> lines = link.sim.lines();
+        const QList<QByteArray> lines = link.lines();
         QCOMPARE(lines.mid(0, 2), (QList<QByteArray>{"OK", "1SendEram"}));
         QVERIFY(!lines.contains("4321#")); // the main dump sends no lock command
         if (pacing == Pacing::LockStep) {
             // One "OK" per non-empty read: every line and the end marker came in one read each.
-            QCOMPARE(link.sim.dumpAcknowledgements(), image.size() + 1);
+            QCOMPARE(link.acknowledgements(), image.size() + 1);
             QCOMPARE(link.progress.value, int(image.size()) - 1);
         }
         QFile f(link.Memfile);
@@ -230,7 +241,7 @@ private Q_SLOTS:
                      found);
         QCOMPARE(box.buttons, Buttons::OK);
         QCOMPARE(link.file(Dump::Main), joinedWithCrLf(lines.mid(0, brokenLine)));
-        QCOMPARE(link.sim.dumpAcknowledgements(), brokenLine - 1);
+        QCOMPARE(link.acknowledgements(), brokenLine - 1);
         link.checkEndState();
     }
 
@@ -261,7 +272,7 @@ private Q_SLOTS:
         link.sim.addDumpFault(Dump::Main, DumpFault::split(123, 2));
         QCOMPARE(KD900Download(link.Memfile), Success);
         QCOMPARE(link.file(Dump::Main), joinedWithCrLf(image));
-        QCOMPARE(link.sim.dumpAcknowledgements(), image.size() + 1);
+        QCOMPARE(link.acknowledgements(), image.size() + 1);
         link.checkEndState();
     }
 
@@ -307,8 +318,7 @@ private Q_SLOTS:
         QCOMPARE(link.file(dump), kept); // the partial file stays
         link.checkEndState();
         // The boards are locked again on the way out; the main dump sends no lock.
-        QVERIFY(link.settle());
-        if (dump != Dump::Main) QCOMPARE(link.sim.lines().last(), QByteArray("4321#"));
+        if (dump != Dump::Main) QCOMPARE(link.lines().last(), QByteArray("4321#"));
     }
 
     void wholeTransferLimit_data() {
@@ -359,8 +369,7 @@ private Q_SLOTS:
         QVERIFY(!M.CancelDownload);
         QCOMPARE(link.ui.texts(),
                  QStringList{QStringLiteral("Download Canceled. Click OK to return to KVX")});
-        QVERIFY(link.settle());
-        QCOMPARE(link.sim.lines().last(), QByteArray("4321#"));
+        QCOMPARE(link.lines().last(), QByteArray("4321#"));
     }
 
     void portThatCannotBeOpenedCreatesNoFile_data() {
@@ -411,9 +420,9 @@ private Q_SLOTS:
                      QStringLiteral(" is a folder, a device or a pipe, not a regular file)")),
                  qPrintable(link.ui.boxes[0].request.text));
         link.checkEndState();
-        QVERIFY(!link.sim.lines().contains(dump == Dump::Main  ? "1SendEram"
-                                           : dump == Dump::RTC ? "1SendRTCEram"
-                                                               : "1SendAPEram"));
+        QVERIFY(!link.lines().contains(dump == Dump::Main  ? "1SendEram"
+                                       : dump == Dump::RTC ? "1SendRTCEram"
+                                                           : "1SendAPEram"));
         if (fifo) QCOMPARE(fifo->openings(), 0);
         QVERIFY(!QFileInfo(path).isFile());
     }
@@ -433,8 +442,7 @@ private Q_SLOTS:
         QVERIFY(link.ui.boxes.isEmpty());
         link.checkEndState();
         // "-" written and acknowledged, then the request again; "T3C" neither.
-        QVERIFY(link.settle());
-        QCOMPARE(link.sim.lines(),
+        QCOMPARE(link.lines(),
                  (QList<QByteArray>{"1SendRTCEram", "r", "1SendRTCEram", "r", "r", "4321#"}));
         QCOMPARE(link.progress.caption, QStringLiteral("Downloading From RTC"));
         QCOMPARE(link.progress.max, 50);
@@ -460,10 +468,9 @@ private Q_SLOTS:
         QByteArray expected;
         for (const QByteArray& r : ApRecords) expected += r + "\r\n";
         QCOMPARE(link.file(Dump::AP), expected + "Complete\r\n"); // "RIComplete" as "Complete"
-        QCOMPARE(link.sim.dumpAcknowledgements(), ApRecords.size());
-        QCOMPARE(link.sim.lines().first(), QByteArray("1SendAPEram"));
-        QVERIFY(link.settle());
-        QCOMPARE(link.sim.lines().last(), QByteArray("4321#"));
+        QCOMPARE(link.acknowledgements(), ApRecords.size());
+        QCOMPARE(link.lines().first(), QByteArray("1SendAPEram"));
+        QCOMPARE(link.lines().last(), QByteArray("4321#"));
         QCOMPARE(link.progress.caption, QStringLiteral("Downloading From Autopatch"));
         QCOMPARE(link.progress.max, 10);
         QCOMPARE(link.progress.value, 4);
@@ -496,9 +503,8 @@ private Q_SLOTS:
         QCOMPARE(VersionDownload(), result);
         QCOMPARE(M.FirmwareVersion, version);
         QVERIFY(link.ui.boxes.isEmpty()); // not even on its time-out
-        QVERIFY(link.settle());
-        QCOMPARE(link.sim.lines().last(), QByteArray("4321#"));
-        QCOMPARE(link.sim.lines().first(), QByteArray("1GetVersion"));
+        QCOMPARE(link.lines().last(), QByteArray("4321#"));
+        QCOMPARE(link.lines().first(), QByteArray("1GetVersion"));
         if (result == Failure) {
             QCOMPARE(ticking.ticks, 4);
             QCOMPARE(link.countOf("OK"), 3); // one per pass without an answer
