@@ -835,6 +835,31 @@ int CommandElementCount(const CommandRow& row) {
     return c.indexed.isEmpty() ? 1 : c.indexed.first()->usedCount();
 }
 
+QList<QList<LinePiece>> CommandLineForms(const CommandRow& row) {
+    const Compiled& c = compiled(row);
+    QList<QList<LinePiece>> forms;
+    for (const QList<Template>* bodies : {&c.serial, &c.noneStored})
+        for (const Template& t : *bodies) {
+            QList<LinePiece> form;
+            for (const Part& p : t) {
+                LinePiece piece;
+                if (p.kind == Part::Literal) {
+                    piece.text = p.text;
+                } else if (p.kind == Part::Index) {
+                    piece.kind = LinePiece::Element;
+                    piece.offset = p.offset;
+                    piece.width = p.width;
+                    piece.most = mostElements(row, c);
+                } else {
+                    piece.kind = LinePiece::Value;
+                }
+                form.append(piece);
+            }
+            forms.append(form);
+        }
+    return forms;
+}
+
 bool CommandNotSent(const CommandRow& row, int n) {
     return row.notSentWhen && anyIndexedHolds(compiled(row), n, QLatin1String(row.notSentWhen));
 }

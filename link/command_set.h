@@ -154,6 +154,26 @@ std::vector<bool*> CommandFlags(const CommandRow& row, int n);
 // decides where it matters), else 1.
 int CommandElementCount(const CommandRow& row);
 
+// One piece of a serial line as a row's template gives it.
+struct LinePiece {
+    enum Kind : std::uint8_t {
+        Text,    // `text` as it stands
+        Element, // the row's element (1 to `most`; the port of a per-port row) plus `offset`,
+                 // zero-padded to `width` digits when `width` is above 0
+        Value,   // a setting's value, a value worked out from settings, or the caller's argument
+    };
+    Kind kind = Text;
+    QString text;
+    int offset = 0;
+    int width = 0;
+    int most = 1;
+};
+
+// The forms of serial line a row sends, each without its context digit: one per command of its
+// body and one per command of the body sent in place of "NONE STORED". For a reader of command
+// lines (the controller simulator) that tells a whole command from one cut short or garbled.
+QList<QList<LinePiece>> CommandLineForms(const CommandRow& row);
+
 // True when the row's notSentWhen marker stands in one of its settings for element n.
 bool CommandNotSent(const CommandRow& row, int n = 1);
 

@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace kvx;
 using namespace kvx::test;
@@ -39,17 +41,22 @@ QByteArray joinedWithCrLf(const QList<QByteArray>& lines) {
     return all;
 }
 
+// How often the serial timers tick, in step with the simulator: once per pass of a dump, which
+// counts the passes of an exchange, or as seldom as a whole image needs.
+enum class Ticks { PerPass, Image };
+
 // A link to the simulator plus the dump file names in the test's program folder.
 struct DumpLink : SimulatedLink {
     RecordingProgress progress;
     const QString Memfile = home.file(QStringLiteral("download.mem"));
     const QString RTCMemfile = home.file(QStringLiteral("rtcdownload.mem"));
     const QString APMemfile = home.file(QStringLiteral("apdownload.mem"));
-    DumpLink() {
+    SteppedTicks ticking;
+    explicit DumpLink(Ticks ticks = Ticks::Image)
+        : ticking(*this, ticks == Ticks::PerPass ? 1 : SteppedTicks::ForWholeImages) {
         M.Lock = QStringLiteral("4321");
         M.Terminator = QStringLiteral("#");
-        // Real ticks for full transfers: five silent ticks are a long way off.
-        timers.setIntervalMs(100);
+        accessCodes(M.Lock, M.Terminator);
     }
     QString path(Dump d) const {
         return d == Dump::Main ? Memfile : d == Dump::RTC ? RTCMemfile : APMemfile;
@@ -66,7 +73,18 @@ struct DumpLink : SimulatedLink {
         }
         return -1;
     }
-    int countOf(const QByteArray& line) const { return int(sim.lines().count(line)); }
+    // What the simulator has received and acknowledged, once it has read all the program wrote
+    // (the last lines, a dump's acknowledgement or its lock line, are answered by nothing the
+    // program waits for).
+    QList<QByteArray> lines() {
+        settle();
+        return sim.lines();
+    }
+    int acknowledgements() {
+        settle();
+        return sim.dumpAcknowledgements();
+    }
+    int countOf(const QByteArray& line) { return int(lines().count(line)); }
     void checkEndState() const {
         QVERIFY(!port.isOpen());
         QVERIFY(!timers.serialTimerEnabled());
@@ -112,17 +130,32 @@ private Q_SLOTS:
         QCOMPARE(link.progress.onlyLabel(), std::optional(ProgressLabel::Downloading));
         QVERIFY(link.progress.barVisible);
 
-        const QList<QByteArray> lines = link.sim.lines();
+        const QList<QByteArray> lines = link.lines();
         QCOMPARE(lines.mid(0, 2), (QList<QByteArray>{"OK", "1SendEram"}));
         QVERIFY(!lines.contains("4321#")); // the main dump sends no lock command
         if (pacing == Pacing::LockStep) {
             // One "OK" per non-empty read: every line and the end marker came in one read each.
-            QCOMPARE(link.sim.dumpAcknowledgements(), image.size() + 1);
+            QCOMPARE(link.acknowledgements(), image.size() + 1);
             QCOMPARE(link.progress.value, int(image.size()) - 1);
         }
         QFile f(link.Memfile);
         QCOMPARE(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
+    }
+
+    // The simulator's thread held up at every line, far longer than the five passes a silent
+    // dump allows, as a busy machine may hold it: the ticks wait for it, and the dump goes
+    // through.
+    void simulatorHeldUpAtEveryLine() {
+        DumpLink link(Ticks::PerPass);
+        link.sim.setLineObserver([](const kd900sim::TranscriptEntry&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        });
+        const QList<QByteArray> image = numberedLines(4);
+        link.sim.setMainImage(image);
+        QCOMPARE(KD900Download(link.Memfile), Success);
+        QCOMPARE(link.file(Dump::Main), joinedWithCrLf(image));
+        QVERIFY(link.ui.boxes.isEmpty());
     }
 
     void mainDumpEndings_data() {
@@ -208,7 +241,7 @@ private Q_SLOTS:
                      found);
         QCOMPARE(box.buttons, Buttons::OK);
         QCOMPARE(link.file(Dump::Main), joinedWithCrLf(lines.mid(0, brokenLine)));
-        QCOMPARE(link.sim.dumpAcknowledgements(), brokenLine - 1);
+        QCOMPARE(link.acknowledgements(), brokenLine - 1);
         link.checkEndState();
     }
 
@@ -239,13 +272,12 @@ private Q_SLOTS:
         link.sim.addDumpFault(Dump::Main, DumpFault::split(123, 2));
         QCOMPARE(KD900Download(link.Memfile), Success);
         QCOMPARE(link.file(Dump::Main), joinedWithCrLf(image));
-        QCOMPARE(link.sim.dumpAcknowledgements(), image.size() + 1);
+        QCOMPARE(link.acknowledgements(), image.size() + 1);
         link.checkEndState();
     }
 
     void completeWithItsOwnLineEndIsWrittenAndWaitsForSilence() {
-        DumpLink link;
-        TickPerYield ticking(link.ui);
+        DumpLink link(Ticks::PerPass);
         link.sim.setMainImage(numberedLines(3));
         link.sim.setEndMarker(Dump::Main, "Complete\r\n");
         QCOMPARE(KD900Download(link.Memfile), Failure);
@@ -265,8 +297,8 @@ private Q_SLOTS:
         QFETCH(Dump, dump);
         QFETCH(QString, board);
         QFETCH(QByteArray, kept);
-        DumpLink link;
-        TickPerYield ticking(link.ui);
+        DumpLink link(Ticks::PerPass);
+        SteppedTicks& ticking = link.ticking;
         link.sim.setMainImage(numberedLines(10));
         link.sim.setRecords(Dump::RTC, RtcRecords);
         link.sim.setRecords(Dump::AP, ApRecords);
@@ -286,7 +318,7 @@ private Q_SLOTS:
         QCOMPARE(link.file(dump), kept); // the partial file stays
         link.checkEndState();
         // The boards are locked again on the way out; the main dump sends no lock.
-        if (dump != Dump::Main) QTRY_COMPARE(link.sim.lines().last(), QByteArray("4321#"));
+        if (dump != Dump::Main) QCOMPARE(link.lines().last(), QByteArray("4321#"));
     }
 
     void wholeTransferLimit_data() {
@@ -299,8 +331,8 @@ private Q_SLOTS:
     void wholeTransferLimit() {
         QFETCH(Dump, dump);
         QFETCH(int, limit);
-        DumpLink link;
-        TickPerYield ticking(link.ui);
+        DumpLink link(Ticks::PerPass);
+        SteppedTicks& ticking = link.ticking;
         QList<QByteArray> records;
         for (int i = 0; i < limit + 50; ++i) records.append("RA" + QByteArray::number(i) + "\r\n");
         link.sim.setMainImage(numberedLines(limit + 50));
@@ -312,8 +344,8 @@ private Q_SLOTS:
     }
 
     void cancel() {
-        DumpLink link;
-        TickPerYield ticking(link.ui);
+        DumpLink link(Ticks::PerPass);
+        SteppedTicks& ticking = link.ticking;
         link.sim.setMainImage(numberedLines(100));
         int yields = 0;
         ticking.onYield = [&] {
@@ -337,8 +369,7 @@ private Q_SLOTS:
         QVERIFY(!M.CancelDownload);
         QCOMPARE(link.ui.texts(),
                  QStringList{QStringLiteral("Download Canceled. Click OK to return to KVX")});
-        // The simulator's thread may take its time to read the last line on a busy machine.
-        QTRY_VERIFY(!link.sim.lines().isEmpty() && link.sim.lines().last() == "4321#");
+        QCOMPARE(link.lines().last(), QByteArray("4321#"));
     }
 
     void portThatCannotBeOpenedCreatesNoFile_data() {
@@ -389,9 +420,9 @@ private Q_SLOTS:
                      QStringLiteral(" is a folder, a device or a pipe, not a regular file)")),
                  qPrintable(link.ui.boxes[0].request.text));
         link.checkEndState();
-        QVERIFY(!link.sim.lines().contains(dump == Dump::Main  ? "1SendEram"
-                                           : dump == Dump::RTC ? "1SendRTCEram"
-                                                               : "1SendAPEram"));
+        QVERIFY(!link.lines().contains(dump == Dump::Main  ? "1SendEram"
+                                       : dump == Dump::RTC ? "1SendRTCEram"
+                                                           : "1SendAPEram"));
         if (fifo) QCOMPARE(fifo->openings(), 0);
         QVERIFY(!QFileInfo(path).isFile());
     }
@@ -411,8 +442,8 @@ private Q_SLOTS:
         QVERIFY(link.ui.boxes.isEmpty());
         link.checkEndState();
         // "-" written and acknowledged, then the request again; "T3C" neither.
-        QTRY_COMPARE(link.sim.lines(),
-                     (QList<QByteArray>{"1SendRTCEram", "r", "1SendRTCEram", "r", "r", "4321#"}));
+        QCOMPARE(link.lines(),
+                 (QList<QByteArray>{"1SendRTCEram", "r", "1SendRTCEram", "r", "r", "4321#"}));
         QCOMPARE(link.progress.caption, QStringLiteral("Downloading From RTC"));
         QCOMPARE(link.progress.max, 50);
         QCOMPARE(link.progress.value, 3);
@@ -437,10 +468,9 @@ private Q_SLOTS:
         QByteArray expected;
         for (const QByteArray& r : ApRecords) expected += r + "\r\n";
         QCOMPARE(link.file(Dump::AP), expected + "Complete\r\n"); // "RIComplete" as "Complete"
-        QCOMPARE(link.sim.dumpAcknowledgements(), ApRecords.size());
-        QCOMPARE(link.sim.lines().first(), QByteArray("1SendAPEram"));
-        // The simulator's thread may take its time to read the last line on a busy machine.
-        QTRY_VERIFY(!link.sim.lines().isEmpty() && link.sim.lines().last() == "4321#");
+        QCOMPARE(link.acknowledgements(), ApRecords.size());
+        QCOMPARE(link.lines().first(), QByteArray("1SendAPEram"));
+        QCOMPARE(link.lines().last(), QByteArray("4321#"));
         QCOMPARE(link.progress.caption, QStringLiteral("Downloading From Autopatch"));
         QCOMPARE(link.progress.max, 10);
         QCOMPARE(link.progress.value, 4);
@@ -466,17 +496,15 @@ private Q_SLOTS:
         QFETCH(Fault, reply);
         QFETCH(int, result);
         QFETCH(QString, version);
-        DumpLink link;
-        TickPerYield ticking(link.ui);
-        ticking.onYield = [] { QThread::msleep(20); }; // passes as slow as the real 100 ms ones
+        DumpLink link(Ticks::PerPass);
+        SteppedTicks& ticking = link.ticking;
         M.FirmwareVersion = QStringLiteral("999");
         link.sim.addFault(reply.on("^1GetVersion$"));
         QCOMPARE(VersionDownload(), result);
         QCOMPARE(M.FirmwareVersion, version);
         QVERIFY(link.ui.boxes.isEmpty()); // not even on its time-out
-        // The simulator's thread may take its time to read the last line on a busy machine.
-        QTRY_VERIFY(!link.sim.lines().isEmpty() && link.sim.lines().last() == "4321#");
-        QCOMPARE(link.sim.lines().first(), QByteArray("1GetVersion"));
+        QCOMPARE(link.lines().last(), QByteArray("4321#"));
+        QCOMPARE(link.lines().first(), QByteArray("1GetVersion"));
         if (result == Failure) {
             QCOMPARE(ticking.ticks, 4);
             QCOMPARE(link.countOf("OK"), 3); // one per pass without an answer
@@ -490,9 +518,8 @@ private Q_SLOTS:
     // window is neither shown nor hidden, a cancel left over from a dump does not stop it and a
     // whole-transfer count left over does not time it out.
     void versionQueryHasNoWindowCancelOrSecondClock() {
-        DumpLink link;
-        TickPerYield ticking(link.ui);
-        ticking.onYield = [] { QThread::msleep(20); };
+        DumpLink link(Ticks::PerPass);
+        SteppedTicks& ticking = link.ticking;
         M.CancelDownload = true;
         const auto leftOver = qScopeGuard([] { M.CancelDownload = false; });
         M.SerialTimer2Ticks = 1000;

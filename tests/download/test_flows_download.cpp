@@ -21,6 +21,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace kvx;
@@ -34,11 +35,14 @@ namespace {
 
 const QString ConfirmTitle = QStringLiteral("Confirm Download");
 
-// A controller on COM1 holding `config` (every board), and the main window's stand-ins.
+// A controller on COM1 holding `config` (every board), and the main window's stand-ins. The
+// serial timers tick in step with the simulator: five silent ticks end a dump, and a whole image
+// fits in the whole-transfer limit.
 struct DownloadRig : SimulatedLink {
     FlowAnswers answers{ui};
     FakeShell shell;
     CountingProgramEnd ends;
+    std::optional<SteppedTicks> ticking{std::in_place, *this, SteppedTicks::ForWholeImages};
 
     DownloadRig() {
         InitProgramOnce();
@@ -46,11 +50,9 @@ struct DownloadRig : SimulatedLink {
         M.SupportedFirmwarePrefix = SupportedFirmwarePrefixText();
         ClearAllData();
         answers.on(ConfirmTitle, Answer::Yes);
-        // Real ticks, short: five silent ones end a dump in half a second.
-        timers.setIntervalMs(100);
     }
     void serve(const SettingsModel& config) {
-        sim.setMainImage(kd900sim::EncodeMainImage(config));
+        kd900sim::ServeMainImage(sim, config);
         sim.setRecords(Dump::RTC, kd900sim::EncodeRtcRecords(config));
         sim.setRecords(Dump::AP, kd900sim::EncodeApRecords(config));
     }
@@ -233,6 +235,9 @@ private Q_SLOTS:
         ClearAllData();
         r.ui.boxes.clear();
 
+        // The simulator is a program of its own here, which no test can step: the serial timers
+        // do not tick, so that however long it takes to answer, no time-out passes.
+        r.ticking.reset();
         const QString link = r.home.file(QStringLiteral("kd900"));
         QProcess sim;
         sim.start(QStringLiteral(KD900SIM_PROGRAM),

@@ -145,7 +145,7 @@ private Q_SLOTS:
         const QList<QByteArray> expected = {"\r", "1*7002" + number.toLatin1() + "\r",
                                             "1*7001" + number.toLatin1() + "\r", "G", "S"};
         QCOMPARE(link.port.written, expected);
-        QVERIFY(link.sim.waitForLines(4, 5000)); // the second line is not acknowledged
+        QVERIFY(link.settle()); // the second line is not acknowledged
         QCOMPARE(link.sim.lines(), (QList<QByteArray>{"1*7002" + number.toLatin1(),
                                                       "1*7001" + number.toLatin1(), "G", "S"}));
         QCOMPARE(audio.files, QStringList{Wav});

@@ -1,8 +1,11 @@
 // The simulator seen from the program's end of the line, through plain file descriptors.
 
 #include "link/adapters/serial_port_qt.h"
+#include "link/command_set.h"
+#include "model/settings_model.h"
 #include "storage/ini.h"
 #include "tests/support/test_home.h"
+#include "tools/kd900sim/controller_commands.h"
 #include "tools/kd900sim/device_link.h"
 #include "tools/kd900sim/memory_image.h"
 #include "tools/kd900sim/simulator.h"
@@ -17,6 +20,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <poll.h>
 #include <pty.h>
@@ -29,6 +33,11 @@ Q_DECLARE_METATYPE(Fault)
 
 namespace {
 
+// The longest a test waits for what must come: long enough for the busiest machine, and never
+// waited out when it comes. That nothing comes is told by the simulator's own count of what it
+// has sent (nothingMore), not by waiting.
+constexpr int Patience = 60 * 1000;
+
 // The program's end: the slave device opened as a serial program would open it.
 class End {
 public:
@@ -40,7 +49,10 @@ public:
     End(const End&) = delete;
     End& operator=(const End&) = delete;
     bool isOpen() const { return fd_ >= 0; }
-    void send(const QByteArray& b) { QCOMPARE(::write(fd_, b.constData(), b.size()), b.size()); }
+    void send(const QByteArray& b) {
+        QCOMPARE(::write(fd_, b.constData(), b.size()), b.size());
+        sent += b.size();
+    }
     // Whatever arrives within ms (returns at the first bytes); "" when nothing.
     QByteArray read(int ms) {
         pollfd p{fd_, POLLIN, 0};
@@ -59,10 +71,17 @@ public:
         return all;
     }
     bool hungUp = false; // the far end has gone
+    qint64 sent = 0;     // bytes sent
 
 private:
     int fd_;
 };
+
+// True once the simulator has answered everything `end` has sent it, having sent `total` bytes
+// in all since it started: nothing more than those is on its way.
+bool nothingMore(const Simulator& sim, const End& end, qint64 total) {
+    return sim.waitUntilIdle(end.sent, Patience) && sim.bytesSent() == total;
+}
 
 // A pseudo-terminal held by this test, as another program would hold one.
 struct Pty {
@@ -92,10 +111,10 @@ void ServesThroughItsLink(QProcess& program, const QString& path) {
         End end(path);
         QVERIFY(end.isOpen());
         end.send("1GetVersion\r");
-        QCOMPARE(end.readAtLeast(4, 2000), QByteArray("702+"));
+        QCOMPARE(end.readAtLeast(4, Patience), QByteArray("702+"));
     }
     program.terminate();
-    QVERIFY(program.waitForFinished(5000));
+    QVERIFY(program.waitForFinished(Patience));
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(!QFileInfo(path).isSymLink());
 }
@@ -111,14 +130,13 @@ private Q_SLOTS:
         End end(sim.devicePath());
         QVERIFY(end.isOpen());
         end.send("\r1*1001123\r");
-        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        QCOMPARE(end.readAtLeast(1, Patience), QByteArray("+"));
         sim.setVersionReply("701+");
         end.send("1GetVersion\r");
-        QCOMPARE(end.readAtLeast(4, 2000), QByteArray("701+"));
+        QCOMPARE(end.readAtLeast(4, Patience), QByteArray("701+"));
         // Dump acknowledgements are not commands: no answer.
         end.send("OK\rr\ro\r");
-        QVERIFY(sim.waitForLines(5, 2000));
-        QCOMPARE(end.read(50), QByteArray());
+        QVERIFY(nothingMore(sim, end, 5));
 
         QCOMPARE(sim.lines(), (QList<QByteArray>{"1*1001123", "1GetVersion", "OK", "r", "o"}));
         QCOMPARE(sim.received(), QByteArray("\r1*1001123\r1GetVersion\rOK\rr\ro\r"));
@@ -131,7 +149,7 @@ private Q_SLOTS:
         End end(sim.devicePath());
         sim.addFault(Fault::normal().withCrLfBefore().withCrLfAfter());
         end.send("1*2104\r\n"); // an LF after the CR is ignored
-        QCOMPARE(end.readAtLeast(5, 2000), QByteArray("\r\n+\r\n"));
+        QCOMPARE(end.readAtLeast(5, Patience), QByteArray("\r\n+\r\n"));
         QCOMPARE(sim.lines(), QList<QByteArray>{"1*2104"});
     }
 
@@ -142,16 +160,15 @@ private Q_SLOTS:
         sim.addFault(Fault::silence().on("^1\\*9000").times(1));
         sim.addFault(Fault::reply("Timeout").on("SendRTC"));
         end.send("1*1001\r");
-        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        QCOMPARE(end.readAtLeast(1, Patience), QByteArray("+"));
         end.send("1*1002\r");
-        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("-"));
+        QCOMPARE(end.readAtLeast(1, Patience), QByteArray("-"));
         end.send("1*90001234\r");
-        QVERIFY(sim.waitForLines(3, 2000));
-        QCOMPARE(end.read(60), QByteArray()); // silence, once
+        QVERIFY(nothingMore(sim, end, 2)); // silence, once
         end.send("1*90001234\r");
-        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        QCOMPARE(end.readAtLeast(1, Patience), QByteArray("+"));
         end.send("1SendRTCEram\r");
-        QCOMPARE(end.readAtLeast(7, 2000), QByteArray("Timeout"));
+        QCOMPARE(end.readAtLeast(7, Patience), QByteArray("Timeout"));
     }
 
     // The DVR's start and stop come without a CR; the line after them is a line of its own.
@@ -159,22 +176,23 @@ private Q_SLOTS:
         Simulator sim;
         End end(sim.devicePath());
         end.send("1*700212\r");
-        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        QCOMPARE(end.readAtLeast(1, Patience), QByteArray("+"));
         end.send("1*700112\rG");
-        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        QCOMPARE(end.readAtLeast(1, Patience), QByteArray("+"));
         end.send("S");
         end.send("1GetVersion\r");
-        QCOMPARE(end.readAtLeast(4, 2000), QByteArray("702+")); // "G" and "S" get no answer
+        QCOMPARE(end.readAtLeast(4, Patience), QByteArray("702+")); // "G" and "S" get no answer
         QCOMPARE(sim.lines(), (QList<QByteArray>{"1*700212", "1*700112", "G", "S", "1GetVersion"}));
         // Only at the start of a line: within one they are ordinary characters, and make the
         // line no command.
         end.send("1*GS\r");
-        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("-"));
+        QCOMPARE(end.readAtLeast(1, Patience), QByteArray("-"));
         QCOMPARE(sim.lines().last(), QByteArray("1*GS"));
     }
 
     // The simulator holds each line against the controller's command set: a line that is no
-    // command is answered "-" and marked so in the transcript, whatever comes before or after.
+    // command is answered "-" and marked so in the transcript, whatever comes before or after:
+    // a garbled line, and a command cut short, which is no command of its own.
     void linesThatAreNoCommand_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::newRow("letters") << QByteArray("XYZ");
@@ -191,15 +209,27 @@ private Q_SLOTS:
         QTest::newRow("port switch out of range") << QByteArray("112310");
         QTest::newRow("meter 9") << QByteArray("1160091");
         QTest::newRow("an acknowledgement with more") << QByteArray("OKAY");
+        QTest::newRow("a code's first keys") << QByteArray("1*10");
+        QTest::newRow("a remote base line without its data") << QByteArray("1**");
+        QTest::newRow("a code's first key on port 3") << QByteArray("3*2");
+        QTest::newRow("a star alone") << QByteArray("1*");
+        QTest::newRow("a terminator alone") << QByteArray("#");
+        QTest::newRow("a key alone") << QByteArray("A");
+        QTest::newRow("a courtesy tone segment short of its separators") << QByteArray("1*3101**");
+        QTest::newRow("port 1's switch given on port 2") << QByteArray("21110");
+        QTest::newRow("a DVR track past the last") << QByteArray("1*700220");
+        QTest::newRow("another lock code") << QByteArray("D#");
+        QTest::newRow("the lock code without its terminator") << QByteArray("4321");
     }
     void linesThatAreNoCommand() {
         QFETCH(QByteArray, line);
         Simulator sim;
+        sim.setAccessCodes("4321", "#");
         End end(sim.devicePath());
         end.send(line + '\r');
-        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("-"));
+        QCOMPARE(end.readAtLeast(1, Patience), QByteArray("-"));
         end.send("1*1001180\r");
-        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        QCOMPARE(end.readAtLeast(1, Patience), QByteArray("+"));
         const auto t = sim.transcript();
         QCOMPARE(t.size(), 2);
         QCOMPARE(t[0].line, line);
@@ -208,12 +238,14 @@ private Q_SLOTS:
         // A fault still decides the answer to the lines it chooses.
         sim.addFault(Fault::reply("+").onLine(3));
         end.send(line + '\r');
-        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        QCOMPARE(end.readAtLeast(1, Patience), QByteArray("+"));
     }
 
     // Every line of a complete upload (the fixture written from the controller's command
-    // tables), the program's requests and acknowledgements, the access-code and console lines
-    // are commands: each is answered as the controller answers it.
+    // tables), the lines sent outside it (reset, clock, erasing, DVR, the access-code dialog's,
+    // Manual Data Send's with and without keys), the lock line of the controller's own codes,
+    // the program's requests and acknowledgements are commands: each is answered as the
+    // controller answers it.
     void everyLineOfACompleteUploadIsACommand() {
         QFile fixture(kvx::test::fixture(QStringLiteral("commands/upload_complete.txt")));
         QVERIFY(fixture.open(QIODevice::ReadOnly));
@@ -228,24 +260,55 @@ private Q_SLOTS:
               << "1*400699"
               << "1*700212"
               << "1*700112"
-              << "D#"
+              << "1*70021"
+              << "1*700119"
+              << "1*9020*"
+              << "3*90007"
+              << "1*9010ABCD"
               << "4321#"
               << "999512"
-              << "2*9000123456";
+              << "999";
         Simulator sim;
+        sim.setAccessCodes("4321", "#");
         End end(sim.devicePath());
         for (const QByteArray& l : lines) {
             end.send(l + '\r');
-            QVERIFY2(end.readAtLeast(1, 2000) == "+", l.constData());
+            QVERIFY2(end.readAtLeast(1, Patience) == "+", l.constData());
         }
         // Requests answered by their words, acknowledgements and the DVR's keys by nothing.
         end.send("1GetVersion\rOK\rr\ro\r");
-        QCOMPARE(end.readAtLeast(4, 2000), QByteArray("702+"));
+        QCOMPARE(end.readAtLeast(4, Patience), QByteArray("702+"));
         end.send("GS");
-        QVERIFY(sim.waitForLines(int(lines.size()) + 6, 2000));
-        QCOMPARE(end.read(50), QByteArray());
+        QVERIFY(nothingMore(sim, end, lines.size() + 4));
+        QCOMPARE(sim.transcript().size(), lines.size() + 6);
         for (const kd900sim::TranscriptEntry& e : sim.transcript())
             QVERIFY2(e.command, e.line.constData());
+    }
+
+    // Whatever line a row of the program's command catalogue renders, for any of its elements,
+    // as the program sends it (an erased macro included), the simulator takes for a command:
+    // the two read one catalogue.
+    void everyLineTheCatalogueRendersIsACommand() {
+        kvx::test::TestHome home;
+        auto config = std::make_unique<kvx::SettingsModel>();
+        QVERIFY(kd900sim::LoadConfiguration(
+            kvx::test::fixture(QStringLiteral("commands/upload.dat")), *config));
+        const auto saved = std::make_unique<kvx::SettingsModel>(kvx::M);
+        kvx::M = *config;
+        kvx::M.DVRWrite = true;
+        kvx::M.Macro[3] = kvx::M.ShortMacro[4] = QStringLiteral("NONE STORED");
+        QStringList refused;
+        int lines = 0;
+        for (const kvx::CommandRow& row : kvx::CommandCatalogue())
+            for (int n = 1; n <= kvx::CommandElementCount(row); ++n)
+                for (const kvx::Command& c : kvx::RenderCommand(row, n)) {
+                    ++lines;
+                    if (!kd900sim::IsControllerCommand(c.line().toLatin1()))
+                        refused << QLatin1String(row.label) + u' ' + c.line();
+                }
+        kvx::M = *saved;
+        QCOMPARE(refused, QStringList());
+        QVERIFY(lines > 1000);
     }
 
     void fromALineOn() {
@@ -254,11 +317,11 @@ private Q_SLOTS:
         sim.addFault(Fault::silence().fromLine(3));
         for (const char* line : {"1*1001\r", "1*1002\r"}) {
             end.send(line);
-            QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+            QCOMPARE(end.readAtLeast(1, Patience), QByteArray("+"));
         }
         end.send("1*1003\r1*1004\r1GetVersion\r");
-        QVERIFY(sim.waitForLines(5, 2000));
-        QCOMPARE(end.read(60), QByteArray());
+        QVERIFY(nothingMore(sim, end, 2));
+        QCOMPARE(sim.lines().size(), 5);
     }
 
     void faultsFromText_data() {
@@ -311,6 +374,7 @@ private Q_SLOTS:
         QVERIFY2(error.contains(faultText), qPrintable(error));
     }
 
+    // Waits run on the real clock, no sooner than their time...
     void delayedAndSplitAnswers() {
         Simulator sim;
         End end(sim.devicePath());
@@ -319,14 +383,37 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         end.send("1GetVersion\r");
-        QCOMPARE(end.read(2000), QByteArray("70"));
-        QCOMPARE(end.read(50), QByteArray()); // the second half is not there yet
-        QCOMPARE(end.readAtLeast(2, 2000), QByteArray("2+"));
+        QCOMPARE(end.readAtLeast(4, Patience), QByteArray("702+"));
         QVERIFY(t.elapsed() >= 150);
         t.restart();
         end.send("1*1001\r");
-        QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+        QCOMPARE(end.readAtLeast(1, Patience), QByteArray("+"));
         QVERIFY(t.elapsed() >= 120);
+    }
+
+    // ... or on a clock the test holds: what waits goes once the clock has been moved to its
+    // time, not a millisecond before, and the transcript keeps that clock's times.
+    void delayedAndSplitAnswersOnAHeldClock() {
+        Simulator sim;
+        sim.holdTime();
+        End end(sim.devicePath());
+        sim.addFault(Fault::reply("702+").splitAfter(2, 150).onLine(1));
+        sim.addFault(Fault::normal().delayed(120).onLine(2));
+        end.send("1GetVersion\r");
+        QVERIFY(nothingMore(sim, end, 2));
+        QCOMPARE(end.readAtLeast(2, Patience), QByteArray("70"));
+        sim.advanceTime(149);
+        QVERIFY(nothingMore(sim, end, 2));
+        sim.advanceTime(1);
+        QCOMPARE(end.readAtLeast(2, Patience), QByteArray("2+"));
+        end.send("1*1001\r");
+        QVERIFY(nothingMore(sim, end, 4));
+        sim.advanceTime(119);
+        QVERIFY(nothingMore(sim, end, 4));
+        sim.advanceTime(1);
+        QCOMPARE(end.readAtLeast(1, Patience), QByteArray("+"));
+        const auto t = sim.transcript();
+        QCOMPARE(t[1].ms - t[0].ms, 150);
     }
 
     void disconnectDropsTheLine() {
@@ -335,13 +422,10 @@ private Q_SLOTS:
         End end(path);
         sim.addFault(Fault::disconnect().onLine(1));
         end.send("1*1001\r");
-        QVERIFY(sim.waitForLines(1, 2000));
-        QElapsedTimer t;
-        t.start();
-        while (sim.isRunning() && t.elapsed() < 2000) QTest::qWait(5);
+        QVERIFY(sim.waitUntilIdle(end.sent, Patience));
         QVERIFY(!sim.isRunning());
-        QVERIFY(end.read(200).isEmpty());
-        QVERIFY(end.hungUp); // what a serial program sees when the cable goes
+        QVERIFY(end.read(Patience).isEmpty()); // at once: the line is down
+        QVERIFY(end.hungUp);                   // what a serial program sees when the cable goes
         QVERIFY(!QFile::exists(path));
     }
 
@@ -349,21 +433,22 @@ private Q_SLOTS:
         QProcess program;
         program.start(QStringLiteral(KD900SIM_PROGRAM),
                       {QStringLiteral("--version-reply"), QStringLiteral("703+")});
-        QVERIFY(program.waitForStarted(5000));
-        QVERIFY(program.waitForReadyRead(5000));
+        QVERIFY(program.waitForStarted(Patience));
+        QVERIFY(program.waitForReadyRead(Patience));
         const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
         QVERIFY2(path.startsWith(QStringLiteral("/dev/")), qPrintable(path));
         {
             End end(path);
             QVERIFY(end.isOpen());
             end.send("\r1GetVersion\r");
-            QCOMPARE(end.readAtLeast(4, 2000), QByteArray("703+"));
+            QCOMPARE(end.readAtLeast(4, Patience), QByteArray("703+"));
         }
         // Received lines are echoed with their time.
-        QTRY_VERIFY(program.bytesAvailable() > 0 || program.waitForReadyRead(100));
+        QTRY_VERIFY_WITH_TIMEOUT(program.bytesAvailable() > 0 || program.waitForReadyRead(100),
+                                 Patience);
         QVERIFY(program.readAll().contains("1GetVersion"));
         program.terminate();
-        QVERIFY(program.waitForFinished(5000));
+        QVERIFY(program.waitForFinished(Patience));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
     }
@@ -374,20 +459,20 @@ private Q_SLOTS:
                       {QStringLiteral("--quiet"), QStringLiteral("--fault"),
                        QStringLiteral("nack@2"), QStringLiteral("--fault"),
                        QStringLiteral("garbage:?!@/^1GetVersion$/x1")});
-        QVERIFY(program.waitForStarted(5000));
-        QVERIFY(program.waitForReadyRead(5000));
+        QVERIFY(program.waitForStarted(Patience));
+        QVERIFY(program.waitForReadyRead(Patience));
         const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
         {
             End end(path);
             end.send("1GetVersion\r");
-            QCOMPARE(end.readAtLeast(2, 2000), QByteArray("?!"));
+            QCOMPARE(end.readAtLeast(2, Patience), QByteArray("?!"));
             end.send("1*1001\r");
-            QCOMPARE(end.readAtLeast(1, 2000), QByteArray("-"));
+            QCOMPARE(end.readAtLeast(1, Patience), QByteArray("-"));
             end.send("1GetVersion\r");
-            QCOMPARE(end.readAtLeast(4, 2000), QByteArray("702+"));
+            QCOMPARE(end.readAtLeast(4, Patience), QByteArray("702+"));
         }
         program.terminate();
-        QVERIFY(program.waitForFinished(5000));
+        QVERIFY(program.waitForFinished(Patience));
         QCOMPARE(program.exitCode(), 0);
     }
 
@@ -395,7 +480,7 @@ private Q_SLOTS:
         QProcess program;
         program.start(QStringLiteral(KD900SIM_PROGRAM),
                       {QStringLiteral("--fault"), QStringLiteral("nack@twelve")});
-        QVERIFY(program.waitForFinished(5000));
+        QVERIFY(program.waitForFinished(Patience));
         QCOMPARE(program.exitCode(), 2);
         QVERIFY(program.readAllStandardError().contains("nack@twelve"));
         QVERIFY(program.readAllStandardOutput().isEmpty()); // no device offered
@@ -404,7 +489,7 @@ private Q_SLOTS:
     void helpListsTheFaults() {
         QProcess program;
         program.start(QStringLiteral(KD900SIM_PROGRAM), {QStringLiteral("--help")});
-        QVERIFY(program.waitForFinished(5000));
+        QVERIFY(program.waitForFinished(Patience));
         const QByteArray help = program.readAllStandardOutput();
         for (const char* word :
              {"--fault", "nack", "silence", "garbage", "split", "delay", "crlf", "disconnect"})
@@ -419,8 +504,8 @@ private Q_SLOTS:
         QProcess program;
         program.start(QStringLiteral(KD900SIM_PROGRAM),
                       {QStringLiteral("--quiet"), QStringLiteral("--link"), link});
-        QVERIFY(program.waitForStarted(5000));
-        QVERIFY(program.waitForReadyRead(10000));
+        QVERIFY(program.waitForStarted(Patience));
+        QVERIFY(program.waitForReadyRead(Patience));
         QCOMPARE(QString::fromLocal8Bit(program.readLine()).trimmed(), link);
         QVERIFY(QFileInfo(link).isSymLink());
         QVERIFY(QFileInfo(link).symLinkTarget().startsWith(QStringLiteral("/dev/pts/")));
@@ -432,13 +517,13 @@ private Q_SLOTS:
             QByteArray reply;
             QElapsedTimer t;
             t.start();
-            while (reply.size() < 4 && t.elapsed() < 3000)
+            while (reply.size() < 4 && t.elapsed() < Patience)
                 if (port.waitForReadyRead(100)) reply += port.readAll();
             QCOMPARE(reply, QByteArray("702+"));
             port.close();
         }
         program.terminate();
-        QVERIFY(program.waitForFinished(5000));
+        QVERIFY(program.waitForFinished(Patience));
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(!QFileInfo(link).isSymLink());
         QVERIFY(!QFileInfo::exists(link));
@@ -485,9 +570,9 @@ private Q_SLOTS:
         QProcess program;
         program.start(QStringLiteral(KD900SIM_PROGRAM),
                       {QStringLiteral("--quiet"), QStringLiteral("--link"), path});
-        QVERIFY(program.waitForStarted(5000));
+        QVERIFY(program.waitForStarted(Patience));
         if (!taken) {
-            QVERIFY(program.waitForFinished(10000));
+            QVERIFY(program.waitForFinished(Patience));
             QCOMPARE(program.exitCode(), 1);
             QVERIFY(program.readAllStandardOutput().isEmpty()); // no device offered
             const QString error = QString::fromLocal8Bit(program.readAllStandardError());
@@ -505,42 +590,49 @@ private Q_SLOTS:
                 QCOMPARE(kvx::test::readBytes(path), QByteArray("mine"));
             return;
         }
-        QVERIFY(program.waitForReadyRead(10000));
+        QVERIFY(program.waitForReadyRead(Patience));
         ServesThroughItsLink(program, path);
     }
 
-    // A simulator killed with SIGKILL leaves its link; started again on the same path it takes
-    // the link back, whether its new device has the number the killed one had (which happens
-    // often) or another. Should the old number go to a third program in between, the link
-    // names a live device of that program and is refused: then the test tries again.
+    // A simulator killed with SIGKILL leaves its link; a simulator started on the same path
+    // takes the link back, whether its new device has the number the killed one had (which
+    // happens often) or another. The new one makes its device the moment the old one has gone:
+    // should the old number go to a third program first (the tests of a parallel run make
+    // pseudo-terminals all the time, and a freed number is the first given out), the link names
+    // a live device of that program and is refused, and the test tries again.
     void linkOfAKilledSimulatorIsTakenBack() {
         kvx::test::TestHome home;
         const QString path = home.file(QStringLiteral("kd900"));
-        const QStringList arguments{QStringLiteral("--quiet"), QStringLiteral("--link"), path};
         for (int attempt = 1;; ++attempt) {
             QProcess killed;
-            killed.start(QStringLiteral(KD900SIM_PROGRAM), arguments);
-            QVERIFY(killed.waitForReadyRead(10000));
+            killed.start(QStringLiteral(KD900SIM_PROGRAM),
+                         {QStringLiteral("--quiet"), QStringLiteral("--link"), path});
+            QVERIFY(killed.waitForReadyRead(Patience));
             const QString oldDevice = QFileInfo(path).symLinkTarget();
             QVERIFY(oldDevice.startsWith(QStringLiteral("/dev/pts/")));
             ::kill(pid_t(killed.processId()), SIGKILL);
-            QVERIFY(killed.waitForFinished(5000));
+            QVERIFY(killed.waitForFinished(Patience));
             QCOMPARE(QFileInfo(path).symLinkTarget(), oldDevice); // no time to remove it
 
-            QProcess program;
-            program.start(QStringLiteral(KD900SIM_PROGRAM), arguments);
-            QVERIFY(program.waitForStarted(5000));
-            if (!program.waitForReadyRead(10000)) {
-                // A refusal has ended it already (waitForFinished is false on an ended one).
-                QVERIFY(program.state() == QProcess::NotRunning || program.waitForFinished(5000));
-                const QString error = QString::fromLocal8Bit(program.readAllStandardError());
-                QVERIFY2(error.contains(QStringLiteral("another program holds")) &&
-                             QFileInfo::exists(oldDevice) && attempt < 5,
-                         qPrintable(error));
+            Simulator sim;
+            QVERIFY(sim.isRunning());
+            std::optional<kd900sim::DeviceLink> link(std::in_place, path, sim.devicePath());
+            if (!link->isMade()) {
+                QVERIFY2(link->errorString().contains(QStringLiteral("another program holds")) &&
+                             QFileInfo::exists(oldDevice) && attempt < 20,
+                         qPrintable(link->errorString()));
                 QVERIFY(QFile::remove(path));
                 continue;
             }
-            ServesThroughItsLink(program, path);
+            QCOMPARE(QFileInfo(path).symLinkTarget(), sim.devicePath());
+            {
+                End end(path);
+                QVERIFY(end.isOpen());
+                end.send("1GetVersion\r");
+                QCOMPARE(end.readAtLeast(4, Patience), QByteArray("702+"));
+            }
+            link.reset();
+            QVERIFY(!QFileInfo(path).isSymLink());
             return;
         }
     }
@@ -562,7 +654,8 @@ private Q_SLOTS:
     }
 
     // --config serves a database as the program loads it (an empty number as the loader's
-    // default); --as-written serves it as the file holds it (an empty number as 0).
+    // default); --as-written serves it as the file holds it (an empty number as 0). Either way
+    // the lock line it takes is the one of the lock code and terminator its memory holds.
     void programServesTheMemoryOfADatabase_data() {
         QTest::addColumn<bool>("asWritten");
         QTest::newRow("as the program loads it") << false;
@@ -574,7 +667,8 @@ private Q_SLOTS:
         const QString dat = home.file(QStringLiteral("c.dat"));
         QVERIFY(kvx::test::writeBytes(dat, "[Version]\r\nFirmwareVersion=701\r\nHasRTC=1\r\n"
                                            "[Timers]\r\nHangTime1(1)=\r\n"
-                                           "[PreAccess]\r\nPreAccessPrefix=12\r\n"));
+                                           "[PreAccess]\r\nPreAccessPrefix=12\r\n"
+                                           "[Unlock]\r\nLock=9A\r\nTerminator=*\r\n"));
         kvx::SettingsModel loaded;
         QVERIFY(kd900sim::LoadConfiguration(dat, loaded));
         kvx::SettingsModel written;
@@ -591,22 +685,26 @@ private Q_SLOTS:
         if (asWritten) arguments << QStringLiteral("--as-written");
         QProcess program;
         program.start(QStringLiteral(KD900SIM_PROGRAM), arguments);
-        QVERIFY(program.waitForStarted(5000));
-        QVERIFY(program.waitForReadyRead(10000));
+        QVERIFY(program.waitForStarted(Patience));
+        QVERIFY(program.waitForReadyRead(Patience));
         const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
         {
             End end(path);
             QVERIFY(end.isOpen());
             end.send("1GetVersion\r");
-            QCOMPARE(end.readAtLeast(4, 2000), QByteArray("701+"));
+            QCOMPARE(end.readAtLeast(4, Patience), QByteArray("701+"));
             end.send("1SendEram\r");
             for (qsizetype i = 0; i <= last; ++i) {
                 if (i > 0) end.send("OK\r");
-                QCOMPARE(end.readAtLeast(int(image[i].size()) + 2, 2000), image[i] + "\r\n");
+                QCOMPARE(end.readAtLeast(int(image[i].size()) + 2, Patience), image[i] + "\r\n");
             }
+            end.send("9A*\r");
+            QCOMPARE(end.readAtLeast(1, Patience), QByteArray("+"));
+            end.send("D#\r");
+            QCOMPARE(end.readAtLeast(1, Patience), QByteArray("-"));
         }
         program.terminate();
-        QVERIFY(program.waitForFinished(5000));
+        QVERIFY(program.waitForFinished(Patience));
         QCOMPARE(program.exitCode(), 0);
         // What the load found is said; as written, nothing is loaded.
         QCOMPARE(program.readAllStandardError().contains("has errors or warnings"), !asWritten);
@@ -623,18 +721,18 @@ private Q_SLOTS:
         QProcess program;
         program.start(QStringLiteral(KD900SIM_PROGRAM),
                       quiet ? QStringList{QStringLiteral("--quiet")} : QStringList());
-        QVERIFY(program.waitForStarted(5000));
-        QVERIFY(program.waitForReadyRead(5000));
+        QVERIFY(program.waitForStarted(Patience));
+        QVERIFY(program.waitForReadyRead(Patience));
         const QString path = QString::fromLocal8Bit(program.readLine()).trimmed();
         {
             End end(path);
             end.send(QByteArray("X\x01YZ\r", 5));
-            QCOMPARE(end.readAtLeast(1, 2000), QByteArray("-"));
+            QCOMPARE(end.readAtLeast(1, Patience), QByteArray("-"));
             end.send("1*1001180\r");
-            QCOMPARE(end.readAtLeast(1, 2000), QByteArray("+"));
+            QCOMPARE(end.readAtLeast(1, Patience), QByteArray("+"));
         }
         program.terminate();
-        QVERIFY(program.waitForFinished(5000));
+        QVERIFY(program.waitForFinished(Patience));
         const QByteArray said = program.readAllStandardError();
         const QByteArray refusal = "kd900sim: \"X\\x01YZ\" is no command of the controller; "
                                    "answered \"-\"\n";
@@ -676,7 +774,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, said);
         QProcess program;
         program.start(QStringLiteral(KD900SIM_PROGRAM), arguments);
-        QVERIFY(program.waitForFinished(5000));
+        QVERIFY(program.waitForFinished(Patience));
         QCOMPARE(program.exitCode(), 2);
         const QByteArray error = program.readAllStandardError();
         QVERIFY2(error.startsWith("kd900sim: ") && error.contains(said), error.constData());
@@ -688,7 +786,7 @@ private Q_SLOTS:
     void asWrittenNeedsADatabase() {
         QProcess program;
         program.start(QStringLiteral(KD900SIM_PROGRAM), {QStringLiteral("--as-written")});
-        QVERIFY(program.waitForFinished(5000));
+        QVERIFY(program.waitForFinished(Patience));
         QCOMPARE(program.exitCode(), 2);
         QVERIFY(program.readAllStandardError().contains("--as-written needs --config"));
         QVERIFY(program.readAllStandardOutput().isEmpty());

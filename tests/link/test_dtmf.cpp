@@ -307,7 +307,7 @@ private Q_SLOTS:
         link.sim.addFault(kd900sim::Fault::nack().on("^1\\*5101"));
         OpenSerialPort();
         SetControllerClock();
-        QVERIFY(link.sim.waitForLines(1, 2000));
+        QVERIFY(link.settle());
         QCOMPARE(link.sim.lines().size(), 1);
         QVERIFY(M.CommError);
         QCOMPARE(link.ui.titles(), QStringList{QStringLiteral("KD900 Communications Error")});

@@ -54,7 +54,8 @@ private Q_SLOTS:
         QTest::keyClicks(w.box(), QStringLiteral("512"));
         QTest::keyClick(w.box(), Qt::Key_Return);
         QCOMPARE(link.port.written.last(), QByteArray("999512\r"));
-        QTRY_COMPARE(link.sim.transcript().size(), 1);
+        QVERIFY(link.settle());
+        QCOMPARE(link.sim.transcript().size(), 1);
         QCOMPARE(link.sim.transcript().first().line, QByteArray("999512"));
         QCOMPARE(M.LastCommand, QStringLiteral("999512"));
         QCOMPARE(w.box()->text(), QString());

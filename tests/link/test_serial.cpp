@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <QTest>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 using namespace kvx;
 using namespace kvx::test;
@@ -60,15 +62,14 @@ class TestSerial : public QObject {
 private Q_SLOTS:
     void acknowledgedOnFirstRead() {
         SimulatedLink link;
-        TickPerYield ticking(link.ui);
+        SteppedTicks ticking(link);
         OpenSerialPort();
         QVERIFY(!M.PortError);
         sendCommand(QStringLiteral("1*1001123"));
         QVERIFY(!M.CommError);
         QVERIFY(link.ui.boxes.isEmpty());
-        // Answered before the time-out could count (nine ticks); how many slices pass first
-        // depends on how soon a loaded machine runs the simulator.
-        QVERIFY(ticking.ticks < 9);
+        // Answered at once: the first read takes it, or the one after the first yield.
+        QVERIFY(ticking.ticks <= 1);
         QVERIFY(!link.timers.serialTimerEnabled());
         QCOMPARE(link.sim.lines(), QList<QByteArray>{"1*1001123"});
         QCOMPARE(link.sim.received(), QByteArray("\r1*1001123\r"));
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QFETCH(int, ticks);
 
         SimulatedLink link;
-        TickPerYield ticking(link.ui);
+        SteppedTicks ticking(link);
         link.sim.addFault(fault.onLine(1));
         OpenSerialPort();
         sendCommand(QStringLiteral("1*1001123"));
@@ -151,13 +152,16 @@ private Q_SLOTS:
     void staleAnswerIsNoAnswer() {
         QFETCH(int, exchange);
         SimulatedLink link;
+        link.sim.holdTime();
         // The first line's "+" comes twice, the second time once the first has been read.
         link.sim.addFault(Fault::reply("++").splitAfter(1, 30).onLine(1));
         link.sim.addFault(Fault::nack().onLine(2));
         OpenSerialPort();
         sendCommand(QStringLiteral("1*1001123"));
         QVERIFY(!M.CommError);
-        QTRY_VERIFY_WITH_TIMEOUT(link.port.bytesAvailable() > 0, 5000);
+        link.sim.advanceTime(30);
+        QVERIFY(link.settle());
+        QVERIFY(link.port.bytesAvailable() > 0);
 
         switch (exchange) {
         case 0:
@@ -184,6 +188,21 @@ private Q_SLOTS:
         }
     }
 
+    // The simulator's thread held up far longer than the nine passes an unanswered line allows,
+    // as a busy machine may hold it: the ticks wait for it, and its answer counts.
+    void simulatorHeldUp() {
+        SimulatedLink link;
+        SteppedTicks ticking(link);
+        link.sim.setLineObserver([](const kd900sim::TranscriptEntry&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        });
+        OpenSerialPort();
+        sendCommand(QStringLiteral("1*1001123"));
+        QVERIFY(!M.CommError);
+        QVERIFY(link.ui.boxes.isEmpty());
+        QVERIFY(ticking.ticks <= 1);
+    }
+
     void nackBoxWordForWord() {
         SimulatedLink link;
         link.sim.addFault(Fault::nack().on("^1\\*1001"));
@@ -194,14 +213,15 @@ private Q_SLOTS:
     }
 
     void slowAnswerWithinTheTimeOut() {
-        // Real ticks: the answer comes after about four of the nine ticks.
+        // Ticks of 20 ms: the answer comes with the fourth of the nine ticks.
         SimulatedLink link;
-        link.timers.setIntervalMs(20);
+        SteppedTicks ticking(link, 1, 20);
         link.sim.setReplyDelay(80);
         OpenSerialPort();
         sendCommand(QStringLiteral("1*1001123"));
         QVERIFY(!M.CommError);
         QVERIFY(link.ui.boxes.isEmpty());
+        QCOMPARE(ticking.ticks, 4);
     }
 
     void accessCodesMaskedInTheBox_data() {

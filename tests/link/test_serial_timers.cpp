@@ -1,23 +1,14 @@
 #include "link/serial_timers.h"
 #include "model/settings_model.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QThread>
 
 using namespace kvx;
 
-namespace {
-void runEventsFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-}
-} // namespace
+// The longest a test waits for a tick that must come: never waited out when it comes, and long
+// enough for the busiest machine.
+constexpr int Patience = 60 * 1000;
 
 class TestSerialTimers : public QObject {
     Q_OBJECT
@@ -29,16 +20,14 @@ private Q_SLOTS:
         timers.setSerialTimerEnabled(true);
         QThread::msleep(40); // a blocking wait: no tick can be delivered
         QCOMPARE(M.SerialTimerTicks, 0);
-        runEventsFor(60);
-        QVERIFY(M.SerialTimerTicks > 0);
-        QCOMPARE(M.SerialTimer2Ticks, 0); // the second timer is off
+        QTRY_VERIFY_WITH_TIMEOUT(M.SerialTimerTicks > 0, Patience); // the loop runs meanwhile
+        QCOMPARE(M.SerialTimer2Ticks, 0);                           // the second timer is off
 
         timers.setSerialTimerEnabled(false);
         timers.setSerialTimer2Enabled(true);
         const int first = M.SerialTimerTicks;
-        runEventsFor(60);
+        QTRY_VERIFY_WITH_TIMEOUT(M.SerialTimer2Ticks > 0, Patience);
         QCOMPARE(M.SerialTimerTicks, first);
-        QVERIFY(M.SerialTimer2Ticks > 0);
         timers.setSerialTimer2Enabled(false);
         QVERIFY(!timers.serialTimerEnabled() && !timers.serialTimer2Enabled());
     }

@@ -42,7 +42,7 @@ private Q_SLOTS:
     void duringARun() {
         test::SimulatedLink link;
         test::loadUploadDatabase(link.home);
-        test::TickPerYield ticks(link.ui);
+        test::SteppedTicks ticks(link);
         link.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(12));
         UpdateDialog d;
         d.show();

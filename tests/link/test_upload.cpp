@@ -201,7 +201,7 @@ private Q_SLOTS:
 
     void interruptLetsTheItemFinish() {
         SerialUpload link;
-        test::TickPerYield ticks(link.ui);
+        test::SteppedTicks ticks(link);
         test::setEveryChangeFlag();
         // Pressed as the first line of port 1's hang timers waits for its answer.
         const test::PlannedItem hang = test::plannedItem("DTMFSendHangTime1", 1);

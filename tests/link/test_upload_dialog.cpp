@@ -73,7 +73,7 @@ private Q_SLOTS:
         QList<QByteArray> expected = test::completeUploadLines();
         expected.append("8*95420");
         // The reset line is not acknowledged: the run may end before the simulator has read it.
-        QVERIFY(d.sim.waitForLines(int(expected.size()), 5000));
+        QVERIFY(d.settle());
         QCOMPARE(d.sim.lines(), expected);
         // The bar's total is the run's own count: it ends at 100 %.
         QCOMPARE(d.form.TotalSteps(), UploadStepCount());
@@ -110,7 +110,7 @@ private Q_SLOTS:
 
     void interruptDuringACompleteUpload() {
         Dialog d;
-        test::TickPerYield ticks(d.ui);
+        test::SteppedTicks ticks(d);
         // Pressed as the first line of port 3's hang timers waits for its answer.
         const test::PlannedItem hang = test::plannedItem("DTMFSendHangTime1", 3);
         d.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(hang.firstLine));
@@ -135,7 +135,7 @@ private Q_SLOTS:
 
     void closeDuringARunAsksToInterrupt() {
         Dialog d;
-        test::TickPerYield ticks(d.ui);
+        test::SteppedTicks ticks(d);
         d.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(5));
         QList<bool> closed;
         ticks.onYield = [&] {
@@ -215,7 +215,7 @@ private Q_SLOTS:
     // line.
     void interruptQuestionLeftOpenOnTheSerialLink() {
         Dialog d;
-        test::TickPerYield ticks(d.ui);
+        test::SteppedTicks ticks(d);
         const test::PlannedItem hang = test::plannedItem("DTMFSendHangTime1", 3);
         d.sim.addFault(kd900sim::Fault::normal().delayed(60).onLine(hang.firstLine));
         ticks.onYield = [&] {
@@ -230,7 +230,7 @@ private Q_SLOTS:
             linesAtQuestion = d.sim.lines().size();
             // A minute of the window's event loop: ticks, were the serial timer running.
             const int before = ticks.ticks;
-            for (int i = 0; i < 60; ++i) ticks.yield();
+            for (int i = 0; i < 60; ++i) d.ui.yield();
             ticksWhileAsked = ticks.ticks - before;
         };
         d.ui.answers({Answer::Yes, Answer::No, Answer::OK});
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(ticksWhileAsked, 0);
         QList<QByteArray> expected = test::completeUploadLines();
         expected.append("8*95420");
-        QVERIFY(d.sim.waitForLines(int(expected.size()), 5000));
+        QVERIFY(d.settle());
         QCOMPARE(d.sim.lines(), expected);
     }
 
@@ -366,7 +366,7 @@ private Q_SLOTS:
 
     void entryVersionTimeOut() {
         Dialog d;
-        test::TickPerYield ticks(d.ui);
+        test::SteppedTicks ticks(d);
         d.sim.addFault(kd900sim::Fault::silence().on("GetVersion"));
         int shown = 0;
         mnuKD900Upload_Click({[] { return 0; }, [&] { ++shown; }});

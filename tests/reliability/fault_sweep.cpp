@@ -39,7 +39,10 @@ int every(const char* variable, int fallback) {
     return ok && k > 0 ? k : fallback;
 }
 
+// The serial timers tick in step with the simulator, a tick of 100 ms of its clock per yield: an
+// unanswered line fails after nine of them.
 struct Sweep : test::SimulatedLink {
+    test::SteppedTicks ticking{*this};
     test::NullView view;
     UpdateForm form{view};
     const QList<QByteArray> lines = test::completeUploadLines();
@@ -48,8 +51,6 @@ struct Sweep : test::SimulatedLink {
     QStringList failures; // one entry per failed run
 
     Sweep() {
-        // Real ticks, short: an unanswered line fails after about a second.
-        timers.setIntervalMs(100);
         freshDatabase();
         plan = test::PlanLines();
     }

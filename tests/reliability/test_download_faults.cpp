@@ -53,11 +53,13 @@ bool fromBoardsOrVersion(const QString& key) {
 const QString ConfirmTitle = QStringLiteral("Confirm Download");
 
 // A controller on COM1 holding a known configuration on every board, a database already open
-// in the program, and the main window's stand-ins.
+// in the program, and the main window's stand-ins. The serial timers tick in step with the
+// simulator: five silent ticks end a dump, and a whole image fits in the whole-transfer limit.
 struct Rig : SimulatedLink {
     FlowAnswers answers{ui};
     FakeShell shell;
     CountingProgramEnd ends;
+    SteppedTicks ticking{*this, SteppedTicks::ForWholeImages};
     SettingsModel config;
     QString openDatabase;
     QByteArray openBytes;
@@ -84,7 +86,7 @@ struct Rig : SimulatedLink {
         known.CTCSSMode[15] = QStringLiteral("2");
         known.RadioMode[15] = QStringLiteral("5");
         config = LoadedForm(known, home.file(QStringLiteral("scratch.dat")));
-        sim.setMainImage(kd900sim::EncodeMainImage(config));
+        kd900sim::ServeMainImage(sim, config);
         sim.setRecords(Dump::RTC, kd900sim::EncodeRtcRecords(config));
         sim.setRecords(Dump::AP, kd900sim::EncodeApRecords(config));
 
@@ -99,8 +101,6 @@ struct Rig : SimulatedLink {
         answers.on(ConfirmTitle, Answer::Yes);
         answers.on(RtcTitle, Answer::Yes);
         answers.on(Lx5Title, Answer::Yes);
-        // Real ticks, short: five silent ones end a dump in half a second.
-        timers.setIntervalMs(100);
     }
     QString database() const {
         return home.file(QStringLiteral("Dwnld_") + Stamp + QStringLiteral(".dat"));

@@ -34,15 +34,16 @@ const QStringList SuccessTitles = {QStringLiteral("Complete Upload"),
                                    QStringLiteral("Selective Update")};
 const QByteArray ResetLine = "8*95420";
 
+// The serial timers tick in step with the simulator, a tick of 100 ms of its clock per yield: an
+// unanswered line fails after nine of them.
 struct SerialRig : test::SimulatedLink {
+    test::SteppedTicks ticking{*this};
     test::NullView view;
     UpdateForm form{view};
     IniDocument before;
     SerialRig() {
         test::loadUploadDatabase(home);
         test::setEveryChangeFlag();
-        // Real ticks, short: an unanswered line fails after about a second.
-        timers.setIntervalMs(100);
         before = IniDocument::load(M.DatFileName);
     }
 };
@@ -147,7 +148,8 @@ private Q_SLOTS:
         rig.ui.answers({Answer::Yes, Answer::OK});
         rig.form.Complete_Click();
         QCOMPARE(plan.total, int(test::completeUploadLines().size()));
-        QVERIFY(rig.sim.waitForLines(plan.total + 1, 5000)); // and the reset
+        QVERIFY(rig.settle());
+        QCOMPARE(rig.sim.lines().size(), plan.total + 1); // and the reset
         const QSet<const bool*> cleared = plan.clearable(plan.total);
         for (const bool* f : cleared) QVERIFY(!*f);
     }
@@ -190,11 +192,13 @@ private Q_SLOTS:
             QVERIFY2(titles.contains(UpdateErrorTitle), qPrintable(titles.join(u'|')));
             for (const QString& t : SuccessTitles) QVERIFY(!titles.contains(t));
             // Nothing goes out after the failing line, least of all the reset.
-            QVERIFY(!rig.sim.waitForLines(failingLine + 1, 300));
+            QVERIFY(rig.settle());
+            QCOMPARE(rig.sim.lines().size(), failingLine);
         } else {
             QVERIFY2(titles.contains(SuccessTitles[0]), qPrintable(titles.join(u'|')));
             QVERIFY(!titles.contains(UpdateErrorTitle));
-            QVERIFY(rig.sim.waitForLines(plan.total + 1, 5000));
+            QVERIFY(rig.settle());
+            QCOMPARE(rig.sim.lines().size(), plan.total + 1);
             QCOMPARE(rig.sim.lines().last(), ResetLine);
         }
         QVERIFY(!rig.port.isOpen());

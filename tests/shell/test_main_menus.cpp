@@ -9,12 +9,14 @@
 #include "shell/link_settings.h"
 #include "shell/settings_file.h"
 #include "shell/widgets/about.h"
+#include "tests/link/test_serial_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tools/kd900sim/memory_image.h"
 #include "tools/kd900sim/simulator.h"
 
 #include <QLabel>
 #include <QTest>
+#include <optional>
 #include <pty.h>
 #include <unistd.h>
 
@@ -28,6 +30,29 @@ struct RealPort {
     RealPort() { setSerialPort(&port); }
     ~RealPort() { setSerialPort(nullptr); }
     QtSerialPort port;
+};
+
+// A simulated controller on the real serial port, kept in step with the program: once the
+// window has started, the main window's serial timers tick with it (SteppedTicks), so that a
+// busy machine cannot pass a time-out while the controller is still answering. Made after the
+// window's fixture, so that it goes first.
+struct ControllerInStep {
+    kd900sim::Simulator sim;
+    QtSerialPort real;
+    CountingPort port{real};
+    LinkInStep inStep{sim, port};
+    std::optional<SteppedTicks> ticking;
+    ControllerInStep() { setSerialPort(&port); }
+    ~ControllerInStep() {
+        ticking.reset();
+        real.close();
+        setSerialPort(nullptr);
+    }
+    ControllerInStep(const ControllerInStep&) = delete;
+    ControllerInStep& operator=(const ControllerInStep&) = delete;
+    void stepWith(ScriptedUi& ui, int yieldsPerTick = 1) {
+        ticking.emplace(inStep, ui, yieldsPerTick);
+    }
 };
 
 QStringList lines(const kd900sim::Simulator& sim) {
@@ -72,43 +97,39 @@ void TestMainMenus::resetNeedsTheSerialLink() {
 }
 
 void TestMainMenus::resetSendsTheResetCommand() {
-    kd900sim::Simulator sim;
-    QVERIFY2(sim.isRunning(), qPrintable(sim.errorString()));
-    RealPort real;
-    QtSerialPort& port = real.port;
     MainWindowFixture f;
-    f.setSetting(QStringLiteral("COM2"), sim.devicePath(), QStringLiteral("Ports"));
+    ControllerInStep c;
+    QVERIFY2(c.sim.isRunning(), qPrintable(c.sim.errorString()));
+    f.setSetting(QStringLiteral("COM2"), c.sim.devicePath(), QStringLiteral("Ports"));
     f.setSetting(QStringLiteral("ComPort"), QStringLiteral("2"));
     f.start();
     f.click(QStringLiteral("Toolbar1(9)"));
     QCOMPARE(f.ui.boxes.size(), 0);
-    QVERIFY(!port.isOpen());
-    QTRY_COMPARE(lines(sim), QStringList{"8*95420"});
+    QVERIFY(!c.port.isOpen());
+    QVERIFY(c.inStep.settle()); // the reset is not answered: the simulator may read it later
+    QCOMPARE(lines(c.sim), QStringList{"8*95420"});
 }
 
 void TestMainMenus::setClockOverTheSerialLink() {
-    kd900sim::Simulator sim;
-    QVERIFY2(sim.isRunning(), qPrintable(sim.errorString()));
-    RealPort real;
-    QtSerialPort& port = real.port;
     ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(17, 8, 9)));
     MainWindowFixture f;
-    f.setSetting(QStringLiteral("COM1"), sim.devicePath(), QStringLiteral("Ports"));
+    ControllerInStep c;
+    f.setSetting(QStringLiteral("COM1"), c.sim.devicePath(), QStringLiteral("Ports"));
     f.setSetting(QStringLiteral("ComPort"), QStringLiteral("1"));
     f.start();
+    c.stepWith(f.ui);
     f.click(QStringLiteral("Toolbar1(10)"));
-    QCOMPARE(lines(sim), (QStringList{"1*5101030426", "1*5100170809"}));
+    QCOMPARE(lines(c.sim), (QStringList{"1*5101030426", "1*5100170809"}));
     QCOMPARE(f.ui.titles(), QStringList{"Done"});
     QCOMPARE(f.ui.texts(), QStringList{"Clock and Calendar have been successfully set"});
-    QVERIFY(!port.isOpen());
+    QVERIFY(!c.port.isOpen());
     QVERIFY(!M.CommError && !M.PortError);
 }
 
 void TestMainMenus::downloadEndsWithTheNewDatabaseOpen() {
-    kd900sim::Simulator sim;
-    QVERIFY2(sim.isRunning(), qPrintable(sim.errorString()));
-    RealPort real;
     MainWindowFixture f;
+    ControllerInStep c;
+    kd900sim::Simulator& sim = c.sim;
     const QString one = f.home.file(QStringLiteral("one.dat"));
     f.writeDatabase(one);
     {
@@ -117,7 +138,7 @@ void TestMainMenus::downloadEndsWithTheNewDatabaseOpen() {
         f.open(one);
         M.HangTime1[2] = QStringLiteral("123");
         const kvx::ControllerSettings config = M;
-        sim.setMainImage(kd900sim::EncodeMainImage(config));
+        kd900sim::ServeMainImage(sim, config);
         sim.setRecords(kd900sim::Dump::RTC, kd900sim::EncodeRtcRecords(config));
         sim.setRecords(kd900sim::Dump::AP, kd900sim::EncodeApRecords(config));
         Q_UNUSED(w);
@@ -128,6 +149,7 @@ void TestMainMenus::downloadEndsWithTheNewDatabaseOpen() {
     ReadLinkSettings();
     f.ui.boxes.clear();
     KVXMain& w = *f.window;
+    c.stepWith(f.ui, SteppedTicks::ForWholeImages);
     f.click(QStringLiteral("Toolbar1(6)"));
 
     QVERIFY2(M.DatFileLoaded, qPrintable(f.ui.titles().join(QStringLiteral(" | "))));
@@ -139,7 +161,7 @@ void TestMainMenus::downloadEndsWithTheNewDatabaseOpen() {
     QCOMPARE(w.windowTitle(), w.logic().fGetCaption());
     QVERIFY(w.tabStrip()->isEnabled());
     QCOMPARE(f.activeEditor(), QStringLiteral("Timers"));
-    QVERIFY(!real.port.isOpen());
+    QVERIFY(!c.port.isOpen());
 }
 
 // The download clears the open database before it asks the controller; when it fails, the
@@ -184,13 +206,12 @@ void TestMainMenus::downloadAndImportGoThroughTheWindow() {
 }
 
 void TestMainMenus::uploadAsksTheControllerThenOpensTheWindow() {
-    kd900sim::Simulator sim;
-    QVERIFY2(sim.isRunning(), qPrintable(sim.errorString()));
-    RealPort real;
     MainWindowFixture f;
-    f.setSetting(QStringLiteral("COM3"), sim.devicePath(), QStringLiteral("Ports"));
+    ControllerInStep c;
+    f.setSetting(QStringLiteral("COM3"), c.sim.devicePath(), QStringLiteral("Ports"));
     f.setSetting(QStringLiteral("ComPort"), QStringLiteral("3"));
     f.startWithDatabase();
+    c.stepWith(f.ui);
     M.TimersPendingEdit = 1;
     f.click(QStringLiteral("Toolbar1(7)"));
     QCOMPARE(f.ui.titles(), QStringList{"Unapplied Timer Changes"});
@@ -198,8 +219,8 @@ void TestMainMenus::uploadAsksTheControllerThenOpensTheWindow() {
     M.TimersPendingEdit = -1;
     f.click(QStringLiteral("mnuKD900Upload"));
     QCOMPARE(f.modals, QStringList{"Update"});
-    QCOMPARE(lines(sim), QStringList{"1GetVersion"});
-    QVERIFY(!real.port.isOpen());
+    QCOMPARE(lines(c.sim), QStringList{"1GetVersion"});
+    QVERIFY(!c.port.isOpen());
 }
 
 void TestMainMenus::portTestOnPseudoTerminal() {

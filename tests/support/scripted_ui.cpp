@@ -73,6 +73,7 @@ QString ScriptedUi::chooseSaveFile(const FileChoice& choice) {
 void ScriptedUi::yield() {
     ++yields;
     if (processEvents && QCoreApplication::instance()) QCoreApplication::processEvents();
+    if (onTime) onTime();
     if (onYield) onYield();
 }
 

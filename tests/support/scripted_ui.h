@@ -59,6 +59,9 @@ public:
     // what the user does while an operation waits, and what a test checks when a box shows.
     std::function<void()> onYield;
     std::function<void(const MessageBoxRequest&)> onBox;
+    // Called at every yield, after the event queue and before onYield: the passing of a clock
+    // the test keeps itself (a simulated controller's, in step with the serial timers).
+    std::function<void()> onTime;
 
     // Titles of every box shown, in order.
     QStringList titles() const;

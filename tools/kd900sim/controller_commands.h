@@ -1,7 +1,7 @@
 #pragma once
 // The controller's command set, as the simulator holds each received line against it. The
 // simulator answers "-" to a line that is no command, as the controller does, so that a line
-// the program garbles fails the tests that send it instead of passing unseen.
+// the program garbles or cuts short fails the tests that send it instead of passing unseen.
 
 #include <QByteArrayView>
 
@@ -12,18 +12,25 @@ namespace kd900sim {
 inline constexpr qsizetype LongestCommand = 160;
 
 // True when the line (without its CR) is a command of the controller:
-// - a request it answers by its words: "1GetVersion", "1SendEram", "1SendRTCEram",
-//   "1SendAPEram", the dump acknowledgements "OK", "r" and "o", and the DVR's "G" and "S";
-// - the reset, "8*95420";
-// - a context digit (the port the command is given on, 1 to 3) followed by one of the
-//   controller's command codes and its value, in DTMF keys only (0 to 9, A to D, * and #):
-//   a "*" code, a remote base line ("**", the remote base prefix and the memory's data), a
-//   port switch (port, switch 10 to 22, value), a meter alarm enable (1600, meter, value), the
-//   autopatch mute (270) or macro subset enable (280) with their value, or a logic alarm
-//   enable (alarm 1 to 5, 91, value);
-// - a command typed at the controller's console: "999" and keys, as the manual sender sends;
-// - a lock code with its terminator (at most 5 keys), as the dumps end.
-// Whether a value is in its range is the controller's business and is not judged here.
-bool IsControllerCommand(QByteArrayView line);
+// - a command of the program's command catalogue (link/command_set.h), whole: its context
+//   digit (1 to 3, or none for a line of its own such as the reset), the command's code and
+//   every fixed key and separator of its form, its element numbers within their range (the
+//   port of a per-port command the same as its context digit), and each value in DTMF keys
+//   (0 to 9, A to D, * and #, any number of them: whether a value is in its range is the
+//   controller's business and is not judged here); a command of one spelling (the reset, the
+//   erase commands) may be ended by one more key, as the macro editor ends the erase commands
+//   with the terminator;
+// - the download's requests "1SendEram", "1SendRTCEram", "1SendAPEram" and its
+//   acknowledgements "OK", "r" and "o";
+// - the DVR's erase and record of track 1 to 19 ("1*7002" and "1*7001" with the track) and its
+//   "G" and "S";
+// - a command typed at the controller's console: "999" and keys, as Manual Data Send sends;
+// - `lockLine`, the controller's lock code and terminator as the dumps end with them, when it
+//   is not empty.
+bool IsControllerCommand(QByteArrayView line, QByteArrayView lockLine = {});
+
+// Reads the program's command catalogue into the forms the check uses, once for the process. The
+// simulator calls it as it is made, so that the first line it reads does not wait for it.
+void PrepareCommandCheck();
 
 } // namespace kd900sim

@@ -15,6 +15,7 @@
 #include "storage/ini.h"
 #include "storage/program_settings.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -183,8 +184,25 @@ QList<QByteArray> EncodeApRecords(const ControllerSettings& s) {
     return kvx::EncodeAutopatchRecords(s);
 }
 
+void ServeMainImage(Simulator& sim, const ControllerSettings& settings) {
+    const QList<QByteArray> image = EncodeMainImage(settings);
+    sim.setMainImage(image);
+    QByteArray text;
+    for (const QByteArray& line : image) text += line + "\r\n";
+    QBuffer in(&text);
+    in.open(QIODevice::ReadOnly);
+    auto read = std::make_unique<kvx::SettingsModel>();
+    QString location;
+    try {
+        kvx::DecodeEramImage(in, *read, location);
+    } catch (...) {
+        static_cast<ControllerSettings&>(*read) = settings;
+    }
+    sim.setAccessCodes(read->Lock.toLatin1(), read->Terminator.toLatin1());
+}
+
 void ServeConfiguration(Simulator& sim, const kvx::SettingsModel& settings) {
-    sim.setMainImage(EncodeMainImage(settings));
+    ServeMainImage(sim, settings);
     if (settings.HasRTC) sim.setRecords(Dump::RTC, EncodeRtcRecords(settings));
     sim.setRecords(Dump::AP, EncodeApRecords(settings));
 }

@@ -31,8 +31,13 @@ QList<QByteArray> EncodeRtcRecords(const kvx::ControllerSettings& settings);
 // "RR" + ring count.
 QList<QByteArray> EncodeApRecords(const kvx::ControllerSettings& settings);
 
-// The simulator's dumps made from `settings`: the main memory, the RTC board's records when
-// HasRTC is set, and the autopatch board's records.
+// The main memory image of `settings` served by the simulator, with the lock code and
+// terminator a download reads back from it as the simulator's own (the program sends its lock
+// line with the codes it has decoded); those of `settings` when the image does not decode.
+void ServeMainImage(Simulator& sim, const kvx::ControllerSettings& settings);
+
+// The simulator's dumps made from `settings`: the main memory (ServeMainImage), the RTC board's
+// records when HasRTC is set, and the autopatch board's records.
 void ServeConfiguration(Simulator& sim, const kvx::SettingsModel& settings);
 
 // Reads a database as KVX opening it would: through the program's own loader, so that every

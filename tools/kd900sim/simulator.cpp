@@ -15,6 +15,7 @@
 #include <pty.h>
 #include <stdlib.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -154,11 +155,12 @@ struct Simulator::State {
     std::thread worker;
 
     mutable std::mutex mu;
-    mutable std::condition_variable linesChanged;
+    mutable std::condition_variable changed;
     bool stop = false;
     bool connected = false;
 
     QByteArray versionReply = QByteArray(DefaultFirmware) + '+';
+    QByteArray lockLine; // the lock code and the terminator; empty: none known
     int replyDelayMs = 0;
     QList<Fault> faults;
 
@@ -181,15 +183,26 @@ struct Simulator::State {
     QByteArray partialLine;
     std::multimap<qint64, Scheduled> scheduled; // equal times keep their order
     QByteArray out;
+    bool lineFull = false; // the line took only part of `out`: the rest waits for room
+    bool reading = false;  // what was read is not all answered yet
+    qint64 totalReceived = 0;
+    qint64 totalSent = 0;
+
+    bool timeHeld = false;
+    qint64 heldMs = 0;
 
     qint64 nowMs() const {
+        if (timeHeld) return heldMs;
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started)
             .count();
     }
     // The whole millisecond at or after now.
     qint64 nowMsUp() const {
+        if (timeHeld) return heldMs;
         return std::chrono::ceil<std::chrono::milliseconds>(Clock::now() - started).count();
     }
+    // Something scheduled is due by the simulator's clock.
+    bool due() const { return !scheduled.empty() && scheduled.begin()->first <= nowMs(); }
     void wakeWorker() const {
         const quint64 one = 1;
         if (wake >= 0 && ::write(wake, &one, sizeof one) < 0) {
@@ -198,8 +211,9 @@ struct Simulator::State {
     }
 
     void run();
-    void take(const char* data, qsizetype n);
-    void handleLine(const QByteArray& line);
+    // Both are called with `lock` held on mu; the observer is called with it let go.
+    void take(const char* data, qsizetype n, std::unique_lock<std::mutex>& lock);
+    void handleLine(const QByteArray& line, std::unique_lock<std::mutex>& lock);
     QByteArray normalAnswer(const TranscriptEntry& entry);
     bool startDump(const QByteArray& line, qint64 at);
     bool takeAcknowledgement(const QByteArray& line, qint64 at);
@@ -259,13 +273,20 @@ QByteArray Simulator::State::normalAnswer(const TranscriptEntry& entry) {
     return QByteArrayLiteral("+");
 }
 
-void Simulator::State::handleLine(const QByteArray& line) {
+void Simulator::State::handleLine(const QByteArray& line, std::unique_lock<std::mutex>& lock) {
     if (line.isEmpty()) return; // the CR sent when the program opens the port
     const qint64 now = nowMs();
-    transcript.append({now, line, IsControllerCommand(line)});
-    linesChanged.notify_all();
-    if (observer) observer(transcript.last());
+    const TranscriptEntry entry{now, line, IsControllerCommand(line, lockLine)};
+    transcript.append(entry);
     const int number = static_cast<int>(transcript.size());
+    changed.notify_all();
+    if (observer) {
+        // What the observer does (print, or take its time) keeps nobody waiting on the state.
+        const auto tell = observer;
+        lock.unlock();
+        tell(entry);
+        lock.lock();
+    }
 
     Fault chosen;
     for (Fault& f : faults) {
@@ -290,7 +311,7 @@ void Simulator::State::handleLine(const QByteArray& line) {
     case Fault::Kind::Normal:
         if (takeAcknowledgement(line, at)) return;
         if (startDump(line, at)) return;
-        answer = normalAnswer(transcript.last());
+        answer = normalAnswer(entry);
         break;
     case Fault::Kind::Reply:
         answer = chosen.text;
@@ -312,17 +333,18 @@ void Simulator::State::handleLine(const QByteArray& line) {
     }
 }
 
-void Simulator::State::take(const char* data, qsizetype n) {
+void Simulator::State::take(const char* data, qsizetype n, std::unique_lock<std::mutex>& lock) {
     received.append(data, n);
+    totalReceived += n;
     for (qsizetype i = 0; i < n; ++i) {
         const char c = data[i];
         if (partialLine.isEmpty() && isDvrCommand(QByteArray(1, c))) {
             // No CR follows these: the line after them starts right behind.
-            handleLine(QByteArray(1, c));
+            handleLine(QByteArray(1, c), lock);
         } else if (c == '\r') {
             const QByteArray line = partialLine;
             partialLine.clear();
-            handleLine(line);
+            handleLine(line, lock);
         } else if (c != '\n') {
             partialLine.append(c);
         }
@@ -337,7 +359,7 @@ void Simulator::State::dropLine() {
     master = slave = -1;
     out.clear();
     scheduled.clear();
-    linesChanged.notify_all();
+    changed.notify_all();
 }
 
 void Simulator::State::run() {
@@ -356,11 +378,18 @@ void Simulator::State::run() {
         }
         if (connected && !out.isEmpty()) {
             const ssize_t w = ::write(master, out.constData(), static_cast<size_t>(out.size()));
-            if (w > 0) out.remove(0, w);
+            if (w > 0) {
+                out.remove(0, w);
+                totalSent += w;
+            }
+            lineFull = !out.isEmpty();
         }
+        // What it could do for now is done: a test waiting for it looks again.
+        changed.notify_all();
 
+        // On a held clock only advanceTime brings the next time nearer, and it wakes the worker.
         int timeout = -1;
-        if (!scheduled.empty())
+        if (!scheduled.empty() && (!timeHeld || due()))
             timeout = static_cast<int>(std::max<qint64>(0, scheduled.begin()->first - nowMs()));
         pollfd fds[2] = {{wake, POLLIN, 0}, {-1, 0, 0}};
         if (connected)
@@ -376,15 +405,18 @@ void Simulator::State::run() {
         if (connected && (fds[1].revents & POLLIN)) {
             char buf[4096];
             const ssize_t r = ::read(master, buf, sizeof buf);
-            if (r > 0)
-                take(buf, r);
-            else if (r < 0 && errno != EAGAIN && errno != EINTR)
+            if (r > 0) {
+                reading = true;
+                take(buf, r, lock);
+                reading = false;
+            } else if (r < 0 && errno != EAGAIN && errno != EINTR)
                 dropLine();
         }
     }
 }
 
 Simulator::Simulator() : d(std::make_unique<State>()) {
+    PrepareCommandCheck();
     if (::openpty(&d->master, &d->slave, nullptr, nullptr, nullptr) != 0) {
         d->error = QString::fromLocal8Bit(std::strerror(errno));
         return;
@@ -438,6 +470,11 @@ void Simulator::setVersionReply(const QByteArray& reply) {
     d->versionReply = reply;
 }
 
+void Simulator::setAccessCodes(const QByteArray& lock, const QByteArray& terminator) {
+    std::lock_guard lock_(d->mu);
+    d->lockLine = lock.isEmpty() || terminator.isEmpty() ? QByteArray() : lock + terminator;
+}
+
 void Simulator::setReplyDelay(int ms) {
     std::lock_guard lock(d->mu);
     d->replyDelayMs = ms;
@@ -478,8 +515,8 @@ void Simulator::clearTranscript() {
 
 bool Simulator::waitForLines(int n, int timeoutMs) const {
     std::unique_lock lock(d->mu);
-    return d->linesChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                    [&] { return d->transcript.size() >= n; });
+    return d->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return d->transcript.size() >= n; });
 }
 
 void Simulator::setLineObserver(std::function<void(const TranscriptEntry&)> observer) {
@@ -524,12 +561,47 @@ int Simulator::dumpAcknowledgements() const {
     return d->acknowledgements;
 }
 
+void Simulator::holdTime() {
+    std::lock_guard lock(d->mu);
+    if (d->timeHeld) return;
+    d->heldMs = d->nowMs();
+    d->timeHeld = true;
+}
+
+void Simulator::advanceTime(int ms) {
+    {
+        std::lock_guard lock(d->mu);
+        if (d->timeHeld) d->heldMs += std::max(ms, 0);
+    }
+    d->wakeWorker();
+}
+
+bool Simulator::waitUntilIdle(qint64 bytes, int timeoutMs) const {
+    std::unique_lock lock(d->mu);
+    return d->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return !d->connected || (d->totalReceived >= bytes && !d->reading &&
+                                 (d->out.isEmpty() || d->lineFull) && !d->due());
+    });
+}
+
+qint64 Simulator::bytesSent() const {
+    std::lock_guard lock(d->mu);
+    return d->totalSent;
+}
+
+qint64 Simulator::bytesWaitingAtDevice() const {
+    std::lock_guard lock(d->mu);
+    int waiting = 0;
+    if (!d->connected || ::ioctl(d->slave, FIONREAD, &waiting) != 0) return 0;
+    return waiting;
+}
+
 void Simulator::disconnect() {
     std::unique_lock lock(d->mu);
     if (!d->connected) return;
     d->schedule(0, {{}, true});
     d->wakeWorker();
-    d->linesChanged.wait(lock, [&] { return !d->connected; });
+    d->changed.wait(lock, [&] { return !d->connected; });
 }
 
 namespace {

@@ -5,11 +5,16 @@
 // Every line the program sends (bytes up to a CR; LF is ignored) is recorded with its time.
 // An empty line (the lone CR the program sends when it opens the port) gets no answer; a
 // command line gets "+", the version query "1GetVersion" gets the version reply, and a line that
-// is no command of the controller (controller_commands.h) gets "-". The DVR's
-// one-character commands "G" (start recording) and "S" (stop), sent without a CR, are lines
-// of their own and get no answer. Faults change the answer to chosen lines. A worker thread
-// serves the line, so the program under test can block in its own waits while the simulator
-// answers.
+// is no command of the controller (controller_commands.h) gets "-": the lock line that ends a
+// dump is a command only when it holds the controller's own lock code and terminator
+// (setAccessCodes). The DVR's one-character commands "G" (start recording) and "S" (stop),
+// sent without a CR, are lines of their own and get no answer. Faults change the answer to
+// chosen lines. A worker thread serves the line, so the program under test can block in its
+// own waits while the simulator answers.
+//
+// Its waits (reply delays, split answers, dump gaps) run on the real clock, or on a clock a test
+// holds and moves on itself (holdTime, advanceTime), so that they pass in step with the
+// program's serial timer ticks however busy the machine is.
 
 #include <QByteArray>
 #include <QList>
@@ -187,6 +192,10 @@ public:
 
     // Answer to "1GetVersion"; "702+" unless set.
     void setVersionReply(const QByteArray& reply);
+    // The controller's lock code and terminator: the line of the two is the lock command that
+    // ends a dump. None until set (ServeConfiguration sets those of the memory it serves):
+    // no line is taken for a lock command then.
+    void setAccessCodes(const QByteArray& lock, const QByteArray& terminator);
     // Wait before every answer.
     void setReplyDelay(int ms);
     void addFault(const Fault& fault);
@@ -201,11 +210,28 @@ public:
     void clearTranscript();
     // Waits until at least n lines have been received; false after timeoutMs.
     bool waitForLines(int n, int timeoutMs) const;
-    // Called on the simulator's thread for every line as it is recorded, before it is answered.
+    // Called on the simulator's thread for every line as it is recorded, before it is answered;
+    // it holds nothing of the simulator's meanwhile, so that what it does keeps no caller waiting.
     void setLineObserver(std::function<void(const TranscriptEntry&)> observer);
 
     // Drops the line now, as a pulled cable would.
     void disconnect();
+
+    // From now on the simulator's clock stands still but for advanceTime: what it has to send
+    // later (delayed answers, the second half of a split one, dump gaps) goes once the clock
+    // has been moved past its time. Transcript times are the held clock's.
+    void holdTime();
+    void advanceTime(int ms);
+    // Waits until the simulator has read and answered every byte of the first `bytes` the
+    // program has written to it, and has sent everything that is due by its clock (or as much as
+    // the line takes before the program reads), or the line is down; false after timeoutMs.
+    bool waitUntilIdle(qint64 bytes, int timeoutMs) const;
+    // Bytes written to the program since the simulator started (clearTranscript does not
+    // forget them).
+    qint64 bytesSent() const;
+    // Bytes the simulator has sent that wait at the program's end of the line, not yet taken
+    // by the program's port (0 once the line is down).
+    qint64 bytesWaitingAtDevice() const;
 
     // What the dumps send. Main-memory lines are given without line ends; option-board
     // records as sent, line ends included. Empty until set.
