@@ -3,10 +3,12 @@
 // pending-edit word each keeps, and the texts the guard and Cancel Changes show for them.
 // The shell reads this table instead of keeping its own list of editors.
 
+#include "model/key_registry.h"
 #include "model/settings_model.h"
 
 #include <QString>
 #include <array>
+#include <vector>
 
 namespace kvx {
 
@@ -36,6 +38,26 @@ enum class EditorId { KVX_EDITORS(KVX_EDITOR_ID) };
 inline constexpr int EditorCount = 0 KVX_EDITORS(KVX_EDITOR_COUNTED);
 #undef KVX_EDITOR_COUNTED
 
+// Whether a list kept beside the list of editors (a window order, a caption for each tab)
+// names every editor exactly once: `editorOf` gives the editor of an entry. A list sized
+// EditorCount that misses one holds a value-initialised entry in its place (the first editor
+// again), so a list not kept in step with KVX_EDITORS fails its static_assert.
+template <typename Entry, std::size_t N, typename EditorOf>
+constexpr bool EachEditorOnce(const std::array<Entry, N>& list, EditorOf editorOf) {
+    std::array<int, EditorCount> seen{};
+    for (const Entry& entry : list) {
+        const auto e = static_cast<std::size_t>(editorOf(entry));
+        if (e >= seen.size()) return false;
+        ++seen[e];
+    }
+    for (int n : seen)
+        if (n != 1) return false;
+    return true;
+}
+template <std::size_t N> constexpr bool EachEditorOnce(const std::array<EditorId, N>& list) {
+    return EachEditorOnce(list, [](EditorId e) { return e; });
+}
+
 struct EditorInfo {
     EditorId id;
     int tab;                     // main-window tab index, 0..10
@@ -55,5 +77,11 @@ const EditorInfo* editorForTab(int tab);
 
 // The editor's process-wide pending-edit word (-1: nothing unapplied).
 int& PendingEditWord(EditorId id);
+
+// The settings no row of an editor's table edits with a control of its own, each with the
+// reason: read from the controller and edited by nobody, edited in parts by an editor's own
+// controls, or edited in the access-code dialog. The start check holds every other setting
+// against the editors' tables.
+const std::vector<SettingReason>& SettingsEditedOtherwise();
 
 } // namespace kvx
