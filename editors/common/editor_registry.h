@@ -1,7 +1,9 @@
 #pragma once
 // The eleven editor windows: who they are, where they sit on the main window's tab strip, the
 // pending-edit word each keeps, and the texts the guard and Cancel Changes show for them.
-// The shell reads this table instead of keeping its own list of editors.
+// The shell reads this table instead of keeping its own list of editors; what it keeps per
+// editor (the tab captions, the orders its windows are shown and closed in) names each editor
+// once, or the build stops (EachEditorOnce).
 
 #include "model/key_registry.h"
 #include "model/settings_model.h"
@@ -15,8 +17,8 @@ namespace kvx {
 // The one list of the editors, in tab order, as X(id, Logic, Names, Window) entries: the
 // editor's EditorId, its logic class, the namespace of its declared names (Names::All) and its
 // window class. EditorId and EditorCount are made from it here, the start check's editors
-// (CheckEditorTables) and the editor factory's windows (createEditorWindow) where the
-// editors' headers are included; Editors() holds the rest of each editor in the same order.
+// (CheckEditorTables, EditorsEdit) and the editor factory's windows (createEditorWindow) where
+// the editors' headers are included; Editors() holds the rest of each editor in the same order.
 #define KVX_EDITORS(X)                                                                             \
     X(Timers, TimersLogic, TimersNames, TimersWindow)                                              \
     X(Courtesy, CourtesyLogic, CourtesyNames, CourtesyWindow)                                      \
