@@ -255,7 +255,7 @@ std::vector<SettingAccessor> FedSettings(const ImageField& f) {
     return {};
 }
 
-bool ImageFeeds(const DatabaseKey& key) {
+bool ImageFeeds(const DatabaseKey& key, int element) {
     // Told apart by the model's storage each setting element has.
     static const QSet<const QString*> fed = [] {
         QSet<const QString*> elements;
@@ -266,9 +266,7 @@ bool ImageFeeds(const DatabaseKey& key) {
                         elements.insert(&setting(M, i));
         return elements;
     }();
-    for (int i = 1; i <= key.dimension; ++i)
-        if (fed.contains(&key.value(i))) return true;
-    return false;
+    return fed.contains(&key.value(element));
 }
 
 const std::vector<SettingReason>& SettingsOutsideTheImage() {
@@ -277,6 +275,8 @@ const std::vector<SettingReason>& SettingsOutsideTheImage() {
                                            "leaves it as it was";
     static constexpr const char* pendingCode = "a new code waiting to be sent: the controller "
                                                "holds the one in use";
+    static constexpr const char* rtcBoard = "the RTC board's records hold the elements only the "
+                                            "RTC option has";
     static const std::vector<SettingReason> settings = {
         {"FirmwareVersion", "the version query reads it"},
         {"APTimeOut", notKept},
@@ -289,6 +289,12 @@ const std::vector<SettingReason>& SettingsOutsideTheImage() {
         {"NewPortUnlock", pendingCode},
         {"NewLock", pendingCode},
         {"NewTerminator", pendingCode},
+        {"FreqString", rtcBoard, RemoteMemoryWithoutRTC + 1},
+        {"CTCSS", rtcBoard, RemoteMemoryWithoutRTC + 1},
+        {"CTCSSMode", rtcBoard, RemoteMemoryWithoutRTC + 1},
+        {"RadioMode", rtcBoard, RemoteMemoryWithoutRTC + 1},
+        {"MessageMacro", rtcBoard, MessageMacroWithoutRTC + 1},
+        {"DTMFMemory", rtcBoard, DTMFMemoryWithoutRTC + 1},
     };
     return settings;
 }

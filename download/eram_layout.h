@@ -80,9 +80,10 @@ const std::vector<ImageSection>& EramLayout();
 // The settings one instance of the field feeds at `index`: its own, or the three a day rule
 // feeds; none for a field read and not used.
 std::vector<SettingAccessor> FedSettings(const ImageField& field);
-// Whether a field of the image feeds (elements of) the setting `key`.
-bool ImageFeeds(const DatabaseKey& key);
-// The settings the image does not carry, each with the reason.
+// Whether a field of the image feeds element `element` of the setting `key`.
+bool ImageFeeds(const DatabaseKey& key, int element);
+// The settings the image does not carry, or the elements from which on it carries none, each
+// with the reason.
 const std::vector<SettingReason>& SettingsOutsideTheImage();
 
 inline constexpr int EramLineCount = 3763;

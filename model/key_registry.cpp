@@ -75,9 +75,24 @@ template <auto setting> Guard guardOf(Unguarded) {
     return {};
 }
 
+// The range or key count a row of the list declares, if any.
+struct Bounds {
+    std::optional<Range> range;
+    std::optional<KeyCount> keys;
+};
+Bounds boundsOf() {
+    return {};
+}
+Bounds boundsOf(Range range) {
+    return {range, std::nullopt};
+}
+Bounds boundsOf(KeyCount keys) {
+    return {std::nullopt, keys};
+}
+
 template <auto member, typename Flags>
 DatabaseKey settingKey(const char* section, const char* stem, const char* name, int withoutRTC,
-                       int pass, Flags flags) {
+                       int pass, Flags flags, Bounds bounds) {
     using Type = MemberType<member>;
     const Guard guard = guardOf<member>(flags);
     return {section,
@@ -91,14 +106,17 @@ DatabaseKey settingKey(const char* section, const char* stem, const char* name, 
             &textOf<member>,
             guard.changeFlag,
             guard.changeFlagName,
-            guard.sendFlag};
+            guard.sendFlag,
+            bounds.range,
+            bounds.keys};
 }
 
 template <auto member>
 DatabaseKey versionKey(const char* stem, const char* name, KeyKind kind, int pass) {
     TextAccessor text = nullptr;
     if constexpr (std::is_same_v<MemberType<member>, QString>) text = &textOf<member>;
-    return {"Version", stem, name, false, 1, 1, pass, kind, text, nullptr, "", nullptr};
+    return {"Version", stem, name,    false,        1,           1, pass, kind, text,
+            nullptr,   "",   nullptr, std::nullopt, std::nullopt};
 }
 
 std::vector<DatabaseKey> buildKeys() {
@@ -108,18 +126,22 @@ std::vector<DatabaseKey> buildKeys() {
 #define KVX_VERSION_KEY(stem, member, kind)                                                        \
     keys.push_back(versionKey<&SettingsModel::member>(#stem, #member, KeyKind::kind, pass));
 #define KVX_KEY_RTC(section, member, type, stem, withoutRTC, guard, ...)                           \
-    keys.push_back(                                                                                \
-        settingKey<&SettingsModel::member>(section, stem, #member, withoutRTC, pass, guard));
+    keys.push_back(settingKey<&SettingsModel::member>(section, stem, #member, withoutRTC, pass,    \
+                                                      guard, boundsOf(__VA_ARGS__)));
 // Each one expression (in parentheses: the list passes it on through its shorter forms).
 #define FLAG(f) (ChangedBy<&SettingsModel::f>{#f})
 #define FLAG_AT(f, e) (ChangedAt<&SettingsModel::f, e>{#f})
 #define SEND_FLAG(f) (SentBy<&SettingsModel::f>{})
 #define NO_FLAG (Unguarded{})
+#define RANGE(min, max) (Range{min, max})
+#define KEYS(min, max) (KeyCount{min, max})
 #include "model/settings.def"
 #undef FLAG
 #undef FLAG_AT
 #undef SEND_FLAG
 #undef NO_FLAG
+#undef RANGE
+#undef KEYS
     return keys;
 }
 
@@ -155,6 +177,21 @@ QString& DatabaseKey::value(int index, SettingsModel& model) const {
 bool& DatabaseKey::flag(int index, SettingsModel& model) const {
     if (!changeFlag) throw KvxError(5, QStringLiteral("Invalid procedure call or argument"));
     return changeFlag(model, index);
+}
+
+Range DatabaseKey::declaredRange() const {
+    if (!range)
+        throw KvxError(err::SubscriptOutOfRange,
+                       QStringLiteral("Setting \"%1\" declares no range").arg(QLatin1String(name)));
+    return *range;
+}
+
+KeyCount DatabaseKey::declaredKeys() const {
+    if (!keys)
+        throw KvxError(
+            err::SubscriptOutOfRange,
+            QStringLiteral("Setting \"%1\" declares no key count").arg(QLatin1String(name)));
+    return *keys;
 }
 
 const std::vector<DatabaseKey>& DatabaseKeys() {

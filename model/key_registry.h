@@ -15,6 +15,7 @@
 #include <QAnyStringView>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace kvx {
@@ -42,6 +43,10 @@ struct DatabaseKey {
     FlagAccessor changeFlag;    // the upload change flag guarding element index; nullptr if none
     const char* changeFlagName; // "" when none
     FlagAccessor sendFlag;      // NewPortUnlock, NewLock, NewTerminator only; else nullptr
+    // What the list declares the setting's values to be (range::member): the whole numbers it
+    // takes, or how many DTMF keys it holds; at most one of them, none for most settings.
+    std::optional<Range> range;
+    std::optional<KeyCount> keys;
 
     bool rtcDependent() const { return countWithoutRTC != dimension; }
     int usedCount(bool hasRTC) const { return hasRTC ? dimension : countWithoutRTC; }
@@ -55,6 +60,9 @@ struct DatabaseKey {
     bool hasChangeFlag() const { return changeFlag != nullptr; }
     // The change flag of element index; throws KvxError for a key without one.
     bool& flag(int index = 1, SettingsModel& model = M) const;
+    // The declared range or key count; a setting that declares none is a KvxError naming it.
+    Range declaredRange() const;
+    KeyCount declaredKeys() const;
 };
 
 // Every setting of the database, passes in order, settings of a pass in writing order.
@@ -95,10 +103,13 @@ const ChangeFlagInfo* FindChangeFlag(QAnyStringView name);
 const ChangeFlagInfo& RequireChangeFlag(QAnyStringView name);
 
 // A setting a place of the program leaves out on purpose, and why: a setting no command sends,
-// one the memory image does not carry. The setting is named by its model member ("HangTime1").
+// one the memory image does not carry, one no editor's control edits. The setting is named by
+// its model member ("HangTime1"); `from` leaves out only the elements from that one on (the
+// memories only the RTC option holds), 1 the whole setting.
 struct SettingReason {
     const char* setting;
     const char* reason;
+    int from = 1;
 };
 
 // The error of a name in one of the program's tables that names nothing it should:

@@ -133,8 +133,9 @@ struct SettingsModel : ControllerSettings,
 // The one configuration of the process.
 extern SettingsModel M;
 
-// What the loader and the editor of a setting both check it against, where they check the
-// same: range::HangTime1 is the Range 0 to 255, range::APPrefix the KeyCount 1 to 8.
+// The range a setting declares (model/settings.def), which its load check takes and its editor
+// checks a typed value against: range::HangTime1 is the Range 0 to 255, range::APPrefix the
+// KeyCount 1 to 8.
 namespace range {
 #define RANGE(min, max) (Range{min, max})
 #define KEYS(min, max) (KeyCount{min, max})

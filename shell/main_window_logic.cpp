@@ -14,15 +14,48 @@ namespace kvx {
 
 namespace {
 
-// The tab strip's captions; the editors behind the tabs are the editor registry's.
-const char* const TabCaptions[TabCount] = {
-    "Timers",       "Courtesy Tones", "Macros", "Scheduler/Clock",     "Analog",
-    "IDs",          "Messages",       "DTMF",   "Logic Alarms/R Base", "Special Codes/Autopatch",
-    "Port Switches"};
+// The tab strip's captions, one for each editor; the editors behind the tabs, and the tabs'
+// order, are the editor registry's.
+struct TabCaption {
+    EditorId editor;
+    const char* caption;
+};
+constexpr std::array<TabCaption, TabCount> TabCaptions{{
+    {EditorId::Timers, "Timers"},
+    {EditorId::Courtesy, "Courtesy Tones"},
+    {EditorId::Macros, "Macros"},
+    {EditorId::Scheduler, "Scheduler/Clock"},
+    {EditorId::Analog, "Analog"},
+    {EditorId::ID, "IDs"},
+    {EditorId::MessageMacros, "Messages"},
+    {EditorId::DTMF, "DTMF"},
+    {EditorId::Alarms_Remote, "Logic Alarms/R Base"},
+    {EditorId::SpecialCodes, "Special Codes/Autopatch"},
+    {EditorId::PortSwitches, "Port Switches"},
+}};
+static_assert(EachEditorOnce(TabCaptions, [](const TabCaption& t) { return t.editor; }),
+              "every editor of KVX_EDITORS needs its tab caption, once");
 
-// Editor windows by tab, in the order they are closed and in the order they are shown.
-constexpr int UnloadOrder[TabCount] = {4, 5, 8, 0, 2, 3, 1, 6, 10, 9, 7};
-constexpr int ShowOrder[TabCount] = {4, 5, 8, 2, 3, 1, 6, 7, 0, 10, 9};
+const char* captionOf(EditorId editor) {
+    for (const TabCaption& t : TabCaptions)
+        if (t.editor == editor) return t.caption;
+    return nullptr;
+}
+
+// Editor windows in the order they are closed and in the order they are shown.
+constexpr std::array<EditorId, TabCount> UnloadOrder{
+    EditorId::Analog,        EditorId::ID,
+    EditorId::Alarms_Remote, EditorId::Timers,
+    EditorId::Macros,        EditorId::Scheduler,
+    EditorId::Courtesy,      EditorId::MessageMacros,
+    EditorId::PortSwitches,  EditorId::SpecialCodes,
+    EditorId::DTMF};
+constexpr std::array<EditorId, TabCount> ShowOrder{
+    EditorId::Analog,    EditorId::ID,           EditorId::Alarms_Remote, EditorId::Macros,
+    EditorId::Scheduler, EditorId::Courtesy,     EditorId::MessageMacros, EditorId::DTMF,
+    EditorId::Timers,    EditorId::PortSwitches, EditorId::SpecialCodes};
+static_assert(EachEditorOnce(UnloadOrder), "every editor of KVX_EDITORS is closed, once");
+static_assert(EachEditorOnce(ShowOrder), "every editor of KVX_EDITORS is shown, once");
 
 } // namespace
 
@@ -31,7 +64,7 @@ const EditorTab& editorTab(int tab) {
         std::array<EditorTab, TabCount> t{};
         for (int i = 0; i < TabCount; ++i) {
             const EditorInfo& e = *editorForTab(i);
-            t[static_cast<size_t>(i)] = {TabCaptions[i], e.name, e.area, e.word};
+            t[static_cast<size_t>(i)] = {captionOf(e.id), e.name, e.area, e.word};
         }
         return t;
     }();
@@ -114,12 +147,12 @@ void MainWindowLogic::enableDVR() {
 // ---- editor windows and the guard
 
 void MainWindowLogic::fUnloadForms() {
-    for (int tab : UnloadOrder) view_.closeEditor(tab);
+    for (EditorId e : UnloadOrder) view_.closeEditor(editorInfo(e).tab);
     ClearAllData();
 }
 
 void MainWindowLogic::fShowForms() {
-    for (int tab : ShowOrder) view_.showEditor(tab);
+    for (EditorId e : ShowOrder) view_.showEditor(editorInfo(e).tab);
 }
 
 int MainWindowLogic::fCheckUnappliedChanges() {

@@ -11,10 +11,11 @@
 
 namespace kvx {
 
-// Builds the tables: the load checks' key stems, the command catalogue (the settings and flags
-// its templates name, each row's place in the upload and the rows the program sends by name),
-// the memory image's layout, the program's settings keys and the editors' tables
-// (CheckEditorTables), then holds every setting against its places (CheckSettingPlaces).
+// Builds the tables: the load checks' key stems and the ranges they take from the settings
+// (load::CheckDeclaredBounds), the command catalogue (the settings and flags its templates
+// name, each row's place in the upload and the rows the program sends by name), the memory
+// image's layout, the program's settings keys and the editors' tables (CheckEditorTables),
+// then holds every setting against its places (CheckSettingPlaces).
 // Throws the first KvxError.
 void CheckProgramTables();
 
@@ -26,23 +27,32 @@ void CheckProgramTables();
 void CheckEditorTables();
 
 // Where the program keeps each setting of the key registry besides the registry itself: its
-// load check, the command rows that send it and the memory image's fields that feed it. A
-// setting no command sends, or that the image does not carry, is listed with the reason.
+// load check, the command rows that send it, the memory image's fields that feed each of its
+// elements and the editors' controls that edit it. A setting no command sends, an element the
+// image does not carry, or a setting no editor's control edits (edited otherwise), is listed
+// with the reason.
 struct SettingPlaces {
     std::function<bool(const DatabaseKey&)> loaded;
     std::function<bool(const DatabaseKey&)> sent;
     std::vector<SettingReason> notSent;
-    std::function<bool(const DatabaseKey&)> inImage;
+    std::function<bool(const DatabaseKey&, int element)> inImage;
     std::vector<SettingReason> outsideImage;
+    std::function<bool(const DatabaseKey&)> edited;
+    std::vector<SettingReason> editedOtherwise;
 };
 // The program's own: LoadChecks, CommandsSend with SettingsNotSent, ImageFeeds with
-// SettingsOutsideTheImage.
+// SettingsOutsideTheImage, EditorsEdit with SettingsEditedOtherwise.
 SettingPlaces ProgramSettingPlaces();
 
+// Whether a row of an editor's field table (of the list of editors, KVX_EDITORS) with a control
+// of its own edits the setting `key`; a value row, which has none, does not count.
+bool EditorsEdit(const DatabaseKey& key);
+
 // Holds every setting of the registry against its places: a setting without its load check,
-// without a command row and not listed as not sent, or without a field of the image and not
-// listed as outside it, is a KvxError naming the setting and the place; so is a setting listed
-// as left out of a place that has it, or a listed name that is no setting.
+// without a command row and not listed as not sent, with an element that has no field of the
+// image and is not listed as outside it, or without an editor's control and not listed as
+// edited otherwise, is a KvxError naming the setting (and the element) and the place; so is a
+// setting listed as left out of a place that has it, or a listed name that is no setting.
 void CheckSettingPlaces(const SettingPlaces& places = ProgramSettingPlaces());
 
 // Runs `check`; when it throws, says why on stderr and in the system error box and returns

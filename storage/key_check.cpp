@@ -6,6 +6,7 @@
 #include "model/text.h"
 #include "model/validators.h"
 #include "storage/factory_codes.h"
+#include "storage/load_sections.h"
 
 #include <QFile>
 
@@ -48,6 +49,31 @@ const DatabaseKey& KeyStem::key() const {
 
 void CheckKeyStems() {
     if (!unknownStems().empty()) throw unknownStem(unknownStems().front());
+}
+
+void CheckDeclaredBounds(const std::vector<const std::vector<KeyBlock>*>& sections) {
+    for (const std::vector<KeyBlock>* section : sections)
+        for (const KeyBlock& block : *section)
+            for (const Step& step : block.steps) {
+                const auto* row = std::get_if<KeyCheck>(&step);
+                if (!row) continue;
+                try {
+                    switch (row->fails.declared()) {
+                    case Declared::Nothing:
+                        break;
+                    case Declared::Range:
+                        row->stem.key().declaredRange();
+                        break;
+                    case Declared::Keys:
+                        row->stem.key().declaredKeys();
+                        break;
+                    }
+                } catch (const KvxError& e) {
+                    throw KvxError(e.number(),
+                                   QStringLiteral("Load check of \"%1\": %2")
+                                       .arg(QLatin1String(row->stem.name()), e.description()));
+                }
+            }
 }
 
 QString IndexedText::operator()(int index) const {
@@ -104,7 +130,7 @@ bool LoadContext::check(const KeyCheck& row, int index) {
     for (const ValueStep& step : row.pre) step(stored, index);
 
     bool passed = true;
-    if (row.fails && row.fails(stored, index)) {
+    if (row.fails && row.fails.fails(key, stored, index)) {
         passed = false;
         const QString line1 = row.item(index) + QLatin1String(row.connector) + keyName;
         const auto shown = [&row](const QString& v) { return row.masked ? MaskedCode(v) : v; };
@@ -147,34 +173,44 @@ void LoadContext::run(const std::vector<KeyBlock>& blocks) {
     }
 }
 
-Check Number(int min, int max) {
-    return [min, max](const QString& v, int) { return IsInvalidNumber(v, min, max) != 0; };
+Check Check::ofRange(RangeTest test) {
+    Check c;
+    c.rangeTest_ = std::move(test);
+    return c;
 }
 
-Check Long(qint32 min, qint32 max) {
-    return [min, max](const QString& v, int) { return IsInvalidNumberLong(v, min, max) != 0; };
+Check Check::ofKeys(KeysTest test) {
+    Check c;
+    c.keysTest_ = std::move(test);
+    return c;
 }
 
-Check Number(Range range) {
-    return Number(range.min, range.max);
+Declared Check::declared() const {
+    return rangeTest_ ? Declared::Range : keysTest_ ? Declared::Keys : Declared::Nothing;
 }
 
-Check Long(Range range) {
-    return Long(range.min, range.max);
+bool Check::fails(const DatabaseKey& key, const QString& value, int index) const {
+    if (rangeTest_) return rangeTest_(value, key.declaredRange());
+    if (keysTest_) return keysTest_(value, key.declaredKeys());
+    return test_ && test_(value, index);
+}
+
+Check Number() {
+    return Check::ofRange([](const QString& v, Range r) { return IsInvalidNumber(v, r) != 0; });
+}
+
+Check Long() {
+    return Check::ofRange(
+        [](const QString& v, Range r) { return IsInvalidNumberLong(v, r.min, r.max) != 0; });
+}
+
+Check Dtmf() {
+    return Check::ofKeys(
+        [](const QString& v, KeyCount k) { return IsInvalidDTMFString(v, k) != 0; });
 }
 
 Check IsFlag() {
     return [](const QString& v, int) { return IsInvalidFlag(v) != 0; };
-}
-
-Check Dtmf(int minLength, int maxLength) {
-    return [minLength, maxLength](const QString& v, int) {
-        return IsInvalidDTMFString(v, minLength, maxLength) != 0;
-    };
-}
-
-Check Dtmf(KeyCount keys) {
-    return Dtmf(keys.min, keys.max);
 }
 
 Check Lookup(int (*find)(const QString&)) {

@@ -18,6 +18,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -52,8 +53,39 @@ private:
 
 // A silent change of the stored value before the check.
 using ValueStep = std::function<void(QString& value, int index)>;
-// True when the stored value fails the check.
-using Check = std::function<bool(const QString& value, int index)>;
+
+// What a check holds the value to beyond itself: nothing, or what its setting declares
+// (model/settings.def), its range of numbers or its count of DTMF keys.
+enum class Declared { Nothing, Range, Keys };
+
+// The check of a stored value: true when it fails. A check by a range or key count takes it
+// from the setting the row reads, as the list of settings declares it (Number(), Dtmf(), ...):
+// no row names a range of its own, so the loader checks each setting against the one range
+// the list gives it. Any other check is a function of the value and the element index.
+class Check {
+public:
+    using Test = std::function<bool(const QString& value, int index)>;
+    using RangeTest = std::function<bool(const QString& value, Range range)>;
+    using KeysTest = std::function<bool(const QString& value, KeyCount keys)>;
+
+    Check() = default;
+    template <typename F>
+    requires std::is_constructible_v<Test, F> Check(F test) : test_(std::move(test)) {}
+    // A check against the range the setting declares, or its key count.
+    static Check ofRange(RangeTest test);
+    static Check ofKeys(KeysTest test);
+
+    explicit operator bool() const { return test_ || rangeTest_ || keysTest_; }
+    Declared declared() const;
+    // Whether the value of element `index` of `key` fails; a declared range or key count the
+    // setting does not declare is a KvxError naming the setting.
+    bool fails(const DatabaseKey& key, const QString& value, int index) const;
+
+private:
+    Test test_;
+    RangeTest rangeTest_;
+    KeysTest keysTest_;
+};
 // The flag a failed check sets True.
 using FlagRef = std::function<bool&(int index)>;
 
@@ -159,13 +191,10 @@ private:
 void LogFinding(const QString& line1, const QString& line2, const QString& line3);
 
 // Checks.
-Check Number(int min, int max);     // IsInvalidNumber
-Check Long(qint32 min, qint32 max); // IsInvalidNumberLong
-Check Number(Range range);          // a setting's range, shared with its editor
-Check Long(Range range);
+Check Number(); // IsInvalidNumber, in the setting's declared range
+Check Long();   // IsInvalidNumberLong, in the setting's declared range
+Check Dtmf();   // IsInvalidDTMFString, of the setting's declared key count
 Check IsFlag(); // "0" or "1"
-Check Dtmf(int minLength, int maxLength);
-Check Dtmf(KeyCount keys);
 Check Lookup(int (*find)(const QString& code));          // fails on -1
 Check Validator(int (*isInvalid)(const QString& value)); // fails on non-zero
 Check IndexedValidator(int (*isInvalid)(const QString& value, int index));

@@ -42,8 +42,8 @@ KeyCheck IDExtras(const char* stem, const char* item) {
 }
 
 // A second CW tone of 0 turns it off.
-bool BadSecondTone(const QString& v, int) {
-    return IsInvalidNumber(v, range::CWTone2) != 0 && IsInvalidNumber(v, 0, 0) != 0;
+bool BadSecondTone(const QString& v, Range range) {
+    return IsInvalidNumber(v, range) != 0 && IsInvalidNumber(v, 0, 0) != 0;
 }
 
 const KeyBlock Identification{Times(3),
@@ -54,15 +54,15 @@ const KeyBlock Identification{Times(3),
                                   CWID("CWID1", "IDs: Port %1: CW ID 1"),
                                   CWID("CWID2", "IDs: Port %1: CW ID 2"),
                                   KeyCheck{.stem = "CWSpeed",
-                                           .fails = Number(range::CWSpeed),
+                                           .fails = Number(),
                                            .fallback = "20",
                                            .item = "IDs: Port %1: CW Speed"},
                                   KeyCheck{.stem = "CWTone1",
-                                           .fails = Number(range::CWTone1),
+                                           .fails = Number(),
                                            .fallback = "500",
                                            .item = "IDs: Port %1: CW Tone 1"},
                                   KeyCheck{.stem = "CWTone2",
-                                           .fails = BadSecondTone,
+                                           .fails = Check::ofRange(BadSecondTone),
                                            .fallback = "500",
                                            .item = "IDs: Port %1: CW Tone 2"},
                                   KeyCheck{.stem = "SpeechEnable",
@@ -105,7 +105,6 @@ void ShowInvalidCodeBox(const QString& first, const QString& code, const QString
 
 struct AccessCode {
     KeyStem stem;
-    KeyCount keys;
     QString (*item)(int index);
     // Current codes only: the factory value and the box that announces its use.
     QString (*factory)(const FactoryCodes& codes, int index) = nullptr;
@@ -125,7 +124,9 @@ struct AccessCode {
 void CheckAccessCode(const AccessCode& code, int index) {
     QString& stored = code.value(index);
     const bool pending = code.factory == nullptr;
-    if ((pending && stored.isEmpty()) || IsInvalidDTMFString(stored, code.keys) == 0) return;
+    if ((pending && stored.isEmpty()) ||
+        IsInvalidDTMFString(stored, code.stem.key().declaredKeys()) == 0)
+        return;
     const QString line1 = code.item(index) + QLatin1String(NotValid) + code.keyName(index);
     const QString received = stored;
     if (pending) {
@@ -148,7 +149,6 @@ std::vector<Step> AccessCodeSteps(const AccessCode& code) {
 
 const AccessCode CurrentPortUnlockCode{
     .stem = "CurrentPortUnlock",
-    .keys = range::CurrentPortUnlock,
     .item = [](int p) { return AccessItemText(QStringLiteral("Port %1").arg(p)); },
     .factory = [](const FactoryCodes& f, int p) { return f.portUnlock[p - 1]; },
     .announce =
@@ -163,12 +163,10 @@ const AccessCode CurrentPortUnlockCode{
 };
 const AccessCode NewPortUnlockCode{
     .stem = "NewPortUnlock",
-    .keys = range::NewPortUnlock,
     .item = [](int p) { return AccessItemText(QStringLiteral("New Port %1").arg(p)); },
 };
 const AccessCode LockCode{
     .stem = "Lock",
-    .keys = range::Lock,
     .item = [](int) { return AccessItemText(QStringLiteral("Lock")); },
     .factory = [](const FactoryCodes& f, int) { return f.lock; },
     .announce =
@@ -182,12 +180,10 @@ const AccessCode LockCode{
 };
 const AccessCode NewLockCode{
     .stem = "NewLock",
-    .keys = range::NewLock,
     .item = [](int) { return AccessItemText(QStringLiteral("New Lock")); },
 };
 const AccessCode TerminatorCode{
     .stem = "Terminator",
-    .keys = range::Terminator,
     .item = [](int) { return AccessItemText(QStringLiteral("Terminator")); },
     .factory = [](const FactoryCodes& f, int) { return f.terminator; },
     .announce =
@@ -201,7 +197,6 @@ const AccessCode TerminatorCode{
 };
 const AccessCode NewTerminatorCode{
     .stem = "NewTerminator",
-    .keys = range::NewTerminator,
     .item = [](int) { return AccessItemText(QStringLiteral("New Terminator")); },
 };
 
@@ -269,7 +264,7 @@ constexpr const char* RegenPrefixDefault = "12345";
 
 const KeyCheck RegenPrefixRow{.stem = "DTMFRegenPrefix",
                               .pre = {UpperCase()},
-                              .fails = Dtmf(range::DTMFRegenPrefix),
+                              .fails = Dtmf(),
                               .fallback = RegenPrefixDefault,
                               .item = RegenPrefixItem,
                               .flag = RegenChanged};
@@ -287,7 +282,7 @@ void LoadDTMFRegenPrefix(LoadContext& load, int) {
         load.writeBack(UnlockSection, legacyKey, std::nullopt);
         load.writeBack(UnlockSection, key, M.DTMFRegenPrefix);
     }
-    if (IsInvalidDTMFString(M.DTMFRegenPrefix, range::DTMFRegenPrefix) == 0) return;
+    if (!RegenPrefixRow.fails.fails(RegenPrefixRow.stem.key(), M.DTMFRegenPrefix, 1)) return;
     const QString received = M.DTMFRegenPrefix;
     M.DTMFRegenPrefix = QLatin1String(RegenPrefixDefault);
     LogFinding(QLatin1String(RegenPrefixItem) + QLatin1String(NotValid) + legacyKey,
@@ -315,7 +310,7 @@ const KeyBlock AccessCodes{
                   .item = "Special Codes/Autopatch: User DTMF Regenerate: Send To Port",
                   .flag = RegenChanged},
          KeyCheck{.stem = "DTMFSpeech",
-                  .fails = Number(0, 90),
+                  .fails = Number(),
                   .fallback = "0",
                   .item = "Special Codes/Autopatch: User DTMF Regenerate: Macro To Use",
                   .wording = NoSpeechMacroForm,
@@ -348,13 +343,13 @@ void WidenMacroSubset(QString& v, int) {
 const KeyBlock Autopatch{{},
                          {
                              KeyCheck{.stem = "APPrefix",
-                                      .fails = Dtmf(range::APPrefix),
+                                      .fails = Dtmf(),
                                       .fallback = "C1",
                                       .item = "Special Codes/Autopatch: Prefix",
                                       .flag = Edited},
                              KeyCheck{.stem = "AnswerCode",
                                       .pre = {BlankAnswerCodeIsFactory},
-                                      .fails = Dtmf(range::AnswerCode),
+                                      .fails = Dtmf(),
                                       .fallback = IndexedText(FactoryAnswerCode),
                                       .item = "Special Codes/Autopatch: Answer Code",
                                       .flag = Edited,
@@ -394,14 +389,14 @@ const KeyBlock SpecialCodes{
     {
         KeyCheck{.stem = "RingNumber",
                  .pre = {EmptyBecomes("2")},
-                 .fails = Number(range::RingNumber),
+                 .fails = Number(),
                  .fallback = "2",
                  .item = "Special Codes/Autopatch: Number of Rings to Answer",
                  .flag = Edited,
                  .post = Post::Plain},
         KeyCheck{.stem = "APTimeOut",
                  .pre = {EmptyBecomes("120")},
-                 .fails = Number(range::APTimeOut),
+                 .fails = Number(),
                  .fallback = "120",
                  .item = "Special Codes/Autopatch: Timeout",
                  .flag = Edited,
@@ -417,19 +412,19 @@ const KeyBlock SpecialCodes{
                  .item = "Special Codes/Autopatch: Patch Muting",
                  .flag = Edited},
         KeyCheck{.stem = "DTMFTestPrefix",
-                 .fails = Dtmf(range::DTMFTestPrefix),
+                 .fails = Dtmf(),
                  .fallback = "85",
                  .item = "Special Codes/Autopatch: DTMF Pad Test: Prefix",
                  .flag = Edited},
         KeyCheck{.stem = "PreAccessPrefix",
                  .pre = {UpperCase()},
-                 .fails = Dtmf(range::PreAccessPrefix),
+                 .fails = Dtmf(),
                  .fallback = "0",
                  .item = "Special Codes/Autopatch: Pre Access Code",
                  .flag = Edited},
         KeyCheck{.stem = "PreProgramPrefix",
                  .pre = {UpperCase(), EmptyBecomes("0")},
-                 .fails = Dtmf(range::PreProgramPrefix),
+                 .fails = Dtmf(),
                  .fallback = "0",
                  .item = "Special Codes/Autopatch: Pre Program Prefix",
                  .flag = Edited},
@@ -444,16 +439,16 @@ const KeyBlock SpecialCodes{
                  .item = "Special Codes/Autopatch: Macro Subset: Enable"},
         KeyCheck{.stem = "DTMFMuteDigitSelect",
                  .pre = {EmptyBecomes("1")},
-                 .fails = Number(1, 2),
+                 .fails = Number(),
                  .fallback = "1",
                  .item = "Special Codes/Autopatch: DTMF Mute Select"},
         KeyCheck{.stem = "WindDirectionSelect",
-                 .fails = Number(0, 1),
+                 .fails = Number(),
                  .fallback = "1",
                  .item = "Special Codes/Autopatch: Wind Direction Select",
                  .flag = FlagOf(&SettingsModel::WindDirectionSelectChanged)},
         KeyCheck{.stem = "DR1Select",
-                 .fails = Number(0, 1),
+                 .fails = Number(),
                  .fallback = "0",
                  .item = "Special Codes/Autopatch: DR1Select",
                  .flag = FlagOf(&SettingsModel::DR1SelectChanged)},

@@ -109,7 +109,7 @@ const KeyBlock Macros{
         CustomStep{"MacroBytes", [](LoadContext&, int i) { CheckMacroBytes(LongMacros, i); }},
         KeyCheck{.stem = "MacroCode",
                  .pre = {UpperCase()},
-                 .fails = Dtmf(range::MacroCode),
+                 .fails = Dtmf(),
                  .fallback = IndexedText(DefaultMacroCode),
                  .item = "Macros: Macro Number %1: Code",
                  .wording = BareIsForm},
@@ -124,7 +124,7 @@ const KeyBlock ShortMacroBlock{
         CustomStep{"ShortMacroBytes", [](LoadContext&, int i) { CheckMacroBytes(ShortMacros, i); }},
         KeyCheck{.stem = "ShortMacroCode",
                  .pre = {UpperCase()},
-                 .fails = Dtmf(range::ShortMacroCode),
+                 .fails = Dtmf(),
                  .fallback = IndexedText([](int i) { return DefaultMacroCode(i + MacroCount); }),
                  .item = IndexedText([](int i) {
                      return QStringLiteral("Macros: Macro Number %1 (Short Macro %2): Code")
@@ -151,7 +151,7 @@ KeyCheck ReceiverMacro(const char* stem, const char* item, FlagArray<N> Base::*c
                             (M.*changed)[p] = true;
                         }
                     }},
-                    .fails = Number(1, 90),
+                    .fails = Number(),
                     .fallback = "90",
                     .item = item,
                     .flag = FlagOf(changed)};
@@ -185,10 +185,10 @@ const KeyBlock MessageMacros{
 
 constexpr Wording ToneZeroForm{"Value received is '%1'", "Value has been defaulted to '0'"};
 
-KeyCheck CourtesyValue(const char* stem, Range range, const char* fallback, const char* item,
+KeyCheck CourtesyValue(const char* stem, const char* fallback, const char* item,
                        Wording wording = IsForm) {
     return KeyCheck{.stem = stem,
-                    .fails = Number(range),
+                    .fails = Number(),
                     .fallback = fallback,
                     .item = item,
                     .wording = wording,
@@ -200,26 +200,22 @@ KeyCheck CourtesyValue(const char* stem, Range range, const char* fallback, cons
 const KeyBlock CourtesyTones{
     Times(10),
     {
-        CourtesyValue("P1Delay1", range::Delay1, "250",
-                      COURTESY "Segment 1: Delay to This Segment"),
-        CourtesyValue("P1Delay2", range::Delay2, "250",
-                      COURTESY "Segment 2: Delay to This Segment"),
-        CourtesyValue("P1Delay3", range::Delay3, "250",
-                      COURTESY "Segment 3: Delay to This Segment"),
-        CourtesyValue("P1Delay4", range::Delay4, "250",
-                      COURTESY "Segment 4: Delay to This Segment"),
-        CourtesyValue("P1Dur1", range::Dur1, "250", COURTESY "Segment 1: Duration"),
-        CourtesyValue("P1Dur2", range::Dur2, "250", COURTESY "Segment 2: Duration"),
-        CourtesyValue("P1Dur3", range::Dur3, "250", COURTESY "Segment 3: Duration"),
-        CourtesyValue("P1Dur4", range::Dur4, "250", COURTESY "Segment 4: Duration"),
-        CourtesyValue("P1Tone1", range::Tone1, "0", COURTESY "Segment 1: Tone 1"),
-        CourtesyValue("P1Tone2", range::Tone2, "0", COURTESY "Segment 1: Tone 2"),
-        CourtesyValue("P1Tone3", range::Tone3, "0", COURTESY "Segment 2: Tone 1"),
-        CourtesyValue("P1Tone4", range::Tone4, "0", COURTESY "Segment 2: Tone 2"),
-        CourtesyValue("P1Tone5", range::Tone5, "0", COURTESY "Segment 3: Tone 1", ToneZeroForm),
-        CourtesyValue("P1Tone6", range::Tone6, "0", COURTESY "Segment 3: Tone 2", ToneZeroForm),
-        CourtesyValue("P1Tone7", range::Tone7, "0", COURTESY "Segment 4: Tone 1", ToneZeroForm),
-        CourtesyValue("P1Tone8", range::Tone8, "0", COURTESY "Segment 4: Tone 2", ToneZeroForm),
+        CourtesyValue("P1Delay1", "250", COURTESY "Segment 1: Delay to This Segment"),
+        CourtesyValue("P1Delay2", "250", COURTESY "Segment 2: Delay to This Segment"),
+        CourtesyValue("P1Delay3", "250", COURTESY "Segment 3: Delay to This Segment"),
+        CourtesyValue("P1Delay4", "250", COURTESY "Segment 4: Delay to This Segment"),
+        CourtesyValue("P1Dur1", "250", COURTESY "Segment 1: Duration"),
+        CourtesyValue("P1Dur2", "250", COURTESY "Segment 2: Duration"),
+        CourtesyValue("P1Dur3", "250", COURTESY "Segment 3: Duration"),
+        CourtesyValue("P1Dur4", "250", COURTESY "Segment 4: Duration"),
+        CourtesyValue("P1Tone1", "0", COURTESY "Segment 1: Tone 1"),
+        CourtesyValue("P1Tone2", "0", COURTESY "Segment 1: Tone 2"),
+        CourtesyValue("P1Tone3", "0", COURTESY "Segment 2: Tone 1"),
+        CourtesyValue("P1Tone4", "0", COURTESY "Segment 2: Tone 2"),
+        CourtesyValue("P1Tone5", "0", COURTESY "Segment 3: Tone 1", ToneZeroForm),
+        CourtesyValue("P1Tone6", "0", COURTESY "Segment 3: Tone 2", ToneZeroForm),
+        CourtesyValue("P1Tone7", "0", COURTESY "Segment 4: Tone 1", ToneZeroForm),
+        CourtesyValue("P1Tone8", "0", COURTESY "Segment 4: Tone 2", ToneZeroForm),
     }};
 
 #undef COURTESY
@@ -238,12 +234,12 @@ const KeyBlock DTMFTiming{{},
                           {
                               KeyCheck{.stem = "DTMFDur",
                                        .pre = {EmptyBecomes("1")},
-                                       .fails = Number(range::DTMFDur),
+                                       .fails = Number(),
                                        .fallback = "100",
                                        .item = "DTMF: DTMF Parameters: Duration"},
                               KeyCheck{.stem = "DTMFDelay",
                                        .pre = {EmptyBecomes("1")},
-                                       .fails = Number(range::DTMFDelay),
+                                       .fails = Number(),
                                        .fallback = "100",
                                        .item = "DTMF: DTMF Parameters: Delay"},
                           }};

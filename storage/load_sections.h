@@ -23,4 +23,10 @@ const std::vector<KeyBlock>& DvrBlocks();
 // The five lists in load order.
 std::vector<const std::vector<KeyBlock>*> LoadSections();
 
+// Holds each row of the sections that checks a value by its setting's declared range or key
+// count against the list of settings: a setting that declares none stops the program as it
+// starts, naming the row's key and the setting, rather than a load. Throws the first KvxError.
+void CheckDeclaredBounds(
+    const std::vector<const std::vector<KeyBlock>*>& sections = LoadSections());
+
 } // namespace kvx::load

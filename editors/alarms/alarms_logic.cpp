@@ -63,7 +63,7 @@ SettingRef splitPart(const char* key, std::shared_ptr<AlarmsRemoteLogic::MemoryS
 }
 
 Field macroChoice(ComboName name, SettingRef setting, FlagRef flag) {
-    return {.name = name,
+    return {.name = name.str(),
             .kind = FieldKind::Combo,
             .setting = std::move(setting),
             .index = IndexMode::OnShow,
@@ -74,7 +74,7 @@ Field macroChoice(ComboName name, SettingRef setting, FlagRef flag) {
 
 template <FieldKind K>
 Field choice(FieldName<K> name, SettingRef setting, IndexMode index, FlagRef flag) {
-    return {.name = name,
+    return {.name = name.str(),
             .kind = K,
             .setting = std::move(setting),
             .index = index,
@@ -82,7 +82,7 @@ Field choice(FieldName<K> name, SettingRef setting, IndexMode index, FlagRef fla
 }
 
 Field memoryText(TextName name, SettingRef setting, int code, const char* title, FlagRef flag) {
-    return {.name = name,
+    return {.name = name.str(),
             .setting = std::move(setting),
             .index = IndexMode::OnShow,
             .code = code,
@@ -107,7 +107,7 @@ QList<Field> alarmsFields(const std::shared_ptr<AlarmsRemoteLogic::MemorySplit>&
                flagOf(&C::RadioTypeChanged)),
         choice(AlarmsNames::YaesuType, KVX_SETTING(YaesuType), IndexMode::Single,
                flagOf(&C::RadioTypeChanged)),
-        {.name = AlarmsNames::RemoteBasePrefixSet,
+        {.name = AlarmsNames::RemoteBasePrefixSet.str(),
          .setting = KVX_SETTING(RemoteBasePrefix),
          .index = IndexMode::Single,
          .code = AlarmsRemoteLogic::RemoteBasePrefixCode,

@@ -10,7 +10,7 @@ namespace {
 // A calibration value of channel i; its warning is titled with its name.
 Field calibration(TextName name, SettingRef setting, Range range, int code, const char* title) {
     const QString t = QString::fromLatin1(title);
-    return {.name = name,
+    return {.name = name.str(),
             .setting = std::move(setting),
             .code = code,
             .emptyDefault = QStringLiteral("0"),
@@ -23,7 +23,7 @@ Field calibration(TextName name, SettingRef setting, Range range, int code, cons
 
 Field choice(ComboName name, SettingRef setting, IndexMode index, FlagRef flag,
              ChoiceFormat format = ChoiceFormat::Decimal) {
-    return {.name = name,
+    return {.name = name.str(),
             .kind = FieldKind::Combo,
             .setting = std::move(setting),
             .index = index,
@@ -46,7 +46,7 @@ QList<Field> analogFields() {
                     AnalogLogic::RealHighCode, "Real High"),
         calibration(AnalogNames::MeterHighSetting, KVX_SETTING(MeterHigh), range::MeterHigh,
                     AnalogLogic::MeterHighCode, "Meter High"),
-        {.name = AnalogNames::VrefSetting,
+        {.name = AnalogNames::VrefSetting.str(),
          .setting = KVX_SETTING(Vref),
          .index = IndexMode::Single,
          .code = AnalogLogic::VrefCode,
@@ -60,7 +60,7 @@ QList<Field> analogFields() {
                alarmFlag),
         choice(AnalogNames::MeterNumSet, KVX_SETTING(MeterNum), IndexMode::OnShow, alarmFlag),
         // Typed as is: the minus key gives the negative mark "A", a typed "a" stays.
-        {.name = AnalogNames::MeterSetPointSet,
+        {.name = AnalogNames::MeterSetPointSet.str(),
          .setting = KVX_SETTING(MeterSetPoint),
          .index = IndexMode::OnShow,
          .code = AnalogLogic::TripValueCode,

@@ -176,7 +176,7 @@ QStringList EditorLogic::governedControls() const {
 }
 
 void EditorLogic::governs(EditorName control, EnabledRule state) {
-    enabledRules_.append({control, std::move(state)});
+    enabledRules_.append({control.str(), std::move(state)});
 }
 
 void EditorLogic::setControlText(int f, int control, const QString& text) {

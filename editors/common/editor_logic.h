@@ -47,6 +47,7 @@ public:
     // Row of the control `name`(control). A name (or index) the table does not have is a
     // KvxError naming it: every caller names a control of its own editor.
     int findField(const QString& name, int control = 0) const;
+    int findField(EditorName name, int control = 0) const { return findField(name.str(), control); }
     // Control indices of a row: first..last (0..0 for a single control).
     int firstControl(int f) const;
     int lastControl(int f) const;

@@ -91,4 +91,28 @@ int& PendingEditWord(EditorId id) {
     return M.*(editorInfo(id).word);
 }
 
+const std::vector<SettingReason>& SettingsEditedOtherwise() {
+    static constexpr const char* readOnly = "read from the controller: nobody edits it";
+    static constexpr const char* newCode = "the access-code dialog edits it";
+    static constexpr const char* currentCode = "the access-code dialog shows it, and a new code "
+                                               "the controller takes replaces it";
+    static const std::vector<SettingReason> settings = {
+        {"FirmwareVersion", readOnly},
+        {"FreqString", "the Alarms editor edits it in parts: a memory's frequency box and its "
+                       "offset buttons"},
+        {"MacroSubset", "the Special Codes editor edits it in parts: its first and last macro "
+                        "boxes"},
+        {"DVRSeconds", readOnly},
+        {"DVRTracks", readOnly},
+        {"DVRRowsUsed", readOnly},
+        {"CurrentPortUnlock", currentCode},
+        {"NewPortUnlock", newCode},
+        {"Lock", currentCode},
+        {"NewLock", newCode},
+        {"Terminator", currentCode},
+        {"NewTerminator", newCode},
+    };
+    return settings;
+}
+
 } // namespace kvx

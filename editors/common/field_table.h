@@ -97,11 +97,13 @@ enum class IndexMode {
 // Every kind of name is an EditorName; none converts to a name of another kind, so a control
 // cannot be looked up or bound by a name of another kind, not even with the kind spelt out
 // (`requireControl<QComboBox, ControlName>(TimersNames::HangTimer1)` does not compile). What
-// takes a name of any kind (governs) takes an EditorName.
+// takes a name of any kind (governs) takes an EditorName. Nor does a name become a QString
+// unasked (`str()`), so what takes a control's text (`control(const QString&)`, for tests)
+// takes no typed name.
 struct EditorName {
     const char* text;
     QString str() const { return QString::fromLatin1(text); }
-    operator QString() const { return str(); }
+    explicit operator QString() const { return str(); }
 
 protected:
     constexpr explicit EditorName(const char* name) : text(name) {}

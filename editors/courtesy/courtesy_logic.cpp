@@ -46,7 +46,7 @@ Field segmentBox(TextName name, Values member, int code, Range range, const char
     const QString stem = name.str().chopped(3); // "Delay1" of "Delay1Set"
     SettingRef setting = settingOf(member, "");
     setting.key = stem;
-    return {.name = name,
+    return {.name = name.str(),
             .setting = std::move(setting),
             .index = IndexMode::OnShow,
             .code = code,

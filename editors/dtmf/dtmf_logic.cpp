@@ -19,7 +19,7 @@ QString storeKeys(const QString& text) {
 
 Field parameter(TextName name, SettingRef setting, Range range, int code, const char* what,
                 FlagRef flag) {
-    return {.name = name,
+    return {.name = name.str(),
             .setting = std::move(setting),
             .index = IndexMode::Single,
             .code = code,
@@ -35,7 +35,7 @@ Field parameter(TextName name, SettingRef setting, Range range, int code, const 
 QList<Field> dtmfFields(int memories) {
     using C = ChangeFlags;
     return {
-        {.name = DTMFNames::DTMFSet,
+        {.name = DTMFNames::DTMFSet.str(),
          .setting =
              settingOf(&ControllerSettings::DTMFMemory, "DTMF", [memories] { return memories; }),
          .code = DTMFLogic::DTMFMemoryCode,

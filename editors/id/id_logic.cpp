@@ -51,7 +51,7 @@ Field idBox(int row) {
     const IDBox& b = IDBoxes[row];
     const bool voice = row < VoiceRows;
     return {
-        .name = b.name,
+        .name = b.name.str(),
         .setting = portSetting(b.stem, b.setting),
         .code = IDLogic::IDBoxCode + row,
         .transform = upperTrimmed,
@@ -65,7 +65,7 @@ Field idBox(int row) {
 // A digits-only box; an empty one becomes its default when left.
 Field cwNumber(TextName name, const char* stem, PortValues member, int code,
                const char* emptyDefault, Range range, const char* title, PortFlags flag) {
-    return {.name = name,
+    return {.name = name.str(),
             .setting = portSetting(stem, member),
             .code = code,
             .emptyDefault = QString::fromLatin1(emptyDefault),
@@ -78,7 +78,8 @@ Field cwNumber(TextName name, const char* stem, PortValues member, int code,
 
 template <FieldKind K>
 Field choice(FieldName<K> name, const char* stem, PortValues member, PortFlags flag) {
-    return {.name = name, .kind = K, .setting = portSetting(stem, member), .flag = flagOf(flag)};
+    return {
+        .name = name.str(), .kind = K, .setting = portSetting(stem, member), .flag = flagOf(flag)};
 }
 
 QList<Field> idFields() {

@@ -38,7 +38,7 @@ ElementText macroTitle(const char* prefix, int offset) {
 
 Field macroText(TextName name, SettingRef setting, int code, const char* title, int offset,
                 const char* message, FlagRef flag) {
-    return {.name = name,
+    return {.name = name.str(),
             .setting = std::move(setting),
             .code = code,
             .transform = storeUpperTrimmed,
@@ -48,7 +48,7 @@ Field macroText(TextName name, SettingRef setting, int code, const char* title, 
 }
 
 Field choice(ComboName name, SettingRef setting, FlagRef flag) {
-    return {.name = name,
+    return {.name = name.str(),
             .kind = FieldKind::Combo,
             .setting = std::move(setting),
             .index = IndexMode::OnShow,

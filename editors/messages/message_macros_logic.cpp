@@ -15,7 +15,7 @@ QString upperTrimmed(const QString& text) {
 
 // One row for the 70 boxes MessageSet(1..70); every box has the pending-edit code 1.
 QList<Field> messageFields(const MessageMacrosLogic* self) {
-    return {{.name = MessageMacrosNames::MessageSet,
+    return {{.name = MessageMacrosNames::MessageSet.str(),
              .setting = settingOf(&ControllerSettings::MessageMacro, "MessageMacro",
                                   [self] { return self->MessageCount; }),
              .code = MessageMacrosLogic::MessageCode,

@@ -35,7 +35,7 @@ QList<PortSwitchRow> makeRows() {
         check("RxEnable", "Receiver Enable", KVX_SETTING(RxEnable), flagOf(&C::RxEnableChanged)),
         check("FDup", "Repeater Mode", KVX_SETTING(FDup), flagOf(&C::FDupChanged)),
         {FieldKind::Combo,
-         PortSwitchesNames::AccessMode,
+         PortSwitchesNames::AccessMode.str(),
          QStringLiteral("Access Mode"),
          {},
          {},
@@ -73,7 +73,7 @@ QList<Field> portSwitchesFields() {
     for (const PortSwitchRow& row : PortSwitchesLogic::Rows())
         fields.append(
             {.name = row.field(), .kind = row.kind, .setting = row.setting, .flag = row.flag});
-    fields.append({.name = PortSwitchesNames::AllowTerminatorSpeechSet,
+    fields.append({.name = PortSwitchesNames::AllowTerminatorSpeechSet.str(),
                    .kind = FieldKind::Check,
                    .setting = KVX_SETTING(AllowTerminatorSpeech),
                    .index = IndexMode::Single,
@@ -90,7 +90,7 @@ const QList<PortSwitchRow>& PortSwitchesLogic::Rows() {
 
 const PortSwitchRow& PortSwitchesLogic::Row(EditorName control) {
     for (const PortSwitchRow& row : Rows())
-        if (row.control == control || row.control1 == control) return row;
+        if (row.control == control.str() || row.control1 == control.str()) return row;
     throw UnknownName(u"PortSwitches control", control.str());
 }
 

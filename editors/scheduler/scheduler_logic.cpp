@@ -53,7 +53,7 @@ QString stored(int itemNumber, ChoiceFormat format) {
 }
 
 Field checkBox(CheckName name, SettingRef setting, FlagRef flag, IndexMode index) {
-    return {.name = name,
+    return {.name = name.str(),
             .kind = FieldKind::Check,
             .setting = std::move(setting),
             .index = index,
@@ -67,7 +67,7 @@ bool clockSetRunning = false;
 QList<Field> SchedulerLogic::schedulerFields() {
     QList<Field> fields;
     for (const SetpointCombo& c : setpointCombos())
-        fields.append({.name = c.control,
+        fields.append({.name = c.control.str(),
                        .kind = FieldKind::Combo,
                        .setting = c.setting,
                        .index = IndexMode::OnShow,
@@ -83,7 +83,7 @@ QList<Field> SchedulerLogic::schedulerFields() {
                            flagOf(&C::SayYearChanged), IndexMode::Single));
     // Not digits-only: a leading "A" marks a negative correction.
     fields.append(
-        {.name = SchedulerNames::ClockCorrectionSet,
+        {.name = SchedulerNames::ClockCorrectionSet.str(),
          .setting = KVX_SETTING(ClockCorrection),
          .index = IndexMode::Single,
          .code = ClockCorrectionCode,

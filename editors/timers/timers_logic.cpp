@@ -9,7 +9,7 @@ namespace {
 // A numeric text box: digits only, empty becomes "0", checked against the range.
 Field timer(TextName name, SettingRef setting, int code, Range range, const char* message,
             ElementText title, FlagRef flag) {
-    return {.name = name,
+    return {.name = name.str(),
             .setting = std::move(setting),
             .code = code,
             .emptyDefault = QStringLiteral("0"),
@@ -46,7 +46,7 @@ Field keepsBlanks(Field f) {
 
 Field combo(ComboName name, SettingRef setting, FlagRef flag, ChoiceFormat format,
             ComboDisplay display, int offset = 0) {
-    return {.name = name,
+    return {.name = name.str(),
             .kind = FieldKind::Combo,
             .setting = std::move(setting),
             .controlOffset = offset,
@@ -61,7 +61,7 @@ Field macroCombo(ComboName name, SettingRef setting, FlagRef flag, int offset = 
 }
 
 Field check(CheckName name, SettingRef setting, FlagRef flag) {
-    return {.name = name,
+    return {.name = name.str(),
             .kind = FieldKind::Check,
             .setting = std::move(setting),
             .index = IndexMode::Single,
@@ -114,7 +114,7 @@ QList<Field> timersFields() {
                   T::KerchunkTimeoutCode, range::KerchunkTimeout,
                   "Invalid Kerchunk Timeout Timer, must be between ", ": Kerchunk Timeout",
                   flagOf(&C::KerchunkTimeoutChanged)),
-        {.name = TimersNames::IDSpeakTimer,
+        {.name = TimersNames::IDSpeakTimer.str(),
          .setting = KVX_SETTING(IDSpeakTime),
          .code = T::IDSpeakTimerCode,
          .emptyDefault = QStringLiteral("0"),
@@ -130,7 +130,7 @@ QList<Field> timersFields() {
         portTimer(TimersNames::AnnounceTimer, KVX_SETTING(AnnounceTime), T::AnnounceTimerCode,
                   range::AnnounceTime, "TailMessage Timer invalid, must be between ",
                   ": TailMessage Timer", flagOf(&C::AnnounceTimeChanged)),
-        {.name = TimersNames::TailCounterSet,
+        {.name = TimersNames::TailCounterSet.str(),
          .setting = KVX_SETTING(TailCounter),
          .code = T::TailCounterCode,
          .emptyDefault = QStringLiteral("0"),

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QTabWidget>
+#include <memory>
 
 namespace kvx {
 
@@ -36,21 +37,22 @@ void askForWholeTexts(QWidget* window) {
 } // namespace
 
 EditorWindow* createEditorWindow(EditorId id, QWidget* parent) {
-    EditorWindow* w = nullptr;
+    std::unique_ptr<EditorWindow> w;
     switch (id) {
 #define KVX_EDITOR_WINDOW(id, Logic, Names, Window)                                                \
     case EditorId::id:                                                                             \
-        w = new Window(parent);                                                                    \
+        w = std::make_unique<Window>(parent);                                                      \
         break;
         KVX_EDITORS(KVX_EDITOR_WINDOW)
 #undef KVX_EDITOR_WINDOW
     default:
-        w = new PlaceholderEditor(id, parent);
+        w = std::make_unique<PlaceholderEditor>(id, parent);
         break;
     }
+    // A window that cannot load goes with the error, not left behind with its parent.
     w->Form_Load();
-    askForWholeTexts(w);
-    return w;
+    askForWholeTexts(w.get());
+    return w.release();
 }
 
 } // namespace kvx

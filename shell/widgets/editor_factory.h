@@ -10,7 +10,8 @@
 //
 // The window of each editor is the one the list of editors names (KVX_EDITORS); an id outside
 // the list gets a plain window on the same base, titled, with its pending-edit word, Apply and
-// Cancel Changes.
+// Cancel Changes. A window whose load refuses it (Form_Load: a control missing or unbound)
+// throws that KvxError, and the window is destroyed.
 
 #include "editors/common/widgets/editor_window.h"
 

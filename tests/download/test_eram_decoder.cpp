@@ -93,7 +93,8 @@ QStringList repeated(int value, int count) {
 // the model held them.
 bool carried(const DatabaseKey& k, int index) {
     for (const SettingReason& outside : SettingsOutsideTheImage())
-        if (&RequireSetting(QLatin1String(outside.setting)) == &k) return false;
+        if (&RequireSetting(QLatin1String(outside.setting)) == &k && index >= outside.from)
+            return false;
     const QString name = QString::fromLatin1(k.name);
     if (name == QLatin1String("FreqString") || name == QLatin1String("CTCSS") ||
         name == QLatin1String("CTCSSMode") || name == QLatin1String("RadioMode"))

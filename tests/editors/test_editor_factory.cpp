@@ -3,6 +3,7 @@
 #include "model/tables/program_init.h"
 #include "shell/widgets/editor_factory.h"
 #include "tests/editors/editor_fixture.h"
+#include "tests/editors/loaded_window.h"
 #include "tests/support/scripted_ui.h"
 
 #include <QPushButton>
@@ -43,7 +44,9 @@ private Q_SLOTS:
         QCOMPARE(static_cast<int>(info->id), tab);
         QTEST(QString::fromLatin1(info->area), "area");
         PendingEditWord(info->id) = 3;
-        std::unique_ptr<EditorWindow> w(createEditorWindow(info->id));
+        QString failure;
+        const std::unique_ptr<EditorWindow> w = test::loadedEditorWindow(info->id, failure);
+        QVERIFY2(w, qPrintable(failure));
         QCOMPARE(w->id(), info->id);
         QTEST(w->objectName(), "name");
         QTEST(w->windowTitle(), "caption");

@@ -11,6 +11,7 @@
 #include "model/key_registry.h"
 #include "model/tables/program_init.h"
 #include "storage/file_load.h"
+#include "tests/editors/loaded_window.h"
 #include "tests/editors/window_driver.h"
 #include "tests/support/forwarding_ui.h"
 #include "tests/support/test_home.h"
@@ -255,7 +256,9 @@ private Q_SLOTS:
         QFETCH(QString, combo);
         // In a work area shorter than the editor, as the main window shows it when small.
         QScrollArea area;
-        std::unique_ptr<EditorWindow> owned(createEditorWindow(editor));
+        QString failure;
+        std::unique_ptr<EditorWindow> owned = test::loadedEditorWindow(editor, failure);
+        QVERIFY2(owned, qPrintable(failure));
         EditorWindow* window = owned.get();
         area.setWidget(owned.release());
         area.resize(500, 260);

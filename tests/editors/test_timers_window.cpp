@@ -5,6 +5,7 @@
 #include "model/tables/program_init.h"
 #include "shell/widgets/editor_factory.h"
 #include "tests/editors/editor_fixture.h"
+#include "tests/editors/loaded_window.h"
 #include "tests/support/scripted_ui.h"
 
 #include <QApplication>
@@ -67,7 +68,9 @@ private Q_SLOTS:
     void init() {
         kvx::test::loadTimersModel();
         ui = std::make_unique<ScriptedUi>();
-        window.reset(createEditorWindow(EditorId::Timers));
+        QString failure;
+        window = kvx::test::loadedEditorWindow(EditorId::Timers, failure);
+        QVERIFY2(window, qPrintable(failure));
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));

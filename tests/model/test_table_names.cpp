@@ -123,6 +123,18 @@ static_assert(!LooksUpAs<QComboBox, ControlName, TextName> &&
               !LooksUpAs<QWidget, EditorName, TextName> &&
               !LooksUpAs<QWidget, EditorName, ControlName>);
 
+// A name becomes a control's text only when asked (`str()`): what takes a control by its text
+// (control(), for tests) takes no typed name, of any kind.
+static_assert(!std::is_convertible_v<EditorName, QString> &&
+              !std::is_convertible_v<TextName, QString> &&
+              !std::is_convertible_v<ControlName, QString>);
+template <typename Name>
+concept LooksUpByText = requires(const EditorWindow& w, Name name) {
+    w.control(name, 1);
+};
+static_assert(LooksUpByText<QString> && !LooksUpByText<TextName> && !LooksUpByText<ComboName> &&
+              !LooksUpByText<ControlName> && !LooksUpByText<EditorName>);
+
 // bindControl is the windows' own; a window of the test's makes it public to ask.
 class BindProbe final : public EditorWindow {
 public:

@@ -1,11 +1,47 @@
-// The recent-files list and the reading of the link settings.
+// The recent-files list, the reading of the link settings and the lists of editor windows the
+// main window keeps beside the list of editors.
 
+#include "shell/main_window_logic.h"
 #include "shell/recent_files.h"
 #include "storage/program_settings.h"
 
 #include <QTest>
 
 using namespace kvx;
+
+namespace {
+
+// A list kept beside the list of editors must name each editor once: one that misses an editor
+// (its place value-initialised, the first editor again) or names one twice stops the build.
+using E = EditorId;
+static_assert(EachEditorOnce(std::array<EditorId, EditorCount>{
+    E::PortSwitches, E::SpecialCodes, E::Alarms_Remote, E::DTMF, E::MessageMacros, E::ID, E::Analog,
+    E::Scheduler, E::Macros, E::Courtesy, E::Timers}));
+static_assert(!EachEditorOnce(std::array<EditorId, EditorCount>{
+    E::Timers, E::Courtesy, E::Macros, E::Scheduler, E::Analog, E::ID, E::MessageMacros, E::DTMF,
+    E::Alarms_Remote, E::SpecialCodes}));
+static_assert(!EachEditorOnce(std::array<EditorId, EditorCount>{
+    E::Timers, E::Courtesy, E::Macros, E::Scheduler, E::Analog, E::ID, E::MessageMacros, E::DTMF,
+    E::Alarms_Remote, E::SpecialCodes, E::SpecialCodes}));
+static_assert(!EachEditorOnce(std::array<EditorId, EditorCount + 1>{
+    E::Timers, E::Courtesy, E::Macros, E::Scheduler, E::Analog, E::ID, E::MessageMacros, E::DTMF,
+    E::Alarms_Remote, E::SpecialCodes, E::PortSwitches, static_cast<EditorId>(EditorCount)}));
+
+// Records which editor windows the logic shows and closes, by name, in order.
+class RecordingView final : public MainWindowView {
+public:
+    QStringList shown, closed;
+    void refresh() override {}
+    void showEditor(int tab) override { shown << QString::fromLatin1(editorTab(tab).editor); }
+    void closeEditor(int tab) override { closed << QString::fromLatin1(editorTab(tab).editor); }
+    void focusEditor(int) override {}
+    WindowPlacement placement() const override { return {}; }
+    void applyPlacement(const WindowPlacement&) override {}
+    void showModal(ModalWindow) override {}
+    void endProgram() override {}
+};
+
+} // namespace
 
 class TestShellLists : public QObject {
     Q_OBJECT
@@ -14,6 +50,7 @@ private Q_SLOTS:
     void recentFiles();
     void linkNumber_data();
     void linkNumber();
+    void editorWindowsOpenAndCloseInTheirOrder();
 };
 
 // Each row: paths passed to fUpdateFilesList in order, then the list expected (most recent first).
@@ -76,6 +113,20 @@ void TestShellLists::linkNumber() {
     // A key without a usable number reads as its default, 0.
     QCOMPARE(ProgramNumber(text, isPort ? ProgramValue::Port : ProgramValue::Delay).value_or(0),
              expected);
+}
+
+// Every editor window is shown, and closed, once, in the order the main window always used.
+void TestShellLists::editorWindowsOpenAndCloseInTheirOrder() {
+    RecordingView view;
+    MainWindowLogic logic(view);
+    logic.fShowForms();
+    QCOMPARE(view.shown,
+             (QStringList{"Analog", "ID", "Alarms_Remote", "Macros", "Scheduler", "Courtesy",
+                          "MessageMacros", "DTMF", "Timers", "PortSwitches", "SpecialCodes"}));
+    logic.fUnloadForms();
+    QCOMPARE(view.closed,
+             (QStringList{"Analog", "ID", "Alarms_Remote", "Timers", "Macros", "Scheduler",
+                          "Courtesy", "MessageMacros", "PortSwitches", "SpecialCodes", "DTMF"}));
 }
 
 QTEST_GUILESS_MAIN(TestShellLists)

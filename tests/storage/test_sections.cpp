@@ -121,6 +121,13 @@ private Q_SLOTS:
             {Lines({"Courtesy Tones: Port 1: Courtesy Tone 1: Segment 4: Tone 1 not valid -- "
                     "DAT item: P1Tone7(1)",
                     "Value received is ''", "Value has been defaulted to '0'"})});
+        // Each setting's load takes the range the setting declares, not a neighbour's.
+        row("TOT reset bound", {"Timers|TOTReset(1)=4"}, {"TOTReset(1)=4"});
+        row("TOT reset above", {"Timers|TOTReset(2)=5"}, {"TOTReset(2)=0"}, logged());
+        row("kerchunk timeout above its own range", {"Timers|KerchunkTimeout(1)=256"},
+            {"KerchunkTimeout(1)=60"}, logged());
+        row("setpoint minutes above", {"Scheduler|Minutes(3)=60"}, {"Minutes(3)=00"}, logged());
+        row("meter number above", {"Analog|MeterNum(2)=9"}, {"MeterNum(2)=1"}, logged());
         row("DTMF timing bounds", {"DTMF|DTMFDur=255", "DTMF|DTMFDelay=1"},
             {"DTMFDur=255", "DTMFDelay=1"});
         row("DTMF duration above", {"DTMF|DTMFDur=256"}, {"DTMFDur=100", "DTMFDelay=100"},

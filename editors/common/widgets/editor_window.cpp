@@ -784,7 +784,7 @@ int EditorWindow::bind(QWidget* widget, FieldKind kind, const QString& field, in
 }
 
 QLineEdit* EditorWindow::bindText(QLineEdit* box, TextName field, int control) {
-    const int f = bind(box, FieldKind::Text, field, control);
+    const int f = bind(box, FieldKind::Text, field.str(), control);
     if (logic_->field(f).digitsOnly) SetNumericOnly(box);
     connect(box, &QLineEdit::textChanged, this,
             [this, f, control](const QString& text) { logic_->change(f, control, text); });
@@ -792,7 +792,7 @@ QLineEdit* EditorWindow::bindText(QLineEdit* box, TextName field, int control) {
 }
 
 QComboBox* EditorWindow::bindCombo(QComboBox* box, ComboName field, int control) {
-    const int f = bind(box, FieldKind::Combo, field, control);
+    const int f = bind(box, FieldKind::Combo, field.str(), control);
     const int b = static_cast<int>(bindings_.size()) - 1;
     connect(box, &QComboBox::activated, this, [this, box, f, control, b](int index) {
         if (choiceAllowed(b))
@@ -802,7 +802,7 @@ QComboBox* EditorWindow::bindCombo(QComboBox* box, ComboName field, int control)
 }
 
 QCheckBox* EditorWindow::bindCheck(QCheckBox* box, CheckName field, int control) {
-    const int f = bind(box, FieldKind::Check, field, control);
+    const int f = bind(box, FieldKind::Check, field.str(), control);
     const int b = static_cast<int>(bindings_.size()) - 1;
     connect(box, &QCheckBox::clicked, this, [this, f, control, b](bool checked) {
         if (choiceAllowed(b)) logic_->click(f, control, checked ? 1 : 0);
@@ -812,7 +812,7 @@ QCheckBox* EditorWindow::bindCheck(QCheckBox* box, CheckName field, int control)
 
 QRadioButton* EditorWindow::bindOption(QRadioButton* button, OptionName field, int control,
                                        int code) {
-    const int f = bind(button, FieldKind::Option, field, control, code);
+    const int f = bind(button, FieldKind::Option, field.str(), control, code);
     const int b = static_cast<int>(bindings_.size()) - 1;
     button->setObjectName(button->objectName() + QLatin1Char('_') + QString::number(code));
     connect(button, &QRadioButton::clicked, this, [this, f, control, code, b](bool checked) {

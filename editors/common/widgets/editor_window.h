@@ -107,8 +107,8 @@ public:
     // have is a KvxError naming it.
     template <typename W, typename Name>
     requires ControlNamedBy<W, Name> W* requireControl(Name name, int index = 0) const {
-        if (auto* w = qobject_cast<W*>(named(name, index))) return w;
-        throw unknownControl(name, index);
+        if (auto* w = qobject_cast<W*>(named(name.str(), index))) return w;
+        throw unknownControl(name.str(), index);
     }
 
     // For tests only, which name controls by their text: the control bound (or named) as
@@ -137,7 +137,7 @@ protected:
     // that is no field's: a field's control is bound by the call of its kind above.
     template <typename W, std::same_as<ControlName> Name>
     requires ControlNamedBy<W, Name> W* bindControl(W* widget, Name name, int index = 0) {
-        nameControl(widget, name, index);
+        nameControl(widget, name.str(), index);
         return widget;
     }
     // A combo box that chooses which element the window shows (an alarm, a memory, a tone):

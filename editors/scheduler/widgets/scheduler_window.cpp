@@ -63,7 +63,7 @@ QWidget* SchedulerWindow::makeSchedulerFrame() {
         bindCheck(new QCheckBox(QStringLiteral("Monthly"), frame), SchedulerNames::DOMEnable),
         row++, 1);
     auto* womLabel = new QLabel(QStringLiteral("Number of Occurance\nthis month"), frame);
-    womLabel->setObjectName(SchedulerNames::WOMLabel);
+    womLabel->setObjectName(SchedulerNames::WOMLabel.str());
     grid->addWidget(bindControl(womLabel, SchedulerNames::WOMLabel), row, 0);
     grid->addWidget(bindCombo(new QComboBox(frame), SchedulerNames::WeekSet), row++, 1);
     for (const auto& [caption, field] : {std::pair{"Start Hours", SchedulerNames::HoursSet},

@@ -165,7 +165,7 @@ QGroupBox* SpecialCodesWindow::makeOptionFrame(
     OptionName field, const QString& title,
     const QList<std::tuple<const char*, const char*, int>>& buttons) {
     auto* frame = new QGroupBox(title, this);
-    frame->setObjectName(field);
+    frame->setObjectName(field.str());
     auto* layout = new QVBoxLayout(frame);
     for (const auto& [name, caption, code] : buttons) {
         auto* b = bindOption(new QRadioButton(QString::fromLatin1(caption), frame), field, 0, code);
