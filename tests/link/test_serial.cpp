@@ -6,6 +6,7 @@
 #include "tests/storage/read_only_files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <chrono>
 #include <optional>
@@ -319,7 +320,7 @@ private Q_SLOTS:
         QTest::newRow("permission denied")
             << 5 << QStringLiteral("denied")
             << QStringLiteral("COM5 is %1: permission denied. You must belong to the device's "
-                              "group, usually \"dialout\" (then log in again).");
+                              "group, %2 (then log in again).");
     }
     void portThatCannotBeOpened() {
         QFETCH(int, comPort);
@@ -329,10 +330,16 @@ private Q_SLOTS:
         std::optional<ReadOnlyFiles> lowered;
         if (device == QLatin1String("denied")) {
             device = link.home.file(QStringLiteral("ttyDenied"));
-            deviceLine = deviceLine.arg(device);
             QVERIFY(writeBytes(device, ""));
-            QVERIFY(
-                QFile::setPermissions(device, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            // Root is lowered to another user below and meets a device of root's group, as a
+            // user meets /dev/ttyS0; anyone else meets one of their own group that even its
+            // owner may not open.
+            const bool root = ::geteuid() == 0;
+            QVERIFY(QFile::setPermissions(device,
+                                          root ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                               : QFileDevice::Permissions{}));
+            deviceLine = deviceLine.arg(device, root ? QStringLiteral("usually \"dialout\"")
+                                                     : u'"' + QFileInfo(device).group() + u'"');
             QVERIFY(ReadOnlyFiles::openToOthers(link.home.path(), false));
         }
         writeBytes(link.home.file(QStringLiteral("kvx.ini")),
