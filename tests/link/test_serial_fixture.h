@@ -147,38 +147,45 @@ private:
     CountingPort& port_;
 };
 
-// kvx.ini maps COM1 to the simulator; M is in serial mode on COM1 with no serial delay.
-// Serial timers tick only as a test ticks them (SteppedTicks below).
-struct SimulatedLink {
-    TestHome home;
-    ScriptedUi ui;
-    ManualClock clock;
-    SerialTimers timers{24 * 3600 * 1000};
+// A simulated controller and the real serial port to it, installed as the program's serial port
+// for as long as it lives, the two kept in step (settle).
+struct SimulatedController {
     kd900sim::Simulator sim;
     QtSerialPort realPort;
     CountingPort port{realPort};
     LinkInStep inStep{sim, port};
 
+    SimulatedController() { setSerialPort(&port); }
+    ~SimulatedController() {
+        realPort.close();
+        setSerialPort(nullptr);
+    }
+    SimulatedController(const SimulatedController&) = delete;
+    SimulatedController& operator=(const SimulatedController&) = delete;
+
+    bool settle() { return inStep.settle(); }
+};
+
+// kvx.ini maps COM1 to the simulator; M is in serial mode on COM1 with no serial delay.
+// Serial timers tick only as a test ticks them (SteppedTicks below).
+struct SimulatedLink : SimulatedController {
+    TestHome home;
+    ScriptedUi ui;
+    ManualClock clock;
+    SerialTimers timers{24 * 3600 * 1000};
+
     SimulatedLink() {
-        setSerialPort(&port);
         writeBytes(home.file(QStringLiteral("kvx.ini")),
                    "[Ports]\r\nCOM1=" + sim.devicePath().toUtf8() + "\r\n");
         M = SettingsModel{};
         M.ComPort = 1;
         M.SerialDelay = 0;
     }
-    ~SimulatedLink() {
-        realPort.close();
-        setSerialPort(nullptr);
-    }
-    SimulatedLink(const SimulatedLink&) = delete;
-    SimulatedLink& operator=(const SimulatedLink&) = delete;
 
     // The controller's lock code and terminator, as a download's lock line sends them.
     void accessCodes(const QString& lock, const QString& terminator) {
         sim.setAccessCodes(lock.toLatin1(), terminator.toLatin1());
     }
-    bool settle() { return inStep.settle(); }
 };
 
 // The serial timers ticked by the test in step with the simulated controller, on a clock the

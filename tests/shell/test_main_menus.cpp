@@ -36,20 +36,8 @@ struct RealPort {
 // window has started, the main window's serial timers tick with it (SteppedTicks), so that a
 // busy machine cannot pass a time-out while the controller is still answering. Made after the
 // window's fixture, so that it goes first.
-struct ControllerInStep {
-    kd900sim::Simulator sim;
-    QtSerialPort real;
-    CountingPort port{real};
-    LinkInStep inStep{sim, port};
+struct ControllerInStep : SimulatedController {
     std::optional<SteppedTicks> ticking;
-    ControllerInStep() { setSerialPort(&port); }
-    ~ControllerInStep() {
-        ticking.reset();
-        real.close();
-        setSerialPort(nullptr);
-    }
-    ControllerInStep(const ControllerInStep&) = delete;
-    ControllerInStep& operator=(const ControllerInStep&) = delete;
     void stepWith(ScriptedUi& ui, int yieldsPerTick = 1) {
         ticking.emplace(inStep, ui, yieldsPerTick);
     }
@@ -106,7 +94,7 @@ void TestMainMenus::resetSendsTheResetCommand() {
     f.click(QStringLiteral("Toolbar1(9)"));
     QCOMPARE(f.ui.boxes.size(), 0);
     QVERIFY(!c.port.isOpen());
-    QVERIFY(c.inStep.settle()); // the reset is not answered: the simulator may read it later
+    QVERIFY(c.settle()); // the reset is not answered: the simulator may read it later
     QCOMPARE(lines(c.sim), QStringList{"8*95420"});
 }
 
