@@ -206,16 +206,16 @@ struct SoundCardOutput::Impl {
             // Another format once everything of the last one has been heard.
             if (stream && f != format && handed.empty()) closeStream();
             if (!stream && !open(f, lock)) {
-                refuseWaiting(openFault());
+                refuseWaiting(serverFault());
                 return;
             }
-        } else if (!session && handed.empty() && ready) {
+        } else if (!busy() && ready) {
             // Nothing to play: the stream is kept open for the tones, so that the next key,
             // however long from now, goes on a stream that plays already.
             if (stream && format != Ready) closeStream();
             if (!stream && now >= reopenAtUs && !open(Ready, lock))
                 reopenAtUs = now + ReopenEveryUs;
-        } else if (!session && handed.empty() && stream && now - lastSoundUs > IdleCloseUs) {
+        } else if (!busy() && stream && now - lastSoundUs > IdleCloseUs) {
             // Not kept ready: a stream that has long played only silence is given back.
             closeStream();
         }
@@ -238,9 +238,9 @@ struct SoundCardOutput::Impl {
             drainDueUs = heardAtUs + format.usForBytes(handed.back().end - heardAt);
     }
 
-    // Why a stream could not be opened: a server that answers refused it; one that does not
-    // went away, or was never there.
-    SoundFault openFault() const {
+    // Why a stream could not be opened, or failed: a server that answers refused it or stopped
+    // playing; one that does not went away, or was never there.
+    SoundFault serverFault() const {
         if (server->connected()) return SoundFault::Unplayed;
         return hadServer ? SoundFault::ServerGone : SoundFault::NoServer;
     }
@@ -286,8 +286,7 @@ struct SoundCardOutput::Impl {
 
     // The connection or the stream failed: what the server had not been heard to play is lost.
     void lost() {
-        const SoundFault cause =
-            server->connected() ? SoundFault::Unplayed : SoundFault::ServerGone;
+        const SoundFault cause = serverFault();
         ranDry(heardLower, cause);
         refuseWaiting(cause);
         closeStream();
