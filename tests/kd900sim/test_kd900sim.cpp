@@ -103,16 +103,19 @@ struct Pty {
     QString name;
 };
 
+// A simulator answers the version query through `path`, as the program reaches it.
+void AnswersThrough(const QString& path) {
+    End end(path);
+    QVERIFY(end.isOpen());
+    end.send("1GetVersion\r");
+    QCOMPARE(end.readAtLeast(4, Patience), QByteArray("702+"));
+}
+
 // A simulator started with --link `path` that has offered its device: the link leads to it,
 // whichever number its device has, and goes when it stops.
 void ServesThroughItsLink(QProcess& program, const QString& path) {
     QCOMPARE(QString::fromLocal8Bit(program.readLine()).trimmed(), path);
-    {
-        End end(path);
-        QVERIFY(end.isOpen());
-        end.send("1GetVersion\r");
-        QCOMPARE(end.readAtLeast(4, Patience), QByteArray("702+"));
-    }
+    AnswersThrough(path);
     program.terminate();
     QVERIFY(program.waitForFinished(Patience));
     QCOMPARE(program.exitCode(), 0);
@@ -625,12 +628,7 @@ private Q_SLOTS:
                 continue;
             }
             QCOMPARE(QFileInfo(path).symLinkTarget(), sim.devicePath());
-            {
-                End end(path);
-                QVERIFY(end.isOpen());
-                end.send("1GetVersion\r");
-                QCOMPARE(end.readAtLeast(4, Patience), QByteArray("702+"));
-            }
+            AnswersThrough(path);
             link.reset();
             QVERIFY(!QFileInfo(path).isSymLink());
             return;
