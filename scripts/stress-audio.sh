@@ -48,16 +48,25 @@ freeze_run() {
     echo "stress-audio: $count freezes of $shortest to $longest ms${lengths:+ ($lengths)}"
 }
 
+# Runs the tool, frozen now and then (freeze_run) when the argument is 1; returns its status.
+run_tool() {
+    local freezer="" status=0
+    "$tool" &
+    run=$!
+    if [ "$1" = 1 ]; then
+        freeze_run &
+        freezer=$!
+    fi
+    wait "$run" || status=$?
+    [ -z "$freezer" ] || wait "$freezer" 2>/dev/null || true
+    return $status
+}
+
 if [ "$setting" != heavy ]; then
     export KVX_STRESS_LOAD=${KVX_STRESS_LOAD:-$((2 * cores))}
     [ -n "$freeze_ms" ] || exec "$tool"
-    "$tool" &
-    run=$!
-    freeze_run &
-    freezer=$!
     status=0
-    wait "$run" || status=$?
-    wait "$freezer" 2>/dev/null || true
+    run_tool 1 || status=$?
     exit $status
 fi
 
@@ -89,14 +98,10 @@ for _ in $(seq 120); do
     sleep 1
 done
 echo "stress-audio: a build of this tree runs beside the run ($(compilers) compilers)"
-KVX_STRESS_HEAVY=1 KVX_STRESS_LOAD=${KVX_STRESS_LOAD:-$((6 * cores))} "$tool" &
-run=$!
-if [ "${KVX_STRESS_FREEZE:-0}" = 1 ] || [ -n "$freeze_ms" ]; then
-    freeze_run &
-    freezer=$!
-fi
+export KVX_STRESS_HEAVY=1 KVX_STRESS_LOAD=${KVX_STRESS_LOAD:-$((6 * cores))}
+freeze=0
+if [ "${KVX_STRESS_FREEZE:-0}" = 1 ] || [ -n "$freeze_ms" ]; then freeze=1; fi
 status=0
-wait "$run" || status=$?
-[ -z "${freezer:-}" ] || wait "$freezer" 2>/dev/null || true
+run_tool "$freeze" || status=$?
 echo "stress-audio: compilers of the build at the end: $(compilers)"
 exit $status
