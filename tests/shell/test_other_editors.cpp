@@ -324,9 +324,9 @@ private Q_SLOTS:
         QCOMPARE(M.TimersPendingEdit, -1);
     }
 
-    // The issue's own case: with Timers minimised and 201 in Hang #1, a toll entry of Special
-    // Codes clicked, then (Timers minimised again) its Delete button: one question each, the
-    // entry still there, and Special Codes never holds an edit.
+    // A minimised editor holding an edit: with Timers minimised and 201 in Hang #1, a toll entry
+    // of Special Codes clicked, then (Timers minimised again) its Delete button: one question
+    // each, the entry still there, and Special Codes never holds an edit.
     void aMinimisedEditKeepsTheOthersStill() {
         Frame d;
         test::NoWindowManagerUi noManager(d.f.ui);
