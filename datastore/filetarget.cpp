@@ -521,7 +521,7 @@ void FileTarget::keepOwner(int fd, const struct stat& own) const {
         (void)::fchown(fd, uid_t(-1), looked_.st_gid);
 }
 
-int FileTarget::writeTemporary(const QByteArray& content, QByteArray* hidden) {
+int FileTarget::writeTemporary(const QByteArray& content, QByteArray* hidden, struct stat* own) {
     hidden->clear();
     int fd = -1;
     if (unnamedAllowed && procHere()) {
@@ -537,11 +537,10 @@ int FileTarget::writeTemporary(const QByteArray& content, QByteArray* hidden) {
     }
     if (fd < 0 && (fd = createNamed(hidden)) < 0) return -1;
     step(Step::Created, fd);
-    struct stat own {};
-    int error = ::fstat(fd, &own) == 0 ? 0 : errno;
+    int error = ::fstat(fd, own) == 0 ? 0 : errno;
     if (!error) error = writeAll(fd, content);
     if (!error) step(Step::Written, fd);
-    if (!error && state_ == State::Regular) keepOwner(fd, own);
+    if (!error && state_ == State::Regular) keepOwner(fd, *own);
     // The old file's permissions; a new one has the usual (0666 less the umask).
     const mode_t mode = state_ == State::Regular ? looked_.st_mode & 07777 : 0666 & ~currentUmask();
     if (!error && ::fchmod(fd, mode) != 0) error = errno;
@@ -553,7 +552,7 @@ int FileTarget::writeTemporary(const QByteArray& content, QByteArray* hidden) {
         return fd;
     }
     why_ = systemError(error);
-    removeOwn(hidden, own);
+    removeOwn(hidden, *own);
     ::close(fd);
     return -1;
 }
@@ -615,11 +614,10 @@ bool FileTarget::putNew(int temporary, const struct stat& own, QByteArray* hidde
         describeNewcomer(st);
     else
         folderFailed(error, false);
-    removeOwn(hidden, own);
     return false;
 }
 
-bool FileTarget::renameOver(const struct stat& own, QByteArray* hidden, bool* gone) {
+bool FileTarget::renameOver(QByteArray* hidden, bool* gone) {
     // A file system that cannot swap two names: a plain rename, which would remove whatever has
     // the name, right after a look that finds the file looked at still there.
     struct stat st;
@@ -638,7 +636,6 @@ bool FileTarget::renameOver(const struct stat& own, QByteArray* hidden, bool* go
     } else {
         renameFailed(errno);
     }
-    removeOwn(hidden, own);
     return false;
 }
 
@@ -765,13 +762,7 @@ void FileTarget::keepAside(QByteArray* hidden) {
     hidden->clear();
 }
 
-bool FileTarget::putInPlace(int temporary, QByteArray* hidden) {
-    struct stat own {};
-    if (::fstat(temporary, &own) != 0) {
-        why_ = systemError(errno);
-        removeOwn(hidden, own);
-        return false;
-    }
+bool FileTarget::putInPlace(int temporary, const struct stat& own, QByteArray* hidden) {
     if (!hidden->isEmpty()) step(Step::Named, temporary);
     if (state_ == State::Missing) return putNew(temporary, own, hidden);
     // Only the file looked at is replaced; gone meanwhile, it is made anew (nothing is lost).
@@ -779,12 +770,10 @@ bool FileTarget::putInPlace(int temporary, QByteArray* hidden) {
     if (!at(name_.constData(), &st)) {
         if (errno == ENOENT) return putNew(temporary, own, hidden);
         why_ = systemError(errno);
-        removeOwn(hidden, own);
         return false;
     }
     if (!sameFile(st, looked_)) {
         describeNewcomer(st);
-        removeOwn(hidden, own);
         return false;
     }
     if (hidden->isEmpty()) {
@@ -793,7 +782,7 @@ bool FileTarget::putInPlace(int temporary, QByteArray* hidden) {
     }
     const auto overOrNew = [&] {
         bool gone = false;
-        if (renameOver(own, hidden, &gone)) {
+        if (renameOver(hidden, &gone)) {
             step(Step::InPlace, temporary);
             return true;
         }
@@ -821,7 +810,6 @@ bool FileTarget::putInPlace(int temporary, QByteArray* hidden) {
             why_ = systemError(EBUSY);
         else
             renameFailed(error);
-        removeOwn(hidden, own);
         return false;
     }
     step(Step::InPlace, temporary);
@@ -858,10 +846,12 @@ bool FileTarget::replace(const QByteArray& content) {
     removeLeftovers(lock.fd());
     lock.shared();
     QByteArray hidden;
-    const int temporary = writeTemporary(content, &hidden);
+    struct stat own {};
+    const int temporary = writeTemporary(content, &hidden, &own);
     if (temporary < 0) return false;
     lock.shared(); // again, in case another write was removing leftovers the first time
-    if (!putInPlace(temporary, &hidden)) {
+    if (!putInPlace(temporary, own, &hidden)) {
+        removeOwn(&hidden, own);
         ::close(temporary);
         return false;
     }

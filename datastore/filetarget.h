@@ -124,17 +124,18 @@ private:
     void removeIfLeft(const char* hidden) const; // when no write holds it
     // A temporary file holding the content, on the disk, with its final owner and permissions;
     // its descriptor, or -1 (why() says why; nothing is left behind). *hidden is its name when
-    // it has one.
-    int writeTemporary(const QByteArray& content, QByteArray* hidden);
+    // it has one, *own what it is (its device and inode: every later step checks it by these).
+    int writeTemporary(const QByteArray& content, QByteArray* hidden, struct stat* own);
     int createNamed(QByteArray* hidden);
     void noTemporaryName();
     void keepOwner(int fd, const struct stat& own) const;
-    // Gives the temporary file the file's name. Afterwards nothing of it is left, nor anything
-    // else under a hidden name.
-    bool putInPlace(int temporary, QByteArray* hidden);
+    // Gives the temporary file the file's name. Afterwards nothing else is left under a hidden
+    // name, and of the temporary file at most *hidden, where that still holds it after a failure
+    // (replace() removes it).
+    bool putInPlace(int temporary, const struct stat& own, QByteArray* hidden);
     bool putNew(int temporary, const struct stat& own, QByteArray* hidden);
     bool linkHidden(int temporary, QByteArray* hidden);
-    bool renameOver(const struct stat& own, QByteArray* hidden, bool* gone);
+    bool renameOver(QByteArray* hidden, bool* gone);
     // After the swap: removes the old file, or puts back what was there instead.
     bool settle(const struct stat& own, QByteArray* hidden, int tracker);
     void describeNewcomer(const struct stat& st);
