@@ -617,26 +617,33 @@ bool FileTarget::putNew(int temporary, const struct stat& own, QByteArray* hidde
     return false;
 }
 
-bool FileTarget::renameOver(QByteArray* hidden, bool* gone) {
-    // A file system that cannot swap two names: a plain rename, which would remove whatever has
-    // the name, right after a look that finds the file looked at still there.
+bool FileTarget::stillThere(bool* gone) {
     struct stat st;
     *gone = false;
     if (!at(name_.constData(), &st)) {
-        if (errno == ENOENT) {
-            *gone = true; // the caller makes it anew
-            return false;
-        }
-        why_ = systemError(errno);
-    } else if (!sameFile(st, looked_)) {
-        describeNewcomer(st);
-    } else if (::renameat(folder_, hidden->constData(), folder_, name_.constData()) == 0) {
-        hidden->clear();
-        return true;
-    } else {
-        renameFailed(errno);
+        if (errno == ENOENT)
+            *gone = true;
+        else
+            why_ = systemError(errno);
+        return false;
     }
+    if (sameFile(st, looked_)) return true;
+    describeNewcomer(st);
     return false;
+}
+
+bool FileTarget::renameOver(int temporary, const struct stat& own, QByteArray* hidden) {
+    // A file system that cannot swap two names: a plain rename, which would remove whatever has
+    // the name, right after a look that finds the file looked at still there.
+    bool gone = false;
+    if (!stillThere(&gone)) return gone && putNew(temporary, own, hidden);
+    if (::renameat(folder_, hidden->constData(), folder_, name_.constData()) != 0) {
+        renameFailed(errno);
+        return false;
+    }
+    hidden->clear();
+    step(Step::InPlace, temporary);
+    return true;
 }
 
 bool FileTarget::settle(const struct stat& own, QByteArray* hidden, int tracker) {
@@ -766,29 +773,13 @@ bool FileTarget::putInPlace(int temporary, const struct stat& own, QByteArray* h
     if (!hidden->isEmpty()) step(Step::Named, temporary);
     if (state_ == State::Missing) return putNew(temporary, own, hidden);
     // Only the file looked at is replaced; gone meanwhile, it is made anew (nothing is lost).
-    struct stat st;
-    if (!at(name_.constData(), &st)) {
-        if (errno == ENOENT) return putNew(temporary, own, hidden);
-        why_ = systemError(errno);
-        return false;
-    }
-    if (!sameFile(st, looked_)) {
-        describeNewcomer(st);
-        return false;
-    }
+    bool gone = false;
+    if (!stillThere(&gone)) return gone && putNew(temporary, own, hidden);
     if (hidden->isEmpty()) {
         if (!linkHidden(temporary, hidden)) return false;
         step(Step::Named, temporary);
     }
-    const auto overOrNew = [&] {
-        bool gone = false;
-        if (renameOver(hidden, &gone)) {
-            step(Step::InPlace, temporary);
-            return true;
-        }
-        return gone && putNew(temporary, own, hidden);
-    };
-    if (!renameFlagsAllowed) return overOrNew();
+    if (!renameFlagsAllowed) return renameOver(temporary, own, hidden);
     // The hidden name's entry, which stays with the file through every rename and swap: where
     // it is now tells where another program has taken the file.
     int tracker = ::openat(folder_, hidden->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -803,7 +794,7 @@ bool FileTarget::putInPlace(int temporary, const struct stat& own, QByteArray* h
         0) {
         if (tracker >= 0) ::close(tracker);
         const int error = errno;
-        if (error == EINVAL || error == ENOSYS) return overOrNew();
+        if (error == EINVAL || error == ENOSYS) return renameOver(temporary, own, hidden);
         if (error == ENOENT && holds(hidden->constData(), own))
             return putNew(temporary, own, hidden); // the file went meanwhile
         if (error == ENOENT)

@@ -135,7 +135,12 @@ private:
     bool putInPlace(int temporary, const struct stat& own, QByteArray* hidden);
     bool putNew(int temporary, const struct stat& own, QByteArray* hidden);
     bool linkHidden(int temporary, QByteArray* hidden);
-    bool renameOver(QByteArray* hidden, bool* gone);
+    // Whether the file's name still leads to the file looked at; if not, why() says what it
+    // leads to instead, or *gone is set when it leads nowhere (and the file is made anew).
+    bool stillThere(bool* gone);
+    // The temporary file renamed over the file (made anew when the file is gone), where names
+    // cannot be swapped.
+    bool renameOver(int temporary, const struct stat& own, QByteArray* hidden);
     // After the swap: removes the old file, or puts back what was there instead.
     bool settle(const struct stat& own, QByteArray* hidden, int tracker);
     void describeNewcomer(const struct stat& st);
