@@ -302,7 +302,7 @@ void FileTarget::lookUp(const QByteArray& given) {
             if (errno == ENOENT && !folderOnly) {
                 state_ = State::Missing;
                 why_.clear();
-                if (isTemporaryName(name_)) refuseWith({});
+                if (isTemporaryName(name_)) refuseTemporaryName();
             } else {
                 failWithErrno();
             }
@@ -342,7 +342,7 @@ void FileTarget::lookUp(const QByteArray& given) {
         } else if (!S_ISREG(st.st_mode)) {
             refuse(st.st_mode);
         } else if (isTemporaryName(name_)) {
-            refuseWith({});
+            refuseTemporaryName();
         } else {
             state_ = State::Regular;
             looked_ = st;
@@ -356,21 +356,20 @@ void FileTarget::lookUp(const QByteArray& given) {
 
 void FileTarget::refuseWith(const QString& why) {
     state_ = State::Refused;
-    if (!why.isEmpty()) {
-        why_ = why;
-        return;
-    }
-    // A name of a temporary file: what a write of the file it is named after may remove.
+    why_ = why;
+}
+
+void FileTarget::refuseTemporaryName() {
+    // What a write of the file it is named after may remove.
     const QByteArray of =
         name_.mid(1, name_.size() - 1 - qsizetype(sizeof TemporaryMarker - 1) - 1);
-    why_ = (viaLink_ ? QStringLiteral("leads to ") + quoted(QFile::decodeName(shown_)) +
-                           QStringLiteral(", which")
-                     : QString()) +
-           QStringLiteral(" has the name of a temporary file of the data file ") +
-           quoted(QFile::decodeName(of)) +
-           QStringLiteral(" beside it, which a write of that file may remove; it is not used as "
-                          "a data file, and it is left as it is");
-    if (!viaLink_) why_.remove(0, 1);
+    refuseWith((viaLink_ ? QStringLiteral("leads to ") + quoted(QFile::decodeName(shown_)) +
+                               QStringLiteral(", which ")
+                         : QString()) +
+               QStringLiteral("has the name of a temporary file of the data file ") +
+               quoted(QFile::decodeName(of)) +
+               QStringLiteral(" beside it, which a write of that file may remove; it is not used "
+                              "as a data file, and it is left as it is"));
 }
 
 void FileTarget::refuse(mode_t mode) {
@@ -686,10 +685,7 @@ bool FileTarget::settle(const struct stat& own, QByteArray* hidden, int tracker)
         if (sameFile(there, own)) {
             ::unlinkat(folder_, out, 0);
             hidden->clear();
-            if (ours != name_)
-                why_ += QStringLiteral("; the file's place was taken again meanwhile, and what "
-                                       "this write took out of it is now ") +
-                        shownName(ours);
+            if (ours != name_) takenOutIsNow(ours);
             return false;
         }
     }
@@ -750,22 +746,24 @@ bool FileTarget::findInFolder(const struct stat& file, QByteArray* name) const {
     return found;
 }
 
+void FileTarget::takenOutIsNow(const QByteArray& name) {
+    why_ += QStringLiteral("; the file's place was taken again meanwhile, and what this write "
+                           "took out of it is now ") +
+            shownName(name);
+}
+
 void FileTarget::keepAside(QByteArray* hidden) {
+    QByteArray now = *hidden; // where it stays when no name of its own is free
     for (int n = 1; n <= MaxKept; ++n) {
         const QByteArray kept = name_ + KeptMarker + QByteArray::number(n);
         if (::renameat2(folder_, hidden->constData(), folder_, kept.constData(),
                         RENAME_NOREPLACE) == 0) {
-            why_ += QStringLiteral("; the file's place was taken again meanwhile, and what this "
-                                   "write took out of it is now ") +
-                    shownName(kept);
-            hidden->clear();
-            return;
+            now = kept;
+            break;
         }
         if (errno != EEXIST) break;
     }
-    why_ += QStringLiteral("; the file's place was taken again meanwhile, and what this write "
-                           "took out of it is now ") +
-            shownName(*hidden);
+    takenOutIsNow(now);
     hidden->clear();
 }
 

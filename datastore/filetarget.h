@@ -108,6 +108,7 @@ private:
     bool linkMayBeFollowed(const struct stat& link);
     void refuse(mode_t mode);
     void refuseWith(const QString& why);
+    void refuseTemporaryName(); // the file's name is one a write gives its temporary file
     void failWithErrno();
     void step(Step s, int temporary = -1) const;
     QString folderShown() const;
@@ -145,6 +146,8 @@ private:
     bool settle(const struct stat& own, QByteArray* hidden, int tracker);
     void describeNewcomer(const struct stat& st);
     void keepAside(QByteArray* hidden);
+    // Adds to why() where what the swap took out of the file's place now is.
+    void takenOutIsNow(const QByteArray& name);
     // Where in the folder a file is now: by the entry a path descriptor holds (which follows
     // the file through renames), else by listing the folder.
     enum class Found { Here, NotYet, Gone };
