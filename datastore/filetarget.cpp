@@ -790,8 +790,8 @@ bool FileTarget::putInPlace(int temporary, const struct stat& own, QByteArray* h
     // looked at is removed, anything else goes back.
     if (::renameat2(folder_, hidden->constData(), folder_, name_.constData(), RENAME_EXCHANGE) !=
         0) {
+        const int error = errno; // before the close, which may set it
         if (tracker >= 0) ::close(tracker);
-        const int error = errno;
         if (error == EINVAL || error == ENOSYS) return renameOver(temporary, own, hidden);
         if (error == ENOENT && holds(hidden->constData(), own))
             return putNew(temporary, own, hidden); // the file went meanwhile
