@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/vfs.h>
+#include <utility>
 #include <vector>
 
 using namespace moxvale;
@@ -39,8 +40,14 @@ QByteArray dataFileOf(int entries) {
     return names + "<ENDVALUEDECLARE>\"\r\n" + data + "\"\r\n";
 }
 
-// The median time of one run, in ms: other programs on the machine delay some runs, and the
-// median leaves those out without picking the luckiest run.
+// Other programs on the machine delay some runs: the median leaves those out without picking
+// the luckiest run.
+double median(std::vector<double> ms) {
+    std::nth_element(ms.begin(), ms.begin() + qsizetype(ms.size()) / 2, ms.end());
+    return ms[ms.size() / 2];
+}
+
+// The median time of one run, in ms.
 template <typename F> double msPerRun(int runs, F&& body) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
@@ -49,8 +56,7 @@ template <typename F> double msPerRun(int runs, F&& body) {
         body();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::nth_element(ms.begin(), ms.begin() + runs / 2, ms.end());
-    return ms[runs / 2];
+    return median(std::move(ms));
 }
 
 bool writeFile(const QString& path, const QByteArray& content) {
@@ -108,11 +114,6 @@ private:
     bool ready_ = false;
     int added_ = 0;
 };
-
-double median(std::vector<double> ms) {
-    std::nth_element(ms.begin(), ms.begin() + qsizetype(ms.size()) / 2, ms.end());
-    return ms[ms.size() / 2];
-}
 
 } // namespace
 

@@ -302,7 +302,7 @@ void FileTarget::lookUp(const QByteArray& given) {
             if (errno == ENOENT && !folderOnly) {
                 state_ = State::Missing;
                 why_.clear();
-                if (isTemporaryName(name_)) refuseWith({});
+                if (isTemporaryName(name_)) refuseTemporaryName();
             } else {
                 failWithErrno();
             }
@@ -342,7 +342,7 @@ void FileTarget::lookUp(const QByteArray& given) {
         } else if (!S_ISREG(st.st_mode)) {
             refuse(st.st_mode);
         } else if (isTemporaryName(name_)) {
-            refuseWith({});
+            refuseTemporaryName();
         } else {
             state_ = State::Regular;
             looked_ = st;
@@ -356,21 +356,20 @@ void FileTarget::lookUp(const QByteArray& given) {
 
 void FileTarget::refuseWith(const QString& why) {
     state_ = State::Refused;
-    if (!why.isEmpty()) {
-        why_ = why;
-        return;
-    }
-    // A name of a temporary file: what a write of the file it is named after may remove.
+    why_ = why;
+}
+
+void FileTarget::refuseTemporaryName() {
+    // What a write of the file it is named after may remove.
     const QByteArray of =
         name_.mid(1, name_.size() - 1 - qsizetype(sizeof TemporaryMarker - 1) - 1);
-    why_ = (viaLink_ ? QStringLiteral("leads to ") + quoted(QFile::decodeName(shown_)) +
-                           QStringLiteral(", which")
-                     : QString()) +
-           QStringLiteral(" has the name of a temporary file of the data file ") +
-           quoted(QFile::decodeName(of)) +
-           QStringLiteral(" beside it, which a write of that file may remove; it is not used as "
-                          "a data file, and it is left as it is");
-    if (!viaLink_) why_.remove(0, 1);
+    refuseWith((viaLink_ ? QStringLiteral("leads to ") + quoted(QFile::decodeName(shown_)) +
+                               QStringLiteral(", which ")
+                         : QString()) +
+               QStringLiteral("has the name of a temporary file of the data file ") +
+               quoted(QFile::decodeName(of)) +
+               QStringLiteral(" beside it, which a write of that file may remove; it is not used "
+                              "as a data file, and it is left as it is"));
 }
 
 void FileTarget::refuse(mode_t mode) {
@@ -521,7 +520,7 @@ void FileTarget::keepOwner(int fd, const struct stat& own) const {
         (void)::fchown(fd, uid_t(-1), looked_.st_gid);
 }
 
-int FileTarget::writeTemporary(const QByteArray& content, QByteArray* hidden) {
+int FileTarget::writeTemporary(const QByteArray& content, QByteArray* hidden, struct stat* own) {
     hidden->clear();
     int fd = -1;
     if (unnamedAllowed && procHere()) {
@@ -537,11 +536,10 @@ int FileTarget::writeTemporary(const QByteArray& content, QByteArray* hidden) {
     }
     if (fd < 0 && (fd = createNamed(hidden)) < 0) return -1;
     step(Step::Created, fd);
-    struct stat own {};
-    int error = ::fstat(fd, &own) == 0 ? 0 : errno;
+    int error = ::fstat(fd, own) == 0 ? 0 : errno;
     if (!error) error = writeAll(fd, content);
     if (!error) step(Step::Written, fd);
-    if (!error && state_ == State::Regular) keepOwner(fd, own);
+    if (!error && state_ == State::Regular) keepOwner(fd, *own);
     // The old file's permissions; a new one has the usual (0666 less the umask).
     const mode_t mode = state_ == State::Regular ? looked_.st_mode & 07777 : 0666 & ~currentUmask();
     if (!error && ::fchmod(fd, mode) != 0) error = errno;
@@ -553,7 +551,7 @@ int FileTarget::writeTemporary(const QByteArray& content, QByteArray* hidden) {
         return fd;
     }
     why_ = systemError(error);
-    removeOwn(hidden, own);
+    removeOwn(hidden, *own);
     ::close(fd);
     return -1;
 }
@@ -615,31 +613,36 @@ bool FileTarget::putNew(int temporary, const struct stat& own, QByteArray* hidde
         describeNewcomer(st);
     else
         folderFailed(error, false);
-    removeOwn(hidden, own);
     return false;
 }
 
-bool FileTarget::renameOver(const struct stat& own, QByteArray* hidden, bool* gone) {
-    // A file system that cannot swap two names: a plain rename, which would remove whatever has
-    // the name, right after a look that finds the file looked at still there.
+bool FileTarget::stillThere(bool* gone) {
     struct stat st;
     *gone = false;
     if (!at(name_.constData(), &st)) {
-        if (errno == ENOENT) {
-            *gone = true; // the caller makes it anew
-            return false;
-        }
-        why_ = systemError(errno);
-    } else if (!sameFile(st, looked_)) {
-        describeNewcomer(st);
-    } else if (::renameat(folder_, hidden->constData(), folder_, name_.constData()) == 0) {
-        hidden->clear();
-        return true;
-    } else {
-        renameFailed(errno);
+        if (errno == ENOENT)
+            *gone = true;
+        else
+            why_ = systemError(errno);
+        return false;
     }
-    removeOwn(hidden, own);
+    if (sameFile(st, looked_)) return true;
+    describeNewcomer(st);
     return false;
+}
+
+bool FileTarget::renameOver(int temporary, const struct stat& own, QByteArray* hidden) {
+    // A file system that cannot swap two names: a plain rename, which would remove whatever has
+    // the name, right after a look that finds the file looked at still there.
+    bool gone = false;
+    if (!stillThere(&gone)) return gone && putNew(temporary, own, hidden);
+    if (::renameat(folder_, hidden->constData(), folder_, name_.constData()) != 0) {
+        renameFailed(errno);
+        return false;
+    }
+    hidden->clear();
+    step(Step::InPlace, temporary);
+    return true;
 }
 
 bool FileTarget::settle(const struct stat& own, QByteArray* hidden, int tracker) {
@@ -682,10 +685,7 @@ bool FileTarget::settle(const struct stat& own, QByteArray* hidden, int tracker)
         if (sameFile(there, own)) {
             ::unlinkat(folder_, out, 0);
             hidden->clear();
-            if (ours != name_)
-                why_ += QStringLiteral("; the file's place was taken again meanwhile, and what "
-                                       "this write took out of it is now ") +
-                        shownName(ours);
+            if (ours != name_) takenOutIsNow(ours);
             return false;
         }
     }
@@ -746,60 +746,38 @@ bool FileTarget::findInFolder(const struct stat& file, QByteArray* name) const {
     return found;
 }
 
+void FileTarget::takenOutIsNow(const QByteArray& name) {
+    why_ += QStringLiteral("; the file's place was taken again meanwhile, and what this write "
+                           "took out of it is now ") +
+            shownName(name);
+}
+
 void FileTarget::keepAside(QByteArray* hidden) {
+    QByteArray now = *hidden; // where it stays when no name of its own is free
     for (int n = 1; n <= MaxKept; ++n) {
         const QByteArray kept = name_ + KeptMarker + QByteArray::number(n);
         if (::renameat2(folder_, hidden->constData(), folder_, kept.constData(),
                         RENAME_NOREPLACE) == 0) {
-            why_ += QStringLiteral("; the file's place was taken again meanwhile, and what this "
-                                   "write took out of it is now ") +
-                    shownName(kept);
-            hidden->clear();
-            return;
+            now = kept;
+            break;
         }
         if (errno != EEXIST) break;
     }
-    why_ += QStringLiteral("; the file's place was taken again meanwhile, and what this write "
-                           "took out of it is now ") +
-            shownName(*hidden);
+    takenOutIsNow(now);
     hidden->clear();
 }
 
-bool FileTarget::putInPlace(int temporary, QByteArray* hidden) {
-    struct stat own {};
-    if (::fstat(temporary, &own) != 0) {
-        why_ = systemError(errno);
-        removeOwn(hidden, own);
-        return false;
-    }
+bool FileTarget::putInPlace(int temporary, const struct stat& own, QByteArray* hidden) {
     if (!hidden->isEmpty()) step(Step::Named, temporary);
     if (state_ == State::Missing) return putNew(temporary, own, hidden);
     // Only the file looked at is replaced; gone meanwhile, it is made anew (nothing is lost).
-    struct stat st;
-    if (!at(name_.constData(), &st)) {
-        if (errno == ENOENT) return putNew(temporary, own, hidden);
-        why_ = systemError(errno);
-        removeOwn(hidden, own);
-        return false;
-    }
-    if (!sameFile(st, looked_)) {
-        describeNewcomer(st);
-        removeOwn(hidden, own);
-        return false;
-    }
+    bool gone = false;
+    if (!stillThere(&gone)) return gone && putNew(temporary, own, hidden);
     if (hidden->isEmpty()) {
         if (!linkHidden(temporary, hidden)) return false;
         step(Step::Named, temporary);
     }
-    const auto overOrNew = [&] {
-        bool gone = false;
-        if (renameOver(own, hidden, &gone)) {
-            step(Step::InPlace, temporary);
-            return true;
-        }
-        return gone && putNew(temporary, own, hidden);
-    };
-    if (!renameFlagsAllowed) return overOrNew();
+    if (!renameFlagsAllowed) return renameOver(temporary, own, hidden);
     // The hidden name's entry, which stays with the file through every rename and swap: where
     // it is now tells where another program has taken the file.
     int tracker = ::openat(folder_, hidden->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
@@ -812,16 +790,15 @@ bool FileTarget::putInPlace(int temporary, QByteArray* hidden) {
     // looked at is removed, anything else goes back.
     if (::renameat2(folder_, hidden->constData(), folder_, name_.constData(), RENAME_EXCHANGE) !=
         0) {
+        const int error = errno; // before the close, which may set it
         if (tracker >= 0) ::close(tracker);
-        const int error = errno;
-        if (error == EINVAL || error == ENOSYS) return overOrNew();
+        if (error == EINVAL || error == ENOSYS) return renameOver(temporary, own, hidden);
         if (error == ENOENT && holds(hidden->constData(), own))
             return putNew(temporary, own, hidden); // the file went meanwhile
         if (error == ENOENT)
             why_ = systemError(EBUSY);
         else
             renameFailed(error);
-        removeOwn(hidden, own);
         return false;
     }
     step(Step::InPlace, temporary);
@@ -858,10 +835,12 @@ bool FileTarget::replace(const QByteArray& content) {
     removeLeftovers(lock.fd());
     lock.shared();
     QByteArray hidden;
-    const int temporary = writeTemporary(content, &hidden);
+    struct stat own {};
+    const int temporary = writeTemporary(content, &hidden, &own);
     if (temporary < 0) return false;
     lock.shared(); // again, in case another write was removing leftovers the first time
-    if (!putInPlace(temporary, &hidden)) {
+    if (!putInPlace(temporary, own, &hidden)) {
+        removeOwn(&hidden, own);
         ::close(temporary);
         return false;
     }

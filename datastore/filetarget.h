@@ -108,6 +108,7 @@ private:
     bool linkMayBeFollowed(const struct stat& link);
     void refuse(mode_t mode);
     void refuseWith(const QString& why);
+    void refuseTemporaryName(); // the file's name is one a write gives its temporary file
     void failWithErrno();
     void step(Step s, int temporary = -1) const;
     QString folderShown() const;
@@ -124,21 +125,29 @@ private:
     void removeIfLeft(const char* hidden) const; // when no write holds it
     // A temporary file holding the content, on the disk, with its final owner and permissions;
     // its descriptor, or -1 (why() says why; nothing is left behind). *hidden is its name when
-    // it has one.
-    int writeTemporary(const QByteArray& content, QByteArray* hidden);
+    // it has one, *own what it is (its device and inode: every later step checks it by these).
+    int writeTemporary(const QByteArray& content, QByteArray* hidden, struct stat* own);
     int createNamed(QByteArray* hidden);
     void noTemporaryName();
     void keepOwner(int fd, const struct stat& own) const;
-    // Gives the temporary file the file's name. Afterwards nothing of it is left, nor anything
-    // else under a hidden name.
-    bool putInPlace(int temporary, QByteArray* hidden);
+    // Gives the temporary file the file's name. Afterwards nothing else is left under a hidden
+    // name, and of the temporary file at most *hidden, where that still holds it after a failure
+    // (replace() removes it).
+    bool putInPlace(int temporary, const struct stat& own, QByteArray* hidden);
     bool putNew(int temporary, const struct stat& own, QByteArray* hidden);
     bool linkHidden(int temporary, QByteArray* hidden);
-    bool renameOver(const struct stat& own, QByteArray* hidden, bool* gone);
+    // Whether the file's name still leads to the file looked at; if not, why() says what it
+    // leads to instead, or *gone is set when it leads nowhere (and the file is made anew).
+    bool stillThere(bool* gone);
+    // The temporary file renamed over the file (made anew when the file is gone), where names
+    // cannot be swapped.
+    bool renameOver(int temporary, const struct stat& own, QByteArray* hidden);
     // After the swap: removes the old file, or puts back what was there instead.
     bool settle(const struct stat& own, QByteArray* hidden, int tracker);
     void describeNewcomer(const struct stat& st);
     void keepAside(QByteArray* hidden);
+    // Adds to why() where what the swap took out of the file's place now is.
+    void takenOutIsNow(const QByteArray& name);
     // Where in the folder a file is now: by the entry a path descriptor holds (which follows
     // the file through renames), else by listing the folder.
     enum class Found { Here, NotYet, Gone };

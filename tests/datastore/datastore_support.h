@@ -1,10 +1,12 @@
 #pragma once
-// Small helpers the data store's tests share: files as bytes, the store's two lines, a call by
-// its short name, a watch on the opens of a file, and another program (a child process).
+// Small helpers the data store's tests share: files as bytes, what a folder holds and what a
+// name stands for, things that are no regular file, the store's two lines, a call by its short
+// name, a watch on the opens of a file, and another program (a child process).
 
 #include "datastore/datafile.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTest>
@@ -16,6 +18,8 @@
 #include <optional>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +33,34 @@ inline void writeFileBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// Every name in a folder, hidden ones included.
+inline QStringList entriesOf(const QString& dir) {
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// What a name stands for (its device and inode), {} when nothing.
+inline struct stat lookAt(const QString& path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+inline bool sameObject(const struct stat& a, const struct stat& b) {
+    return a.st_ino != 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A thing at the path: "device" (the system's null device, made anew where only the test uses
+// it), "pipe", "folder" or "file" (a regular file of its own); false when it cannot be made here.
+inline bool makeObject(const QString& kind, const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("device"))
+        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (kind == QLatin1String("pipe")) return ::mkfifo(name.constData(), 0666) == 0;
+    if (kind == QLatin1String("folder")) return ::mkdir(name.constData(), 0755) == 0;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("its own\n") == 8;
 }
 
 inline QByteArray twoLines(const char* names, const char* data) {

@@ -885,17 +885,11 @@ private Q_SLOTS:
         QFETCH(QString, says);
         QTemporaryDir dir;
         const QString made = dir.filePath(QStringLiteral("values.txt"));
-        const QByteArray madeName = QFile::encodeName(made);
-        if (target == QLatin1String("device")) {
-            // The system's null device, made anew where only this test uses it.
-            if (::mknod(madeName.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-                QSKIP("no device node can be made here");
-        } else if (target == QLatin1String("pipe")) {
-            QCOMPARE(::mkfifo(madeName.constData(), 0666), 0);
-        } else if (target == QLatin1String("socket")) {
+        if (target == QLatin1String("socket")) {
             QVERIFY(makeSocket(made));
-        } else {
-            QVERIFY(QDir().mkdir(made));
+        } else if (!makeObject(target, made)) {
+            QVERIFY2(target == QLatin1String("device"), qPrintable(target));
+            QSKIP("no device node can be made here");
         }
         QString path = made;
         if (!link.isEmpty()) {

@@ -36,15 +36,14 @@ QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
 }
 
-struct stat lookAt(const QString& path) {
-    struct stat st {};
-    ::lstat(encoded(path).constData(), &st);
-    return st;
-}
-
-QStringList entriesOf(const QString& dir) {
-    return QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+// An add of the entry to the data file at the path: the store's message, "" when it went
+// through.
+QString addEntry(const QString& path, const QString& name) {
+    DataStore s;
+    s.setDataFile(path);
+    s.newValueData = QStringLiteral("2");
+    s.addDataValue(name);
+    return s.lastError();
 }
 
 // A folder for the other users to work in: the test's own folder lets them through.
@@ -187,18 +186,11 @@ private Q_SLOTS:
         QVERIFY(!path.isEmpty());
         const QString folder = QFileInfo(path).path();
 
-        const auto add = [&path](const QString& name) {
-            DataStore s;
-            s.setDataFile(path);
-            s.newValueData = QStringLiteral("2");
-            s.addDataValue(name);
-            return s.lastError();
-        };
+        const auto add = [&path] { return addEntry(path, QStringLiteral("beta")); };
         const std::optional<QString> error =
-            writer == 0
-                ? std::optional<QString>(add(QStringLiteral("beta")))
-                : asUser(writer, writer, inGroup ? std::vector<gid_t>{Staff} : std::vector<gid_t>{},
-                         [&] { return add(QStringLiteral("beta")); });
+            writer == 0 ? std::optional<QString>(add())
+                        : asUser(writer, writer,
+                                 inGroup ? std::vector<gid_t>{Staff} : std::vector<gid_t>{}, add);
         QVERIFY2(error, "cannot run as another user here");
         QVERIFY2(error->isEmpty(), qPrintable(*error));
         QCOMPARE(fileBytes(path), twoLines("(alpha)(beta)", "alpha (1) beta (2) "));
@@ -210,7 +202,7 @@ private Q_SLOTS:
         // The owner goes on using the file.
         if (ownerAfter == Alice) {
             const std::optional<QString> again =
-                asUser(Alice, Alice, {}, [&] { return add(QStringLiteral("gamma")); });
+                asUser(Alice, Alice, {}, [&] { return addEntry(path, QStringLiteral("gamma")); });
             QVERIFY(again);
             QVERIFY2(again->isEmpty(), qPrintable(*again));
         }
@@ -224,13 +216,8 @@ private Q_SLOTS:
         const QString path = sharedFile(dir, 01777, Alice, Alice, 0666);
         QVERIFY(!path.isEmpty());
         const QString shared = QFileInfo(path).path();
-        const std::optional<QString> error = asUser(Bob, Bob, {}, [&] {
-            DataStore s;
-            s.setDataFile(path);
-            s.newValueData = QStringLiteral("2");
-            s.addDataValue(QStringLiteral("beta"));
-            return s.lastError();
-        });
+        const std::optional<QString> error =
+            asUser(Bob, Bob, {}, [&] { return addEntry(path, QStringLiteral("beta")); });
         QVERIFY2(error, "cannot run as another user here");
         QCOMPARE(*error,
                  QStringLiteral("The data file \"") + path +

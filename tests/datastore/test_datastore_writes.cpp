@@ -62,12 +62,6 @@ const char* stepName(Step s) {
 constexpr Step AllSteps[] = {Step::Looked, Step::Created, Step::Written, Step::ModeSet,
                              Step::Synced, Step::Named,   Step::InPlace, Step::Done};
 
-// Every name in a folder, hidden ones included.
-QStringList entriesOf(const QString& dir) {
-    return QDir(dir).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // A hidden name a write gives its temporary file beside values.txt.
 bool isHiddenTemporary(const QString& name) {
     static const QRegularExpression pattern(
@@ -120,34 +114,20 @@ const QByteArray Alpha = twoLines("(alpha)", "alpha (1) ");
 const QByteArray AlphaBeta = twoLines("(alpha)(beta)", "alpha (1) beta (2) ");
 const QByteArray Empty = twoLines("(NULL)", "NULL (0)");
 
-// What another program puts in the data file's place: "device" (the system's null device, made
-// anew where only the test uses it), "pipe", "folder" or "file" (a regular file of its own);
-// false when it cannot be made here.
-bool makeObject(const QString& kind, const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    if (kind == QLatin1String("device"))
-        return ::mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-    if (kind == QLatin1String("pipe")) return ::mkfifo(name.constData(), 0666) == 0;
-    if (kind == QLatin1String("folder")) return ::mkdir(name.constData(), 0755) == 0;
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write("its own\n") == 8;
-}
-
-// How a message names what a path leads to.
-QString kindSaid(const QString& kind) {
-    if (kind == QLatin1String("device")) return QStringLiteral("a character device");
-    if (kind == QLatin1String("pipe")) return QStringLiteral("a pipe (FIFO)");
-    return QStringLiteral("a folder");
-}
-
-// What a name stands for (its device and inode), {} when nothing.
-struct stat lookAt(const QString& path) {
-    struct stat st {};
-    ::lstat(QFile::encodeName(path).constData(), &st);
-    return st;
-}
-bool sameObject(const struct stat& a, const struct stat& b) {
-    return a.st_ino != 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+// What a write's message says of what another program put in the file's place (a thing
+// makeObject() makes) while it wrote: of a file, whether the write was to replace one or to
+// make it.
+QString foundSaid(const QString& kind, bool existing) {
+    if (kind == QLatin1String("file"))
+        return (existing ? QStringLiteral("was replaced by another file")
+                         : QStringLiteral("was made by another program")) +
+               QStringLiteral(" while this call wrote it; that file is left as it is, and this "
+                              "change was not made");
+    const QString said = kind == QLatin1String("device") ? QStringLiteral("a character device")
+                         : kind == QLatin1String("pipe") ? QStringLiteral("a pipe (FIFO)")
+                                                         : QStringLiteral("a folder");
+    return QStringLiteral("is ") + said +
+           QStringLiteral(", not a regular file; it is left as it is");
 }
 
 // Another program's move: what has the one name swaps places with what has the other, or, when
@@ -344,9 +324,8 @@ private Q_SLOTS:
 
         other.go();
         QCOMPARE(other.heard(), QStringLiteral("done: The data file \"") + path +
-                                    QStringLiteral("\" was replaced by another file while this "
-                                                   "call wrote it; that file is left as it is, "
-                                                   "and this change was not made"));
+                                    QStringLiteral("\" ") +
+                                    foundSaid(QStringLiteral("file"), true));
         QCOMPARE(other.finish(), 0);
         QCOMPARE(fileBytes(path), fromHere);
         QCOMPARE(entriesOf(dir.path()), QStringList({QStringLiteral("values.txt")}));
@@ -441,9 +420,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("values.txt"));
         const QString device = dir.filePath(QStringLiteral("device"));
         writeFileBytes(path, Alpha);
-        // The system's null device, made anew where only this test uses it.
-        if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-            QSKIP("no device node can be made here");
+        if (!makeObject(QStringLiteral("device"), device)) QSKIP("no device node can be made here");
         OpenWatch watch(device);
         int reached = 0;
         bool planted = false;
@@ -558,17 +535,8 @@ private Q_SLOTS:
             QCOMPARE(fileBytes(other), existing ? AlphaBeta : Empty);
             return;
         }
-        const QString what =
-            object == QLatin1String("file")
-                ? existing ? QStringLiteral("was replaced by another file while this call wrote "
-                                            "it; that file is left as it is, and this change was "
-                                            "not made")
-                           : QStringLiteral("was made by another program while this call wrote "
-                                            "it; that file is left as it is, and this change was "
-                                            "not made")
-                : QStringLiteral("is ") + kindSaid(object) +
-                      QStringLiteral(", not a regular file; it is left as it is");
-        QCOMPARE(error, QStringLiteral("The data file \"") + path + QStringLiteral("\" ") + what);
+        QCOMPARE(error, QStringLiteral("The data file \"") + path + QStringLiteral("\" ") +
+                            foundSaid(object, existing));
         if (existing)
             QCOMPARE(fileBytes(other), Alpha);
         else
@@ -655,13 +623,8 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(entriesOf(dir.path()), expected);
-        const QString what =
-            object == QLatin1String("file")
-                ? QStringLiteral("was replaced by another file while this call wrote it; that "
-                                 "file is left as it is, and this change was not made")
-                : QStringLiteral("is ") + kindSaid(object) +
-                      QStringLiteral(", not a regular file; it is left as it is");
-        QCOMPARE(error, QStringLiteral("The data file \"") + path + QStringLiteral("\" ") + what +
+        QCOMPARE(error, QStringLiteral("The data file \"") + path + QStringLiteral("\" ") +
+                            foundSaid(object, true) +
                             (movedTo.isEmpty()
                                  ? QString()
                                  : QStringLiteral("; the file's place was taken again meanwhile, "
