@@ -955,7 +955,7 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QBuffer buffer(&file);
         buffer.open(QIODevice::ReadOnly);
-        QCOMPARE(MainImageFault(buffer), fault);
+        QCOMPARE(ReadMainImage(buffer).fault, fault);
     }
 
     void decodeMacroCode_data() {
