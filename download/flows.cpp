@@ -2,7 +2,6 @@
 
 #include "download/dump.h"
 #include "download/flows_steps.h"
-#include "download/image_lines.h"
 #include "download/load_eram.h"
 #include "model/regular_file.h"
 #include "model/seams/clock.h"
@@ -14,7 +13,6 @@
 #include "storage/file_write.h"
 #include "storage/program_settings.h"
 
-#include <QFile>
 #include <memory>
 
 namespace kvx {
@@ -130,21 +128,6 @@ QString TooLargeDumpWords() {
                           "memory image is about 35 KB).");
 }
 
-QString ImageFileFault(const QString& path) {
-    QFile image;
-    switch (OpenRegularForReading(image, path, LargestDumpFile)) {
-    case FileOpen::Opened:
-        return MainImageFault(image);
-    case FileOpen::TooLarge:
-        return TooLargeDumpWords();
-    case FileOpen::Missing:
-    case FileOpen::NotRegular:
-    case FileOpen::Failed:
-        break;
-    }
-    return {};
-}
-
 void WriteAndLoad(const QString& stamp) {
     if (FileWrite() != Success) return;
     MsgBox(QStringLiteral("Your data has been downloaded and saved to file: ") + CrLf +
@@ -251,24 +234,25 @@ void mnuKD900Download_Click() {
             return;
         }
         WriteProgramSetting(ProgramSetting::MemFile, Memfile);
-        // What came must be a whole image before it is decoded: the decode would take a line
-        // too many or too few without a word, or stop in the system error box.
-        if (const QString fault = ImageFileFault(Memfile); !fault.isEmpty()) {
-            Warn(QStringLiteral("Download Error"),
-                 {QStringLiteral("An error occurred during the download"),
-                  QStringLiteral("The memory image the controller sent is not useable. ") + fault,
-                  retry});
-            return;
-        }
 
+        // Only a whole image is decoded: what came with a line too many or too few is the
+        // dump's fault, which another try may mend.
         const auto decoded = std::make_unique<SettingsModel>();
-        if (QString fault; LoadEram(Memfile, *decoded, fault) != Success) {
-            if (fault.isEmpty())
-                ReportEramDecodeError();
-            else
+        QString fault;
+        EramFault kind = EramFault::None;
+        if (LoadEram(Memfile, *decoded, fault, &kind) != Success) {
+            if (kind == EramFault::NoImage)
+                Warn(QStringLiteral("Download Error"),
+                     {QStringLiteral("An error occurred during the download"),
+                      QStringLiteral("The memory image the controller sent is not useable. ") +
+                          fault,
+                      retry});
+            else if (kind == EramFault::BadField)
                 Warn(QStringLiteral("Download error"),
                      {QStringLiteral("An error occurred while decoding the download"), fault,
                       QStringLiteral("The download is not complete and is not useable")});
+            else
+                ReportEramDecodeError();
             return;
         }
         TakeDecodedImage(*decoded);

@@ -58,11 +58,6 @@ inline constexpr qint64 LargestDumpFile = 4 * 1024 * 1024;
 // "It is larger than 4 MB, ...": the words a box gives for a larger one.
 QString TooLargeDumpWords();
 
-// Why the main memory image at `path` cannot be decoded (larger than LargestDumpFile, or
-// MainImageFault's words), or "" when it can. A file that cannot be opened is left to the
-// decode, which says why.
-QString ImageFileFault(const QString& path);
-
 // FileWrite, the information box, FileLoad and, after a successful load, the main window's
 // after-load steps. The database, HasRTC from the user's answer included, appears whole in one
 // step or not at all: when it cannot be written the command ends there (FileWrite has told the

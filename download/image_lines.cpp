@@ -270,10 +270,6 @@ MainImage ReadMainImage(QIODevice& image) {
     return MainImage{bytes, QString()};
 }
 
-QString MainImageFault(QIODevice& image) {
-    return ReadMainImage(image).fault;
-}
-
 QByteArray PlainImageText(const QByteArray& bytes) {
     QByteArray text;
     text.reserve(bytes.size() * 5);

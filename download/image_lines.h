@@ -104,8 +104,6 @@ struct MainImage {
 // alone, so every spelling the check accepts gives the same bytes. The fault names the first
 // line that is wrong, or says how many lines there are and how many are due.
 MainImage ReadMainImage(QIODevice& image);
-// ReadMainImage's fault alone.
-QString MainImageFault(QIODevice& image);
 
 // The bytes as the image's lines in their plainest form: each byte's decimal number, no index,
 // each line ended by CR LF. What the decoder reads of an image ReadMainImage has taken.

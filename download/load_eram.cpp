@@ -105,8 +105,9 @@ QString decodeFaultWords(const EramDecodePlace& place, const QByteArray& bytes,
 
 } // namespace
 
-int LoadEram(const QString& path, SettingsModel& model, QString& fault) {
+int LoadEram(const QString& path, SettingsModel& model, QString& fault, EramFault* kind) {
     fault.clear();
+    EramFault found = EramFault::None;
     int result = Failure;
     QString location = QStringLiteral("Setup");
     QFile image;
@@ -118,12 +119,15 @@ int LoadEram(const QString& path, SettingsModel& model, QString& fault) {
         const FileOpen opened = OpenRegularForReading(image, path, flows::LargestDumpFile);
         if (opened == FileOpen::TooLarge) {
             fault = flows::TooLargeDumpWords();
+            found = EramFault::NoImage;
         } else {
             RequireOpened(opened, path);
             // Every line is looked at before anything is decoded, each taken as its byte.
             const MainImage read = ReadMainImage(image);
             fault = read.fault;
-            if (fault.isEmpty()) {
+            if (!fault.isEmpty()) {
+                found = EramFault::NoImage;
+            } else {
                 // Created empty, readable by its owner only like the dumps beside it.
                 const QString eraPath = programFile(QStringLiteral("download.era"));
                 RequireOpened(OpenRegularForWriting(era, eraPath), eraPath);
@@ -136,17 +140,20 @@ int LoadEram(const QString& path, SettingsModel& model, QString& fault) {
                     result = Success;
                 } catch (const KvxError& e) {
                     fault = decodeFaultWords(place, read.bytes, model, e);
+                    found = EramFault::BadField;
                 }
             }
         }
     } catch (...) {
         fault.clear();
+        found = EramFault::None;
         ShowSystemError(ModuleName, ModuleName, location,
                         QStringLiteral("Error in decoding download file"));
     }
     progressWindow().hide();
     image.close();
     era.close();
+    if (kind) *kind = found;
     return result;
 }
 

@@ -228,16 +228,13 @@ FileOpen OpenRegularForReading(QFile& file, const QString& path, qint64 maxBytes
     return adopt(file, path, fd, QIODevice::ReadOnly, maxBytes);
 }
 
-FileOpen OpenRegularForWriting(QFile& file, const QString& path, QString* why) {
+FileOpen OpenRegularForWriting(QFile& file, const QString& path) {
     if (path.isEmpty()) return FileOpen::Failed;
     const QByteArray name = encoded(path);
     struct stat st {};
     const bool link = ::lstat(name.constData(), &st) == 0 && S_ISLNK(st.st_mode);
     if (!link && followsToNonRegular(path)) return FileOpen::NotRegular;
-    if (QString readOnly = ReadOnlyRefusal(path); !readOnly.isEmpty()) {
-        if (why) *why = readOnly;
-        return FileOpen::Failed;
-    }
+    if (!ReadOnlyRefusal(path).isEmpty()) return FileOpen::Failed;
     // No O_TRUNC here: the file is emptied only once it is known to be a regular file. A link
     // is not followed.
     if (IsProgramOwnFile(path)) MakeProgramFolderOwnerOnly();

@@ -59,8 +59,8 @@ QString WriteRefusal(const QString& path);
 // touched when it is not a regular file. Meant for the program's own files (error.log,
 // download.era, the dumps): a symbolic link at the path, whatever it leads to, and a file with
 // another name (a hard link) are replaced by a new file, leaving the other name as it was.
-// A file the read-only rule keeps is Failed, with the reason in `why` (when given).
-FileOpen OpenRegularForWriting(QFile& file, const QString& path, QString* why = nullptr);
+// A file the read-only rule keeps is Failed.
+FileOpen OpenRegularForWriting(QFile& file, const QString& path);
 
 // Replaces the file with `bytes` in one step (a temporary file beside it, on disk before it is
 // renamed over the old one), so that a failure leaves the old file as it was. A new file is

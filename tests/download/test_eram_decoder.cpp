@@ -88,19 +88,13 @@ QStringList repeated(int value, int count) {
     return list;
 }
 
-// Settings the image does not carry (the layout lists them, each with its reason), and the
-// elements of the RTC option's lists beyond what the image holds; the decoder leaves them as
-// the model held them.
+// Settings the image does not carry, and the elements of the RTC option's lists beyond what the
+// image holds (the layout lists both, each with its reason); the decoder leaves them as the
+// model held them.
 bool carried(const DatabaseKey& k, int index) {
     for (const SettingReason& outside : SettingsOutsideTheImage())
         if (&RequireSetting(QLatin1String(outside.setting)) == &k && index >= outside.from)
             return false;
-    const QString name = QString::fromLatin1(k.name);
-    if (name == QLatin1String("FreqString") || name == QLatin1String("CTCSS") ||
-        name == QLatin1String("CTCSSMode") || name == QLatin1String("RadioMode"))
-        return index <= RemoteMemoryWithoutRTC;
-    if (name == QLatin1String("MessageMacro")) return index <= MessageMacroWithoutRTC;
-    if (name == QLatin1String("DTMFMemory")) return index <= DTMFMemoryWithoutRTC;
     return true;
 }
 
@@ -961,7 +955,7 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QBuffer buffer(&file);
         buffer.open(QIODevice::ReadOnly);
-        QCOMPARE(MainImageFault(buffer), fault);
+        QCOMPARE(ReadMainImage(buffer).fault, fault);
     }
 
     void decodeMacroCode_data() {

@@ -73,8 +73,10 @@ private Q_SLOTS:
         test::RecordingProgress progress;
         M.SayHour = QStringLiteral("kept");
         QString fault;
-        QCOMPARE(LoadEram(home.file(QStringLiteral("nowhere.mem")), M, fault), 8);
+        EramFault kind = EramFault::BadField;
+        QCOMPARE(LoadEram(home.file(QStringLiteral("nowhere.mem")), M, fault, &kind), 8);
         QCOMPARE(fault, QString());
+        QCOMPARE(kind, EramFault::None);
         QCOMPARE(ui.titles(), QStringList{ErrorTitle});
         QCOMPARE(ui.boxes.first().request.icon, Icon::Critical);
         QCOMPARE(ui.boxes.first().request.text,
@@ -167,8 +169,10 @@ private Q_SLOTS:
         QVERIFY(test::writeBytes(path, knownImage(3762)));
         M.PreAccessPrefix = QStringLiteral("kept");
         QString fault;
-        QCOMPARE(LoadEram(path, M, fault), 8);
+        EramFault kind = EramFault::None;
+        QCOMPARE(LoadEram(path, M, fault, &kind), 8);
         QCOMPARE(fault, QStringLiteral("It holds 3762 lines where a memory image has 3763."));
+        QCOMPARE(kind, EramFault::NoImage);
         QVERIFY(ui.boxes.isEmpty());
         QCOMPARE(M.PreAccessPrefix, QStringLiteral("kept"));
         QVERIFY(!progress.visible);
@@ -192,8 +196,10 @@ private Q_SLOTS:
         QVERIFY(test::writeBytes(path, test::EramFile(test::KnownValuesWith(f))));
         auto model = std::make_unique<SettingsModel>();
         QString found;
-        QCOMPARE(LoadEram(path, *model, found), 8);
+        EramFault kind = EramFault::None;
+        QCOMPARE(LoadEram(path, *model, found, &kind), 8);
         QCOMPARE(found, f.words);
+        QCOMPARE(kind, EramFault::BadField);
         QVERIFY(ui.boxes.isEmpty());
         QVERIFY(!progress.visible);
     }
